@@ -91,7 +91,6 @@ private:
     };
     bool m_checkTransactions = false;
     Transaction m_transaction = Transaction::None;
-    bool m_queryWritten = false;
     Qt::HANDLE m_owner = nullptr;
     int m_violations = 0;
     std::function<void(const QString &)> m_hook;
