@@ -62,9 +62,11 @@ public:
 
 protected:
     int handleCommand(EmulatedHidDevice &device, const QByteArray &commandBytes, QByteArray &result) override;
+    // The reply to one text command (line end included in the command when it was sent). Override to
+    // give a test device commands of its own; the state lock is held.
+    virtual QString run(EmulatedHidDevice &device, const QString &command);
 
 private:
-    QString run(const QString &command);
     QString applySetting(const QStringList &words);
     void queueReply(const QString &reply);
     void checkTransaction(quint8 command);
