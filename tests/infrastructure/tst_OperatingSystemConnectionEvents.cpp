@@ -264,14 +264,12 @@ private slots:
         QCOMPARE(system.calls, QStringList({"list a", "open /a", "list a1", "open /a1"}));
 
         // Without a1's page, the unreadable sibling b is skipped with its descendants and c wins.
-        system.calls.clear();
-        MemoryDeviceSystem::Interface none = hid("/a1", 0x0001);
         MemoryDeviceSystem second;
         second.addUsbDevice(usb, "L", "F");
         for (const auto &[parent, child] :
              {std::pair{usb, QString("a")}, {"a", "a1"}, {usb, "b"}, {"b", "b1"}, {usb, "c"}})
             second.addNode(parent, child);
-        second.addInterface("a1", none);
+        second.addInterface("a1", hid("/a1", 0x0001));
         second.addInterface("b1", hid("/b1", 0xFFFF));
         second.addInterface("c", hid("/c", 0xFFFF));
         second.setNodeIdReadable("b", false);
