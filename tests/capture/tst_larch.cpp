@@ -36,6 +36,7 @@ private slots:
     void failedReads();
     void twoReadingsKeepThePorts();
     void firstReadOnAnotherThread();
+    void overlappingReadsDoNotInterleave();
 };
 
 void TestLarch::traffic_data()
@@ -219,6 +220,32 @@ void TestLarch::firstReadOnAnotherThread()
     }
     QCOMPARE(ports->input(0)->toString(), QStringLiteral("1920x1080p MJPEG @30.00HZ"));
     QCOMPARE(device->getDetails()->product()->serialNumber(), QStringLiteral("LRC2400077"));
+}
+
+void TestLarch::overlappingReadsDoNotInterleave()
+{
+    CaptureFixture fixture(CaptureEmulator::Model::Larch, larchId);
+    auto *device = fixture.device();
+    std::unique_ptr<QThread> first(QThread::create([device] { device->fetchDetails(); }));
+    std::unique_ptr<QThread> second(QThread::create([device] { device->fetchDetails(); }));
+    first->start();
+    second->start();
+    QVERIFY(first->wait(10000));
+    QVERIFY(second->wait(10000));
+
+    // Each details read holds the device for all of its exchanges: the reports of the two threads
+    // form two runs of 49.
+    QList<Qt::HANDLE> writers;
+    for (const auto &entry : fixture.hid().log()) {
+        if (entry.direction == KelvaraRig::EmulatedHidDevice::Direction::Received) {
+            writers.append(entry.thread);
+        }
+    }
+    QCOMPARE(writers.size(), 98);
+    QVERIFY(writers.first() != writers.last());
+    QCOMPARE(writers.count(writers.first()), 49);
+    QCOMPARE(writers.indexOf(writers.last()), 49);
+    QTRY_COMPARE(device->getDetails()->getIOVideoDetails()->inputsCount(), qsizetype(4));
 }
 
 QTEST_GUILESS_MAIN(TestLarch)
