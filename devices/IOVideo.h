@@ -64,6 +64,21 @@ public:
         bool operator!=(const VideoInfo &other) const;
     };
 
+    // Where a capture model finds one input port's format: register numbers of the USB controller,
+    // the bit of register 24 that says the port is enabled, and the port's kind (rate and codec are
+    // read for USB2 ports only).
+    struct VideoInputDetails
+    {
+        quint32 widthLowRegister = 0;
+        quint32 widthHighRegister = 0;
+        quint32 heightLowRegister = 0;
+        quint32 heightHighRegister = 0;
+        quint32 rateRegister = 0;
+        quint32 codecRegister = 0;
+        quint16 enableMask = 0;
+        IOPort::PortType portType = IOPort::USB2;
+    };
+
     static constexpr qint16 MAX_CODEC_NUMBER = 4;
 
     explicit IOVideo(QObject *parent = nullptr);

@@ -129,6 +129,20 @@ void EmulatedHidDevice::clearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
+    m_interruptReads = 0;
+    m_inputReportRequests = 0;
+}
+
+int EmulatedHidDevice::interruptReadCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interruptReads;
+}
+
+int EmulatedHidDevice::inputReportRequestCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inputReportRequests;
 }
 
 int EmulatedHidDevice::openCount() const
@@ -248,6 +262,7 @@ int EmulatedHidDevice::write(quint64 generation, const unsigned char *data, size
 int EmulatedHidDevice::readInterrupt(quint64 generation, unsigned char *data, size_t length, int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
+    ++m_interruptReads;
     auto ready = [&] { return !usable(generation) || !m_inputReports.empty(); };
     if (timeoutMs < 0) {
         m_replyArrived.wait(lock, ready);
@@ -268,6 +283,7 @@ int EmulatedHidDevice::readInterrupt(quint64 generation, unsigned char *data, si
 int EmulatedHidDevice::getInputReport(quint64 generation, unsigned char *data, size_t length)
 {
     std::lock_guard lock(m_mutex);
+    ++m_inputReportRequests;
     if (!usable(generation) || m_inputReports.empty() || length == 0) {
         return -1;
     }

@@ -57,6 +57,10 @@ public:
     void clearLog();
     int openCount() const;
     int closeCount() const;
+    // How the host fetched its replies since the last clearLog: interrupt reads and input-report
+    // requests, each call counted.
+    int interruptReadCount() const;
+    int inputReportRequestCount() const;
 
     bool isPlugged() const;
     // For personalities: queue an input report (64 bytes, byte 0 the report ID).
@@ -93,6 +97,8 @@ private:
     QList<LogEntry> m_log;
     int m_openCount = 0;
     int m_closeCount = 0;
+    int m_interruptReads = 0;
+    int m_inputReportRequests = 0;
     bool m_plugged = false;
     quint64 m_generation = 0;
 };
