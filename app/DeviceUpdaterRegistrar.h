@@ -3,8 +3,7 @@
 #include "DeviceUpdaterFactory.h"
 
 // A static instance registers the updater class T for one product ID while the program starts.
-template<typename T>
-class DeviceUpdaterRegistrar
+template<typename T> class DeviceUpdaterRegistrar
 {
 public:
     explicit DeviceUpdaterRegistrar(Peltrax::Devices::PeltraxPID productID)

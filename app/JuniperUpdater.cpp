@@ -75,7 +75,8 @@ QString normalRebootStep()
 }
 } // namespace
 
-void JuniperUpdater::linkRegistrars() {}
+void JuniperUpdater::linkRegistrars()
+{}
 
 JuniperUpdater::JuniperUpdater() = default;
 
@@ -91,10 +92,11 @@ void JuniperUpdater::setDevice(PeltraxDevice *device)
 
     m_device = device;
     m_deviceConnections << connect(device, &PeltraxDevice::deviceConnected, this, [this] { emit resume(); })
-                        << connect(device, &PeltraxDevice::deviceReconnectionFailed, this, [this] {
-                               m_rebootFailed = true;
-                               emit resume();
-                           })
+                        << connect(device, &PeltraxDevice::deviceReconnectionFailed, this,
+                                   [this] {
+                                       m_rebootFailed = true;
+                                       emit resume();
+                                   })
                         // A device object the application forgets will not come back.
                         << connect(device, &QObject::destroyed, this, [this] {
                                m_rebootFailed = true;

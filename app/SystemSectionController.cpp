@@ -8,7 +8,8 @@
 using Peltrax::Devices::PeltraxDevice;
 using Peltrax::Devices::PeltraxPID;
 
-SystemSectionController::SystemSectionController(QObject *parent) : QObject(parent) {}
+SystemSectionController::SystemSectionController(QObject *parent) : QObject(parent)
+{}
 
 SystemSectionController::~SystemSectionController()
 {
@@ -24,8 +25,8 @@ void SystemSectionController::setDevice(PeltraxDevice *device)
     disconnect(m_deviceConnection);
     m_device = device;
     if (device)
-        m_deviceConnection =
-            connect(device, &PeltraxDevice::deviceConnected, this, &SystemSectionController::onDeviceConnected);
+        m_deviceConnection = connect(device, &PeltraxDevice::deviceConnected, this,
+                                     &SystemSectionController::onDeviceConnected);
 }
 
 void SystemSectionController::setUpdaterFactory(IUpdaterFactory *factory)
@@ -93,7 +94,8 @@ void SystemSectionController::cancelUpdate()
         m_worker.quit();
 }
 
-void SystemSectionController::onProgressionReady(const QString &step, int progression, bool processCanBeCancelled)
+void SystemSectionController::onProgressionReady(const QString &step, int progression,
+                                                 bool processCanBeCancelled)
 {
     if (progression == 100)
         m_worker.quit();

@@ -26,7 +26,8 @@ QByteArray imageBlock(const QByteArray &image, qint64 offset)
 }
 } // namespace
 
-RebootReport::RebootReport(quint8 target) : UpdateReport(report({0x00, 0xBB, 0x08, 0x02, 0x02, target})) {}
+RebootReport::RebootReport(quint8 target) : UpdateReport(report({0x00, 0xBB, 0x08, 0x02, 0x02, target}))
+{}
 
 quint8 RebootReport::bootloaderTarget(int usbHost)
 {
@@ -42,15 +43,17 @@ quint8 RebootReport::bootloaderTarget(int usbHost)
     }
 }
 
-PrepareReport::PrepareReport() : UpdateReport(report({0x00, 0xBB, 0x08, 0x02, 0x29, 0x01})) {}
+PrepareReport::PrepareReport() : UpdateReport(report({0x00, 0xBB, 0x08, 0x02, 0x29, 0x01}))
+{}
 
-InstallReport::InstallReport() : UpdateReport(report({0x00, 0xBB, 0x08, 0x02, 0x2A, 0x01})) {}
+InstallReport::InstallReport() : UpdateReport(report({0x00, 0xBB, 0x08, 0x02, 0x2A, 0x01}))
+{}
 
 SlotPollReport::SlotPollReport()
-    : UpdateReport(report({0x00, 0xBB, 0x18, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}))
-{
-}
+    : UpdateReport(
+          report({0x00, 0xBB, 0x18, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}))
+{}
 
-ImageBlockReport::ImageBlockReport(const QByteArray &image, qint64 offset) : UpdateReport(imageBlock(image, offset))
-{
-}
+ImageBlockReport::ImageBlockReport(const QByteArray &image, qint64 offset)
+    : UpdateReport(imageBlock(image, offset))
+{}

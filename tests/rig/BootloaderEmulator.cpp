@@ -42,8 +42,7 @@ QByteArray replyReport(quint8 command, int status, const QByteArray &data = {})
 
 BootloaderEmulator::BootloaderEmulator(std::shared_ptr<DevicePersonality> normal, bool inBootloader)
     : m_normal(std::move(normal)), m_inBootloader(inBootloader), m_inPipe([this] { inPipe(); })
-{
-}
+{}
 
 BootloaderEmulator::~BootloaderEmulator()
 {
@@ -228,8 +227,6 @@ void BootloaderEmulator::handleUpdateReport(EmulatedHidDevice &device, const QBy
             m_uploadBegin = m_uploadEnd = {};
         } else {
             m_uploadEnd = arrival;
-            if (status == 0)
-                m_installed = m_image;
         }
         lock.unlock();
         reply(device, replyReport(command, status));
@@ -241,6 +238,9 @@ void BootloaderEmulator::handleUpdateReport(EmulatedHidDevice &device, const QBy
             answer = script.front();
             script.pop_front();
         }
+        // The image counts as installed once the install slot reports ready without an error.
+        if (m_phase == Phase::Install && answer.state == 3 && answer.code == 0)
+            m_installed = m_image;
         QByteArray data(8, '\0');
         putBigEndian(data, 0, answer.state);
         putBigEndian(data, 4, answer.code);
@@ -248,7 +248,8 @@ void BootloaderEmulator::handleUpdateReport(EmulatedHidDevice &device, const QBy
         reply(device, replyReport(command, 0, data));
     } else if (command == imageBlockCommand && report.size() >= 8) {
         const int index = int(m_offsets.size());
-        const quint32 offset = quint32(quint8(report[5])) << 16 | quint32(quint8(report[6])) << 8 | quint8(report[7]);
+        const quint32 offset =
+            quint32(quint8(report[5])) << 16 | quint32(quint8(report[6])) << 8 | quint8(report[7]);
         const int length = qBound(0, int(quint8(report[3])) - 6, int(qMin<qsizetype>(56, report.size() - 8)));
         if (index == 0)
             m_uploadBegin = arrival;

@@ -14,7 +14,8 @@ UpdateRig::UpdateRig(bool inBootloader)
 {
     const quint16 productId =
         inBootloader ? BootloaderEmulator::bootloaderProductId : BootloaderEmulator::normalProductId;
-    bootloader = std::make_shared<BootloaderEmulator>(std::make_shared<KelvaraRig::JuniperEmulator>(), inBootloader);
+    bootloader =
+        std::make_shared<BootloaderEmulator>(std::make_shared<KelvaraRig::JuniperEmulator>(), inBootloader);
     KelvaraRig::HidIdentity identity;
     identity.path = QString::fromLatin1(hidPath);
     identity.vendorId = 0x2B89;

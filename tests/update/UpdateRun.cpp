@@ -6,11 +6,12 @@
 UpdateRun::UpdateRun(IUpdater *updater) : updater(updater)
 {
     updater->moveToThread(&worker);
-    connect(updater, &IUpdater::progressionReady, this, [this](const QString &step, int value, bool cancellable) {
-        progress << QStringLiteral("%1|%2|%3").arg(step).arg(value).arg(cancellable);
-        if (value == 100)
-            worker.quit();
-    });
+    connect(updater, &IUpdater::progressionReady, this,
+            [this](const QString &step, int value, bool cancellable) {
+                progress << QStringLiteral("%1|%2|%3").arg(step).arg(value).arg(cancellable);
+                if (value == 100)
+                    worker.quit();
+            });
     connect(updater, &IUpdater::errorOccurred, this, [this](const QString &title, const QString &message) {
         errors << title + QLatin1Char('|') + message;
         worker.quit();

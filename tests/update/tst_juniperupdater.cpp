@@ -4,6 +4,7 @@
 #include "UpdateRun.h"
 
 #include "DeviceFactory.h"
+#include "EmulatedBus.h"
 #include "EmulatedHidDevice.h"
 #include "Fault.h"
 
@@ -40,7 +41,8 @@ QByteArray bytes(std::initializer_list<int> values)
 QByteArray block(const QByteArray &image, int offset)
 {
     const int n = qMin(56, int(image.size()) - offset);
-    QByteArray report = bytes({0x00, 0xBB, 0x02, n + 6, 0x00, (offset >> 16) & 0xFF, (offset >> 8) & 0xFF, offset & 0xFF});
+    QByteArray report =
+        bytes({0x00, 0xBB, 0x02, n + 6, 0x00, (offset >> 16) & 0xFF, (offset >> 8) & 0xFF, offset & 0xFF});
     report += image.mid(offset, n);
     report.append(64 - report.size(), '\0');
     return report;
@@ -73,6 +75,7 @@ private:
             updater->setLimits(limits);
             updater->setDevice(rig.device.get());
             updater->setPackage(&package);
+            rig.device->getDetails()->product()->setActifUSBHost(0);
         }
         ~Fixture()
         {
@@ -83,8 +86,8 @@ private:
         // The device object is connected again and the emulator runs its normal firmware.
         bool backInNormalMode()
         {
-            return QTest::qWaitFor([this] { return rig.device->isConnected() && !rig.bootloader->inBootloader(); },
-                                   5000);
+            return QTest::qWaitFor(
+                [this] { return rig.device->isConnected() && !rig.bootloader->inBootloader(); }, 5000);
         }
 
         UpdateRig rig;
@@ -134,7 +137,6 @@ void JuniperUpdaterTest::reportsOfAShortUpdate()
 {
     const QByteArray image = UpdateRig::image(57);
     Fixture f(m_dir.path(), image);
-    f.rig.device->getDetails()->product()->setActifUSBHost(0);
     QVERIFY(f.run.run());
 
     const QByteArray poll = bytes({0x00, 0xBB, 0x18, 0x0D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -149,10 +151,11 @@ void JuniperUpdaterTest::reportsOfAShortUpdate()
     QCOMPARE(f.rig.updateReports(), expected);
     QCOMPARE(quint8(expected[4][3]), quint8(0x07));
 
-    const QStringList steps{step(extraction, 0, true),   step(extraction, 5, true),    step(bootloaderReboot, 5, true),
-                            step(preparing, 10, true),   step(preparing, 15, true),    step(uploading, 15, true),
-                            step(uploading, 45, true),   step(uploading, 75, true),    step(installing, 75, false),
-                            step(installing, 99, false), step(normalReboot, 99, false), step(normalReboot, 100, false)};
+    const QStringList steps{
+        step(extraction, 0, true),   step(extraction, 5, true),     step(bootloaderReboot, 5, true),
+        step(preparing, 10, true),   step(preparing, 15, true),     step(uploading, 15, true),
+        step(uploading, 45, true),   step(uploading, 75, true),     step(installing, 75, false),
+        step(installing, 99, false), step(normalReboot, 99, false), step(normalReboot, 100, false)};
     QCOMPARE(f.run.progress, steps);
     QCOMPARE(f.run.errors, QStringList());
     QCOMPARE(f.run.reboots, 2);
@@ -253,24 +256,32 @@ void JuniperUpdaterTest::deviceErrors_data()
     QTest::addColumn<int>("blocksSent");
 
     // 300 bytes: blocks 0 to 5.
-    enum { PrepareStatus, PrepareSlotCode, BlockStatus, InstallStatus, InstallSlotCode };
+    enum
+    {
+        PrepareStatus,
+        PrepareSlotCode,
+        BlockStatus,
+        InstallStatus,
+        InstallSlotCode
+    };
     const QString notInit = QStringLiteral("Error while device preparating - cannot init device slot 1");
-    const QString slotFailed = QStringLiteral("Error while preparing device - failed to configure slot device");
+    const QString slotFailed =
+        QStringLiteral("Error while preparing device - failed to configure slot device");
 
     QTest::newRow("prepare busy") << int(PrepareStatus) << 1 << QStringList{preparing + "|" + notInit} << 0;
     QTest::newRow("prepare error") << int(PrepareStatus) << 5 << QStringList{preparing + "|" + notInit} << 0;
-    QTest::newRow("prepare slot error code") << int(PrepareSlotCode) << 5 << QStringList{preparing + "|" + slotFailed}
-                                             << 0;
-    QTest::newRow("first block busy") << int(BlockStatus) << (0 << 8 | 1)
-                                      << QStringList{uploading + "|device not responding - busy"} << 2;
-    QTest::newRow("middle block busy") << int(BlockStatus) << (3 << 8 | 1)
-                                       << QStringList{uploading + "|device not responding - busy"} << 5;
-    QTest::newRow("middle block error") << int(BlockStatus) << (3 << 8 | 4)
-                                        << QStringList{uploading + "|error while sending data"} << 5;
+    QTest::newRow("prepare slot error code")
+        << int(PrepareSlotCode) << 5 << QStringList{preparing + "|" + slotFailed} << 0;
+    QTest::newRow("first block busy")
+        << int(BlockStatus) << (0 << 8 | 1) << QStringList{uploading + "|device not responding - busy"} << 2;
+    QTest::newRow("middle block busy")
+        << int(BlockStatus) << (3 << 8 | 1) << QStringList{uploading + "|device not responding - busy"} << 5;
+    QTest::newRow("middle block error")
+        << int(BlockStatus) << (3 << 8 | 4) << QStringList{uploading + "|error while sending data"} << 5;
     QTest::newRow("last block error is not fatal") << int(BlockStatus) << (5 << 8 | 4) << QStringList() << 6;
     QTest::newRow("install busy") << int(InstallStatus) << 1 << QStringList{installing + "|" + notInit} << 6;
-    QTest::newRow("install slot error code") << int(InstallSlotCode) << 7
-                                             << QStringList{installing + "|" + slotFailed} << 6;
+    QTest::newRow("install slot error code")
+        << int(InstallSlotCode) << 7 << QStringList{installing + "|" + slotFailed} << 6;
 }
 
 void JuniperUpdaterTest::deviceErrors()
@@ -305,7 +316,7 @@ void JuniperUpdaterTest::deviceErrors()
     QCOMPARE(f.run.errors, errors);
     QCOMPARE(emulator.blockOffsets().size(), blocksSent);
     // Every ending brings the device back to its normal firmware.
-    QCOMPARE(emulator.rebootTargets(), (QList<quint8>{0x00, 0x00}));
+    QCOMPARE(emulator.rebootTargets(), (QList<quint8>{0x03, 0x00}));
     QCOMPARE(f.run.reboots, 2);
     QCOMPARE(emulator.installedImage().isEmpty(), !errors.isEmpty());
     QVERIFY(f.backInNormalMode());
@@ -348,7 +359,8 @@ void JuniperUpdaterTest::cancel_data()
     QTest::newRow("prepare") << preparing << 1 << thereAndBack << true << 0 << 10 << QStringList();
     QTest::newRow("upload start") << uploading << 1 << thereAndBack << true << 1 << 15 << QStringList();
     QTest::newRow("third block") << uploading << 3 << thereAndBack << true << 3 << 35 << QStringList();
-    QTest::newRow("install is not cancellable") << installing << 1 << thereAndBack << true << 6 << 100 << QStringList();
+    QTest::newRow("install is not cancellable")
+        << installing << 1 << thereAndBack << true << 6 << 100 << QStringList();
 }
 
 void JuniperUpdaterTest::cancel()
@@ -362,7 +374,6 @@ void JuniperUpdaterTest::cancel()
     QFETCH(QStringList, errors);
 
     Fixture f(m_dir.path(), UpdateRig::image(300));
-    f.rig.device->getDetails()->product()->setActifUSBHost(0);
     // Long enough that a device sent away is still away when the updater goes on.
     f.rig.bootloader->setReturnDelay(400);
     int seen = 0;
@@ -400,7 +411,9 @@ void JuniperUpdaterTest::failedLastChanceRebootAfterCancel()
         },
         Qt::DirectConnection);
     QVERIFY(f.run.run());
-    QCOMPARE(f.run.errors, QStringList{"Cancelling Update... Last chance reboot|Reboot device : error when sending command"});
+    QCOMPARE(
+        f.run.errors,
+        QStringList{"Cancelling Update... Last chance reboot|Reboot device : error when sending command"});
     QCOMPARE(f.rig.bootloader->blockOffsets().size(), 2);
 }
 
@@ -416,9 +429,10 @@ void JuniperUpdaterTest::blockWriteFailureEndsUpload()
         },
         Qt::DirectConnection);
     QVERIFY(f.run.run());
-    QCOMPARE(f.run.errors, (QStringList{uploading + "|error while sending data",
-                                        "Uploading firmware into device... Last chance reboot|Reboot device : error "
-                                        "when sending command"}));
+    QCOMPARE(f.run.errors,
+             (QStringList{uploading + "|error while sending data",
+                          "Uploading firmware into device... Last chance reboot|Reboot device : error "
+                          "when sending command"}));
     QCOMPARE(f.rig.bootloader->blockOffsets().size(), 2);
     QVERIFY(f.rig.bootloader->installedImage().isEmpty());
 }
@@ -430,7 +444,8 @@ void JuniperUpdaterTest::imageThatCannotBeReopened()
         f.updater, &IUpdater::progressionReady, f.updater,
         [&](const QString &text, int value) {
             if (text == preparing && value == 10)
-                QFile::remove(FirmwarePackage::extractionFolderFor(f.package) + QStringLiteral("/firmware.bin"));
+                QFile::remove(FirmwarePackage::extractionFolderFor(f.package) +
+                              QStringLiteral("/firmware.bin"));
         },
         Qt::DirectConnection);
     QVERIFY(f.run.run());
@@ -478,7 +493,8 @@ void JuniperUpdaterTest::packageErrorsSendNothing_data()
     QTest::addColumn<int>("imageSize");
     QTest::addColumn<QString>("error");
     QTest::newRow("no package chosen") << -1 << "cannot open firmware package : ";
-    QTest::newRow("image too large") << int(UpdateReport::maxImageSize + 1) << "invalid firmware file - image too large";
+    QTest::newRow("image too large") << int(UpdateReport::maxImageSize + 1)
+                                     << "invalid firmware file - image too large";
 }
 
 void JuniperUpdaterTest::packageErrorsSendNothing()

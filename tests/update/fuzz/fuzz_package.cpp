@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
 
     // Nothing may be written beside the folder.
-    const QStringList beside = QDir(root.filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
+    const QStringList beside =
+        QDir(root.filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
     if (!beside.isEmpty() || QDir(root.path()).entryList(QDir::Files | QDir::Hidden).size() != 1)
         __builtin_trap();
     QDir(folder).removeRecursively();
