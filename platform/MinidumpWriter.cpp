@@ -216,7 +216,8 @@ bool putAt(int fd, uint32_t rva, const void *data, size_t length)
 {
     const char *bytes = static_cast<const char *>(data);
     while (length > 0) {
-        const ssize_t written = pwrite(fd, bytes, length, rva);
+        // The raw system call: a sanitizer's wrapper would object to copying the stack's red zones.
+        const long written = syscall(SYS_pwrite64, fd, bytes, length, static_cast<off_t>(rva));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

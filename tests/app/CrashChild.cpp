@@ -3,6 +3,7 @@
 #include "CrashHandler.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -10,10 +11,11 @@
 
 extern "C" {
 // Plain C names so the debugger's backtrace can be matched without demangling doubts.
-__attribute__((noinline)) void kelvaraCrashByNullWrite()
+__attribute__((noinline)) void kelvaraCrashByBadPointerWrite()
 {
-    volatile int *target = nullptr;
-    *target = 42;
+    // Not null: the undefined-behaviour sanitizer would stop a null write before it faults.
+    static volatile uintptr_t address = 16;
+    *reinterpret_cast<volatile int *>(address) = 42;
 }
 
 __attribute__((noinline)) void kelvaraCrashByAbort()
@@ -35,12 +37,12 @@ int main(int argc, char *argv[])
     }
     const char *mode = argv[2];
     if (std::strcmp(mode, "segv") == 0)
-        kelvaraCrashByNullWrite();
+        kelvaraCrashByBadPointerWrite();
     else if (std::strcmp(mode, "abort") == 0)
         kelvaraCrashByAbort();
     else if (std::strcmp(mode, "terminate") == 0)
         kelvaraCrashByUncaughtException();
     else if (std::strcmp(mode, "thread") == 0)
-        std::thread(kelvaraCrashByNullWrite).join();
+        std::thread(kelvaraCrashByBadPointerWrite).join();
     return 3;
 }
