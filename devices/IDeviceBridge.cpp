@@ -1,0 +1,7 @@
+#include "IDeviceBridge.h"
+
+namespace Peltrax::Protocol {
+
+IDeviceBridge::~IDeviceBridge() = default;
+
+} // namespace Peltrax::Protocol

@@ -1,0 +1,7 @@
+#include "IDeviceFactory.h"
+
+namespace Peltrax::Devices {
+
+IDeviceFactory::~IDeviceFactory() = default;
+
+} // namespace Peltrax::Devices

@@ -1,0 +1,347 @@
+#include "PeltraxDevice.h"
+
+#include "UARTTextProtocol.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtDebug>
+
+namespace Peltrax::Devices {
+
+PeltraxDevice::PeltraxDevice(const QString &type, QSharedPointer<DeviceDescriptor> descriptor,
+                             Protocol::IDeviceBridge *bridge, QObject *parent)
+    : QObject(parent), m_type(type), m_descriptor(std::move(descriptor)), m_bridge(bridge),
+      m_details(new DeviceDetail::Details(this))
+{}
+
+PeltraxDevice::~PeltraxDevice()
+{
+    if (m_rebootTimer) {
+        m_rebootTimer->stop();
+    }
+}
+
+DeviceDetail::Details *PeltraxDevice::getDetails() const
+{
+    return m_details;
+}
+
+QString PeltraxDevice::uniqueID() const
+{
+    return isOnBootloaderMode() ? m_descriptor->hardwareLocationPath : serialNumber();
+}
+
+quint16 PeltraxDevice::vendorID() const
+{
+    return m_descriptor->vendorID;
+}
+
+QString PeltraxDevice::hardwareLocationPath() const
+{
+    return m_descriptor->hardwareLocationPath;
+}
+
+QString PeltraxDevice::name() const
+{
+    return isOnBootloaderMode() ? m_descriptor->productName : m_bridge->getProductName();
+}
+
+QString PeltraxDevice::serialNumber() const
+{
+    return isOnBootloaderMode() ? m_descriptor->serialNumber : m_bridge->getSerialNumber();
+}
+
+bool PeltraxDevice::applySerialNumber()
+{
+    return false;
+}
+
+void PeltraxDevice::setConnectionState(Infrastructure::ConnectionState state)
+{
+    m_state = state;
+    if (state != 0) {
+        const QString id = uniqueID();
+        m_bridge->close();
+        startRebootTimer(id);
+        emit deviceDisconnected(id);
+        return;
+    }
+    if (m_rebootTimer && m_rebootTimer->isActive()) {
+        m_rebootTimer->stop();
+    }
+    emit deviceConnected(uniqueID());
+}
+
+void PeltraxDevice::startRebootTimer(const QString &uniqueID)
+{
+    auto *timer = new QTimer;
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, uniqueID] { emit deviceReconnectionFailed(uniqueID); });
+    timer->start(expectedBootDelay());
+    m_rebootTimer.reset(timer);
+}
+
+void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
+{
+    // Under the bridge's mutex: the bridge reads the HID path when it opens the device.
+    m_bridge->runExclusive([this, &descriptor] {
+        if (descriptor.isOnBootloaderMode) {
+            m_descriptor->hardwareLocationPath = descriptor.hardwareLocationPath;
+            return;
+        }
+        m_descriptor->hidPath = descriptor.hidPath;
+        m_descriptor->vendorID = descriptor.vendorID;
+        m_descriptor->productID = descriptor.productID;
+        m_descriptor->isOnBootloaderMode = false;
+        m_descriptor->isOnPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
+    });
+    if (descriptor.isOnBootloaderMode || descriptor.isOnPeltraxBootloaderMode) {
+        return;
+    }
+    fetchDetails();
+    emit detailsChanged();
+}
+
+quint16 PeltraxDevice::productID() const
+{
+    return isOnBootloaderMode() ? m_descriptor->productID : m_bridge->getProductID();
+}
+
+bool PeltraxDevice::canBeUpdatedByImage() const
+{
+    return false;
+}
+
+bool PeltraxDevice::canUseMultipleEDIDModes() const
+{
+    return false;
+}
+
+bool PeltraxDevice::clearUARTBuffer()
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    return m_bridge->clearUARTBuffer();
+}
+
+bool PeltraxDevice::writeUARTCommand(QString *text)
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    QMutexLocker lock(&m_transactionLock);
+    return m_bridge->sendUARTCommand(text);
+}
+
+QString PeltraxDevice::readUARTCommand() const
+{
+    if (isOnBootloaderMode()) {
+        return {};
+    }
+    return m_bridge->readUARTResponse();
+}
+
+QString PeltraxDevice::readAllUARTCommand(unsigned int reads) const
+{
+    QString text;
+    for (unsigned int done = 0; done < std::max(reads, 1u);) {
+        const QString piece = readUARTCommand();
+        if (piece.isEmpty()) {
+            QThread::msleep(10);
+        } else {
+            text += piece;
+        }
+        ++done;
+        if (piece.endsWith(QLatin1String("\r\n"))) {
+            break;
+        }
+    }
+    return text;
+}
+
+bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsigned int reads)
+{
+    if (isOnBootloaderMode() || command == nullptr || reply == nullptr) {
+        return false;
+    }
+    QMutexLocker lock(&m_transactionLock);
+    if (!clearUARTBuffer() || !writeUARTCommand(command)) {
+        return false;
+    }
+    QString collected;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int chunks = 0; !UARTTextProtocol::isCompleteReply(collected); ++chunks) {
+        if (chunks >= REPLY_CHUNK_LIMIT || elapsed.elapsed() > REPLY_TIME_LIMIT_MS) {
+            qWarning() << "No complete reply to" << command->trimmed() << "within" << REPLY_CHUNK_LIMIT
+                       << "chunks or" << REPLY_TIME_LIMIT_MS << "ms";
+            return false;
+        }
+        const QString chunk = readAllUARTCommand(reads);
+        if (chunk.isEmpty()) {
+            return false;
+        }
+        collected += chunk;
+    }
+    *reply = collected;
+    return true;
+}
+
+QString PeltraxDevice::type() const
+{
+    return m_type;
+}
+
+bool PeltraxDevice::isConnected() const
+{
+    return m_state == 0;
+}
+
+bool PeltraxDevice::isOnBootloaderMode() const
+{
+    return m_descriptor->isOnBootloaderMode;
+}
+
+bool PeltraxDevice::isOnPeltraxBootloaderMode() const
+{
+    return m_descriptor->isOnPeltraxBootloaderMode;
+}
+
+bool PeltraxDevice::isInitialized() const
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    const int value = getUSBControllerRegister(DeviceRegisters(4));
+    return value >= 0 && (value & 0x02) != 0;
+}
+
+QString PeltraxDevice::shortSerialNumber() const
+{
+    return serialNumber().left(3);
+}
+
+QChar PeltraxDevice::specialIdentifier() const
+{
+    const QString &serial = m_descriptor->serialNumber;
+    return serial.size() > 2 ? serial.at(2) : QChar();
+}
+
+void PeltraxDevice::reboot()
+{
+    if (!isOnBootloaderMode()) {
+        setUSBControllerRegister(DeviceRegisters(0xFF), 1);
+    }
+}
+
+QByteArray *PeltraxDevice::read(int length)
+{
+    if (isOnBootloaderMode()) {
+        return nullptr;
+    }
+    QMutexLocker lock(&m_transactionLock);
+    return m_bridge->read(length);
+}
+
+bool PeltraxDevice::write(const QByteArray report)
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    QMutexLocker lock(&m_transactionLock);
+    return m_bridge->write(report);
+}
+
+void PeltraxDevice::setHIDDeviceInterruptTransfertFlag(bool interrupt)
+{
+    m_bridge->setInterruptFlag(interrupt);
+}
+
+QRecursiveMutex &PeltraxDevice::transactionLock() const
+{
+    return m_transactionLock;
+}
+
+int PeltraxDevice::getUSBControllerRegister(DeviceRegisters reg) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge->getFX3Register(reg);
+}
+
+int PeltraxDevice::getUSBRegisterValue(long reg) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge->getFX3RegisterValue(reg);
+}
+
+bool PeltraxDevice::setUSBControllerRegister(DeviceRegisters reg, qint8 value)
+{
+    return !isOnBootloaderMode() && m_bridge->setFX3Register(reg, static_cast<quint8>(value));
+}
+
+int PeltraxDevice::getVideoProcessorRegister(DeviceRegisters reg, FPGARegisterControlByte control,
+                                             short length) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge->getFPGARegister(reg, control, length);
+}
+
+bool PeltraxDevice::setVideoProcessorRegister(DeviceRegisters reg, quint8 value)
+{
+    return !isOnBootloaderMode() && m_bridge->setFPGARegister(reg, value);
+}
+
+int PeltraxDevice::getSDIRxRegister(DeviceRegisters reg, short length) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge->getSDIRXRegister(reg, length);
+}
+
+bool PeltraxDevice::setSDIRxRegister(DeviceRegisters reg, quint8 value)
+{
+    return !isOnBootloaderMode() && m_bridge->setSDIRXRegister(reg, value);
+}
+
+int PeltraxDevice::getI2CRegister(I2CAdress address, DeviceRegisters reg, short length) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge->I2CRead(address, reg, length);
+}
+
+bool PeltraxDevice::setI2CRegister(I2CAdress address, DeviceRegisters reg, unsigned char *data, int length)
+{
+    return !isOnBootloaderMode() && m_bridge->I2CWrite(address, reg, data, length);
+}
+
+bool PeltraxDevice::getGpio(quint8 pin, bool *level) const
+{
+    return !isOnBootloaderMode() && m_bridge->getGpio(pin, level);
+}
+
+bool PeltraxDevice::setGpio(quint8 pin, bool level)
+{
+    return !isOnBootloaderMode() && m_bridge->setGpio(pin, level);
+}
+
+const QByteArray *PeltraxDevice::readFromEeprom(EepromAddress address, quint64 size) const
+{
+    return isOnBootloaderMode() ? nullptr : m_bridge->SPIRead(address, size);
+}
+
+bool PeltraxDevice::writeToEeprom(EepromAddress address, const QByteArray data, bool withHeader)
+{
+    return !isOnBootloaderMode() && m_bridge->SPIWrite(address, data, withHeader);
+}
+
+bool PeltraxDevice::eraseEeprom(int firstSector, int sectorCount)
+{
+    return !isOnBootloaderMode() && m_bridge->SPIErase(firstSector, sectorCount);
+}
+
+const QSharedPointer<DeviceDescriptor> &PeltraxDevice::descriptor() const
+{
+    return m_descriptor;
+}
+
+Protocol::IDeviceBridge *PeltraxDevice::bridge() const
+{
+    return m_bridge.data();
+}
+
+} // namespace Peltrax::Devices

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ConnectionState.h"
+#include "CorvaneExport.h"
+#include "Details.h"
+#include "DeviceDescriptor.h"
+#include "DeviceRegisters.h"
+#include "IDeviceBridge.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QScopedPointer>
+#include <QSharedPointer>
+#include <QTimer>
+
+namespace Peltrax::Devices {
+
+// Base of every device object: holds the descriptor, owns the transport and the Details, tracks the
+// connection and waits for a rebooting device. While the descriptor says isOnBootloaderMode, no
+// operation touches the device.
+class CORVANE_EXPORT PeltraxDevice : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Peltrax::DeviceDetail::Details *details READ getDetails NOTIFY detailsChanged)
+    Q_PROPERTY(QString name READ name CONSTANT)
+
+public:
+    // Bounds of readWriteUARTCommand's reply loop.
+    static constexpr int REPLY_CHUNK_LIMIT = 64;
+    static constexpr int REPLY_TIME_LIMIT_MS = 10000;
+
+    PeltraxDevice(const QString &type, QSharedPointer<DeviceDescriptor> descriptor,
+                  Protocol::IDeviceBridge *bridge, QObject *parent = nullptr);
+    ~PeltraxDevice() override;
+
+    virtual DeviceDetail::Details *getDetails() const;
+    virtual DeviceDetail::Details *fetchDetails() = 0;
+    virtual int expectedBootDelay() const = 0;
+    virtual QString uniqueID() const;
+    virtual quint16 vendorID() const;
+    virtual QString hardwareLocationPath() const;
+    virtual QString name() const;
+    virtual QString serialNumber() const;
+    virtual bool applySerialNumber();
+    virtual void setConnectionState(Infrastructure::ConnectionState state);
+    virtual void updateDescriptor(DeviceDescriptor descriptor);
+    virtual quint16 productID() const;
+    virtual bool canBeUpdatedByImage() const;
+    virtual bool canUseMultipleEDIDModes() const;
+    virtual bool clearUARTBuffer();
+    virtual bool writeUARTCommand(QString *text);
+    virtual QString readUARTCommand() const;
+    // Clears the UART, writes the command and collects the reply into *reply; true when the reply
+    // ends with "ACK\r\n". The whole sequence holds the transaction lock.
+    virtual bool readWriteUARTCommand(QString *command, QString *reply, unsigned int reads);
+
+    QString type() const;
+    bool isConnected() const;
+    bool isOnBootloaderMode() const;
+    bool isOnPeltraxBootloaderMode() const;
+    bool isInitialized() const;
+    QString shortSerialNumber() const;
+    QChar specialIdentifier() const;
+    void reboot();
+    // Raw update reports. Hold transactionLock() across a write and the read of its reply.
+    QByteArray *read(int length);
+    bool write(const QByteArray report);
+    QString readAllUARTCommand(unsigned int reads) const;
+    void setHIDDeviceInterruptTransfertFlag(bool interrupt);
+
+    // Held for a whole logical operation on the device (a details read, a text command, a query, an
+    // update report with its reply). Recursive, so the operations nest.
+    QRecursiveMutex &transactionLock() const;
+
+    int getUSBControllerRegister(DeviceRegisters reg) const;
+    int getUSBRegisterValue(long reg) const;
+    bool setUSBControllerRegister(DeviceRegisters reg, qint8 value);
+    int getVideoProcessorRegister(DeviceRegisters reg, FPGARegisterControlByte control, short length) const;
+    bool setVideoProcessorRegister(DeviceRegisters reg, quint8 value);
+    int getSDIRxRegister(DeviceRegisters reg, short length) const;
+    bool setSDIRxRegister(DeviceRegisters reg, quint8 value);
+    int getI2CRegister(I2CAdress address, DeviceRegisters reg, short length) const;
+    bool setI2CRegister(I2CAdress address, DeviceRegisters reg, unsigned char *data, int length);
+    bool getGpio(quint8 pin, bool *level) const;
+    bool setGpio(quint8 pin, bool level);
+    // A new array owned by the caller, or null.
+    const QByteArray *readFromEeprom(EepromAddress address, quint64 size) const;
+    bool writeToEeprom(EepromAddress address, const QByteArray data, bool withHeader);
+    bool eraseEeprom(int firstSector, int sectorCount);
+
+signals:
+    void deviceDisconnected(QString uniqueID);
+    void deviceConnected(QString uniqueID);
+    void deviceReconnectionFailed(QString uniqueID);
+    void detailsChanged();
+
+protected:
+    const QSharedPointer<DeviceDescriptor> &descriptor() const;
+    Protocol::IDeviceBridge *bridge() const;
+
+private:
+    void startRebootTimer(const QString &uniqueID);
+
+    QString m_type;
+    QSharedPointer<DeviceDescriptor> m_descriptor;
+    QScopedPointer<Protocol::IDeviceBridge> m_bridge;
+    Infrastructure::ConnectionState m_state{};
+    QScopedPointer<QTimer> m_rebootTimer;
+    DeviceDetail::Details *m_details;
+    mutable QRecursiveMutex m_transactionLock;
+};
+
+} // namespace Peltrax::Devices

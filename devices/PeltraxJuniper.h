@@ -1,0 +1,176 @@
+#pragma once
+
+#include "CorvaneExport.h"
+#include "IOVideo.h"
+#include "PeltraxDevice.h"
+#include "UARTTextProtocol.h"
+
+#include <QList>
+#include <QObject>
+
+namespace Peltrax::Devices {
+
+// The room switcher (product IDs 0x21 and 0xFE): read with one STATUS text exchange and the per-input
+// EDID and HDCP queries. The setting properties only store values; the pages send the commands.
+class CORVANE_EXPORT PeltraxJuniper : public PeltraxDevice
+{
+    Q_OBJECT
+    Q_PROPERTY(Peltrax::DeviceDetail::IOVideo *UsbcDpVideoInput READ usbcDpVideoInput CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::IOVideo *LaptopHdmiVideoInput READ laptopHdmiVideoInput CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::IOVideo *RoomPChHDMIInput READ roomPcHdmiInput CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::IOVideo *DisplayVideoOutput READ displayVideoOutput CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::IOVideo *ShareVideoOutput READ shareVideoOutput CONSTANT)
+    Q_PROPERTY(bool telnetEnabled READ telnetEnabled WRITE setTelnetEnabled NOTIFY telnetEnabledChanged)
+    Q_PROPERTY(bool httpEnabled READ httpEnabled WRITE setHttpEnabled NOTIFY httpEnabledChanged)
+    Q_PROPERTY(GpinMode gpin1Mode READ gpin1Mode WRITE setGpin1Mode NOTIFY gpin1ModeChanged)
+    Q_PROPERTY(GpinMode gpin2Mode READ gpin2Mode WRITE setGpin2Mode NOTIFY gpin2ModeChanged)
+    Q_PROPERTY(VoutLevel voutLevel READ voutLevel WRITE setVoutLevel NOTIFY voutLevelChanged)
+    Q_PROPERTY(
+        Rs232BaudRate rs232BaudRate READ rs232BaudRate WRITE setRs232BaudRate NOTIFY rs232BaudRateChanged)
+    Q_PROPERTY(VbusBitmask roompcDevVbusEnable READ roompcDevVbusEnable WRITE setRoompcDevVbusEnable NOTIFY
+                   roompcDevVbusEnableChanged)
+    Q_PROPERTY(VbusBitmask usbcDevVbusEnable READ usbcDevVbusEnable WRITE setUsbcDevVbusEnable NOTIFY
+                   usbcDevVbusEnableChanged)
+    Q_PROPERTY(VbusBitmask laptopDevVbusEnable READ laptopDevVbusEnable WRITE setLaptopDevVbusEnable NOTIFY
+                   laptopDevVbusEnableChanged)
+    Q_PROPERTY(VbusBitmask noHostDevVbusEnable READ noHostDevVbusEnable WRITE setNoHostDevVbusEnable NOTIFY
+                   noHostDevVbusEnableChanged)
+    Q_PROPERTY(bool autoHdmiCecPwr READ autoHdmiCecPwr WRITE setAutoHdmiCecPwr NOTIFY autoHdmiCecPwrChanged)
+
+public:
+    enum GpinMode : int
+    {
+        GPIN_DISABLED = 0,
+        GPIN_BYOM_MODE_CTRL = 1,
+        GPIN_USB_HOST_CTRL = 2,
+        GPIN_DISPLAY_VIDEO_SRC_CTRL = 3,
+        GPIN_SHARE_VIDEO_SRC_CTRL = 4
+    };
+    Q_ENUM(GpinMode)
+
+    enum VoutLevel : int
+    {
+        VOUT_FIRMWARE_CONTROLLED = 0,
+        VOUT_LOW = 1,
+        VOUT_HIGH = 2
+    };
+    Q_ENUM(VoutLevel)
+
+    enum Rs232BaudRate : int
+    {
+        BAUD_9600 = 0,
+        BAUD_19200 = 1,
+        BAUD_38400 = 2,
+        BAUD_115200 = 3
+    };
+    Q_ENUM(Rs232BaudRate)
+
+    enum VbusBitmask : int
+    {
+        VBUS_NONE = 0,
+        VBUS_DEV1 = 1,
+        VBUS_DEV2 = 2,
+        VBUS_DEV1_DEV2 = 3,
+        VBUS_DEV3 = 4,
+        VBUS_DEV1_DEV3 = 5,
+        VBUS_DEV2_DEV3 = 6,
+        VBUS_ALL = 7
+    };
+    Q_ENUM(VbusBitmask)
+
+    static constexpr int BOOT_DELAY_MS = 60000;
+    // The serial numbers applySerialNumber sends: printable ASCII, 1 to 32 characters.
+    static constexpr int SERIAL_NUMBER_MAX_LENGTH = 32;
+
+    PeltraxJuniper(QSharedPointer<DeviceDescriptor> descriptor, Protocol::IDeviceBridge *bridge,
+                   QObject *parent = nullptr);
+
+    // Reads the device on the calling thread and applies the values on the device's own thread: at
+    // once when called there, else by a queued call.
+    DeviceDetail::Details *fetchDetails() override;
+    int expectedBootDelay() const override;
+    QString uniqueID() const override;
+    bool applySerialNumber() override;
+
+    DeviceDetail::IOVideo *usbcDpVideoInput() const;
+    DeviceDetail::IOVideo *laptopHdmiVideoInput() const;
+    DeviceDetail::IOVideo *roomPcHdmiInput() const;
+    DeviceDetail::IOVideo *displayVideoOutput() const;
+    DeviceDetail::IOVideo *shareVideoOutput() const;
+
+    bool telnetEnabled() const;
+    bool httpEnabled() const;
+    GpinMode gpin1Mode() const;
+    GpinMode gpin2Mode() const;
+    VoutLevel voutLevel() const;
+    Rs232BaudRate rs232BaudRate() const;
+    VbusBitmask roompcDevVbusEnable() const;
+    VbusBitmask usbcDevVbusEnable() const;
+    VbusBitmask laptopDevVbusEnable() const;
+    VbusBitmask noHostDevVbusEnable() const;
+    bool autoHdmiCecPwr() const;
+
+    void setTelnetEnabled(bool enabled);
+    void setHttpEnabled(bool enabled);
+    void setGpin1Mode(GpinMode mode);
+    void setGpin2Mode(GpinMode mode);
+    void setVoutLevel(VoutLevel level);
+    void setRs232BaudRate(Rs232BaudRate rate);
+    void setRoompcDevVbusEnable(VbusBitmask mask);
+    void setUsbcDevVbusEnable(VbusBitmask mask);
+    void setLaptopDevVbusEnable(VbusBitmask mask);
+    void setNoHostDevVbusEnable(VbusBitmask mask);
+    void setAutoHdmiCecPwr(bool enabled);
+
+signals:
+    void telnetEnabledChanged();
+    void httpEnabledChanged();
+    void gpin1ModeChanged();
+    void gpin2ModeChanged();
+    void voutLevelChanged();
+    void rs232BaudRateChanged();
+    void roompcDevVbusEnableChanged();
+    void usbcDevVbusEnableChanged();
+    void laptopDevVbusEnableChanged();
+    void noHostDevVbusEnableChanged();
+    void autoHdmiCecPwrChanged();
+
+private:
+    // What one details read brought back, as plain values.
+    struct Reading
+    {
+        QList<UARTTextProtocol::StatusLine> lines;
+        // Indexed like the video members: USB-C, HDMI, room PC, display, share.
+        DeviceDetail::IOVideo::VideoInfo video[5];
+        bool hasVideo[5] = {};
+        short boardRevision = -1;
+        short usbControllerMajor = -1;
+        short usbControllerMinor = -1;
+    };
+
+    bool readStatus(Reading &reading);
+    DeviceDetail::IOVideo::VideoInfo videoDetailsParser(const QString &value, const QString &edidQuery,
+                                                        const QString &hdcpQuery);
+    short getIOVideoHDCPSetting(const QString &query);
+    void apply(const Reading &reading);
+    void applyLine(const UARTTextProtocol::StatusLine &line);
+
+    DeviceDetail::IOVideo *m_usbcDpVideoInput;
+    DeviceDetail::IOVideo *m_laptopHdmiVideoInput;
+    DeviceDetail::IOVideo *m_roomPcHdmiInput;
+    DeviceDetail::IOVideo *m_displayVideoOutput;
+    DeviceDetail::IOVideo *m_shareVideoOutput;
+    bool m_telnetEnabled = false;
+    bool m_httpEnabled = false;
+    GpinMode m_gpin1Mode = GPIN_DISABLED;
+    GpinMode m_gpin2Mode = GPIN_DISABLED;
+    VoutLevel m_voutLevel = VOUT_FIRMWARE_CONTROLLED;
+    Rs232BaudRate m_rs232BaudRate = BAUD_9600;
+    VbusBitmask m_roompcDevVbusEnable = VBUS_NONE;
+    VbusBitmask m_usbcDevVbusEnable = VBUS_NONE;
+    VbusBitmask m_laptopDevVbusEnable = VBUS_NONE;
+    VbusBitmask m_noHostDevVbusEnable = VBUS_NONE;
+    bool m_autoHdmiCecPwr = false;
+};
+
+} // namespace Peltrax::Devices

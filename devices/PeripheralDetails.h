@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CorvaneExport.h"
+#include "Peripheral.h"
+
+#include <QList>
+#include <QObject>
+
+namespace Peltrax::DeviceDetail {
+
+// List of peripherals (not owned).
+class CORVANE_EXPORT PeripheralDetails : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<Peltrax::DeviceDetail::Peripheral *> inputs READ inputs CONSTANT)
+
+public:
+    explicit PeripheralDetails(QObject *parent = nullptr);
+
+    QList<Peripheral *> &inputs();
+
+private:
+    QList<Peripheral *> m_inputs;
+};
+
+} // namespace Peltrax::DeviceDetail

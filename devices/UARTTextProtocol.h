@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CorvaneExport.h"
+#include "IOVideo.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+namespace Peltrax::Devices {
+
+// The room switcher's text protocol over the HID UART: commands end with "\r\n", replies are lines
+// ended by "\r\n" and closed by "ACK\r\n". Pure functions over texts, so they run on any thread.
+class CORVANE_EXPORT UARTTextProtocol
+{
+public:
+    // Every exchange of the room switcher reads with this many UART reads per chunk.
+    static constexpr unsigned int READS_PER_CHUNK = 50;
+
+    struct StatusLine
+    {
+        QString key;
+        QString value;
+    };
+
+    static QString statusCommand();
+    // input: 0 room PC, 1 laptop USB-C, 2 laptop HDMI.
+    static QString edidQuery(int input);
+    static QString hdcpQuery(int input);
+    static QString serialNumberCommand(const QString &serialNumber);
+    // A reply is complete once the collected text ends with "ACK\r\n".
+    static bool isCompleteReply(const QString &text);
+
+    // The key=value lines of a STATUS reply, up to the first line that is not exactly one key and one
+    // value (the closing ACK among them); *stopped tells whether such a line was met.
+    static QList<StatusLine> parseStatus(const QString &reply, bool *stopped = nullptr);
+    // Base-10 number of a value; 0 for text that is no number.
+    static short toNumber(const QString &value);
+    // "%x:%x:%x:%x:%x:%x"; false (mac untouched) unless all six fields read.
+    static bool parseMACAddress(const QString &value, std::array<quint8, 6> &mac);
+    // Four octets of a valid IPv4 text, most significant first; zeros for anything else.
+    static std::array<qint16, 4> parseIPDetail(const QString &value);
+    // Digits of the first "word=digits\r\n" in an EDID query reply; 0 when there is none.
+    static qint16 parseEDIDMode(const QString &reply);
+    // Number after "HDCP=" on the first line of an HDCPCTL query reply; 0 otherwise.
+    static qint16 parseHDCPSetting(const QString &reply);
+    // Size, rate and HDCP text of a video port value into info; an "Unlocked" value leaves them.
+    static void parseVideoValue(const QString &value, DeviceDetail::IOVideo::VideoInfo &info);
+};
+
+} // namespace Peltrax::Devices

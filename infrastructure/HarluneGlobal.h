@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QtGlobal>
+
+#if defined(HARLUNE_LIBRARY)
+#define HARLUNE_EXPORT Q_DECL_EXPORT
+#else
+#define HARLUNE_EXPORT Q_DECL_IMPORT
+#endif

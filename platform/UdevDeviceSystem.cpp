@@ -1,0 +1,380 @@
+#include "UdevDeviceSystem.h"
+
+#include "AccessHint.h"
+#include "NativeDeviceMessage.h"
+#include "UdevHidInterface.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDebug>
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace Kelvara::Platform {
+
+namespace {
+
+QString fromUdev(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// A serial number can stand in an instance ID only when it cannot be mistaken for the ID's
+// separators; otherwise the port path identifies the device, as the system does for devices
+// without a serial number.
+bool usableInInstanceId(const QString &serial)
+{
+    if (serial.isEmpty())
+        return false;
+    return std::all_of(serial.begin(), serial.end(), [](QChar c) {
+        const ushort u = c.unicode();
+        return u > 0x20 && u < 0x7F && c != QLatin1Char('#') && c != QLatin1Char('\\') &&
+               c != QLatin1Char('&');
+    });
+}
+
+// Walks a udev list into the syspaths it names, sorted so that the tree order does not depend on
+// how sysfs lists its directories.
+QStringList syspaths(udev_enumerate *enumerate)
+{
+    QStringList paths;
+    udev_list_entry *entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
+    {
+        paths.append(fromUdev(udev_list_entry_get_name(entry)));
+    }
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+UdevDeviceSystem::UdevDeviceSystem() : m_udev(udev_new())
+{
+    if (!m_udev)
+        qWarning() << "udev is not available: no USB device will be found";
+}
+
+UdevDeviceSystem::~UdevDeviceSystem() = default;
+
+std::optional<UsbDeviceEntry> UdevDeviceSystem::entryFor(udev_device *device) const
+{
+    bool vendorOk = false;
+    bool productOk = false;
+    const uint vendor = fromUdev(udev_device_get_sysattr_value(device, "idVendor")).toUInt(&vendorOk, 16);
+    const uint product = fromUdev(udev_device_get_sysattr_value(device, "idProduct")).toUInt(&productOk, 16);
+    if (!vendorOk || !productOk)
+        return std::nullopt;
+    const QString serial = fromUdev(udev_device_get_sysattr_value(device, "serial"));
+    const QString tail = usableInInstanceId(serial) ? serial : fromUdev(udev_device_get_sysname(device));
+
+    UsbDeviceEntry entry;
+    entry.instanceId = QStringLiteral("USB\\VID_%1&PID_%2\\%3")
+                           .arg(vendor, 4, 16, QLatin1Char('0'))
+                           .arg(product, 4, 16, QLatin1Char('0'))
+                           .arg(tail)
+                           .toUpper();
+    QString location = fromUdev(udev_device_get_property_value(device, "ID_PATH"));
+    if (location.isEmpty())
+        location = fromUdev(udev_device_get_syspath(device));
+    entry.locationPaths = QStringList{location};
+    entry.friendlyName = fromUdev(udev_device_get_sysattr_value(device, "product"));
+    return entry;
+}
+
+void UdevDeviceSystem::remember(const QString &syspath, const UsbDeviceEntry &entry)
+{
+    auto it =
+        std::find_if(m_seen.begin(), m_seen.end(), [&](const SeenDevice &d) { return d.syspath == syspath; });
+    if (it != m_seen.end())
+        it->entry = entry;
+    else
+        m_seen.push_back({syspath, entry});
+}
+
+const UdevDeviceSystem::SeenDevice *UdevDeviceSystem::seen(const QString &syspath) const
+{
+    auto it =
+        std::find_if(m_seen.begin(), m_seen.end(), [&](const SeenDevice &d) { return d.syspath == syspath; });
+    return it == m_seen.end() ? nullptr : &*it;
+}
+
+std::optional<QList<UsbDeviceEntry>> UdevDeviceSystem::usbDevices(DeviceSetScope scope)
+{
+    if (!m_udev)
+        return std::nullopt;
+    UdevHandle<udev_enumerate> enumerate(udev_enumerate_new(m_udev.get()));
+    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "usb") < 0 ||
+        udev_enumerate_add_match_property(enumerate.get(), "DEVTYPE", "usb_device") < 0 ||
+        udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return std::nullopt;
+
+    QList<UsbDeviceEntry> present;
+    for (const QString &path : syspaths(enumerate.get())) {
+        UdevHandle<udev_device> device(
+            udev_device_new_from_syspath(m_udev.get(), path.toLocal8Bit().constData()));
+        if (!device)
+            continue;
+        if (auto entry = entryFor(device.get())) {
+            remember(path, *entry);
+            present.append(*entry);
+        }
+    }
+    if (scope == DeviceSetScope::Present)
+        return present;
+
+    QList<UsbDeviceEntry> all;
+    all.reserve(int(m_seen.size()));
+    for (const SeenDevice &device : m_seen)
+        all.append(device.entry);
+    return all;
+}
+
+bool UdevDeviceSystem::instanceId(const UsbDeviceEntry &entry, int bufferChars, QString *id) const
+{
+    if (entry.instanceId.isEmpty() || entry.instanceId.size() + 1 > bufferChars)
+        return false;
+    *id = entry.instanceId;
+    return true;
+}
+
+QStringList UdevDeviceSystem::property(const UsbDeviceEntry &entry, DeviceProperty property) const
+{
+    switch (property) {
+    case DeviceProperty::LocationPaths:
+        return entry.locationPaths;
+    case DeviceProperty::FriendlyName:
+        return entry.friendlyName.isEmpty() ? QStringList() : QStringList{entry.friendlyName};
+    }
+    return {};
+}
+
+TreeResult UdevDeviceSystem::locateNode(const QString &instanceId, DevNode *node)
+{
+    if (!usbDevices(DeviceSetScope::Present))
+        return TreeResult::Failure;
+    // usbDevices() has just refreshed what is seen; only devices still in sysfs count.
+    for (const SeenDevice &device : m_seen) {
+        if (device.entry.instanceId != instanceId)
+            continue;
+        UdevHandle<udev_device> present(
+            udev_device_new_from_syspath(m_udev.get(), device.syspath.toLocal8Bit().constData()));
+        if (present) {
+            *node = device.syspath;
+            return TreeResult::Success;
+        }
+    }
+    return TreeResult::NoSuchDevNode;
+}
+
+std::optional<QStringList> UdevDeviceSystem::children(const QString &syspath) const
+{
+    if (!m_udev)
+        return std::nullopt;
+    UdevHandle<udev_device> parent(
+        udev_device_new_from_syspath(m_udev.get(), syspath.toLocal8Bit().constData()));
+    if (!parent)
+        return std::nullopt;
+    UdevHandle<udev_enumerate> enumerate(udev_enumerate_new(m_udev.get()));
+    if (!enumerate || udev_enumerate_add_match_parent(enumerate.get(), parent.get()) < 0 ||
+        udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return std::nullopt;
+    QStringList direct;
+    for (const QString &path : syspaths(enumerate.get())) {
+        UdevHandle<udev_device> device(
+            udev_device_new_from_syspath(m_udev.get(), path.toLocal8Bit().constData()));
+        udev_device *up = device ? udev_device_get_parent(device.get()) : nullptr;
+        if (up && fromUdev(udev_device_get_syspath(up)) == syspath)
+            direct.append(path);
+    }
+    return direct;
+}
+
+TreeResult UdevDeviceSystem::firstChild(const DevNode &node, DevNode *child)
+{
+    const auto below = children(node);
+    if (!below)
+        return TreeResult::InvalidDevNode;
+    if (below->isEmpty())
+        return TreeResult::NoSuchDevNode;
+    *child = below->first();
+    return TreeResult::Success;
+}
+
+TreeResult UdevDeviceSystem::nextSibling(const DevNode &node, DevNode *sibling)
+{
+    if (!m_udev)
+        return TreeResult::InvalidDevNode;
+    UdevHandle<udev_device> device(
+        udev_device_new_from_syspath(m_udev.get(), node.toLocal8Bit().constData()));
+    if (!device)
+        return TreeResult::InvalidDevNode;
+    udev_device *parent = udev_device_get_parent(device.get());
+    if (!parent)
+        return TreeResult::NoSuchDevNode;
+    const auto level = children(fromUdev(udev_device_get_syspath(parent)));
+    if (!level)
+        return TreeResult::InvalidDevNode;
+    const int at = int(level->indexOf(node));
+    if (at < 0 || at + 1 >= level->size())
+        return TreeResult::NoSuchDevNode;
+    *sibling = level->at(at + 1);
+    return TreeResult::Success;
+}
+
+TreeResult UdevDeviceSystem::deviceId(const DevNode &node, int bufferChars, QString *id)
+{
+    if (node.isEmpty())
+        return TreeResult::InvalidDevNode;
+    if (node.size() + 1 > bufferChars)
+        return TreeResult::BufferSmall;
+    *id = node;
+    return TreeResult::Success;
+}
+
+QStringList UdevDeviceSystem::hidrawNodes(const QString &syspath) const
+{
+    QStringList nodes;
+    UdevHandle<udev_device> parent(
+        udev_device_new_from_syspath(m_udev.get(), syspath.toLocal8Bit().constData()));
+    UdevHandle<udev_enumerate> enumerate(udev_enumerate_new(m_udev.get()));
+    if (!parent || !enumerate || udev_enumerate_add_match_parent(enumerate.get(), parent.get()) < 0 ||
+        udev_enumerate_add_match_subsystem(enumerate.get(), "hidraw") < 0 ||
+        udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return nodes;
+    for (const QString &path : syspaths(enumerate.get())) {
+        UdevHandle<udev_device> device(
+            udev_device_new_from_syspath(m_udev.get(), path.toLocal8Bit().constData()));
+        const QString devnode = device ? fromUdev(udev_device_get_devnode(device.get())) : QString();
+        if (!devnode.isEmpty())
+            nodes.append(devnode);
+    }
+    return nodes;
+}
+
+TreeResult UdevDeviceSystem::hidInterfaceListSize(const QString &deviceId, int *chars)
+{
+    if (!m_udev)
+        return TreeResult::Failure;
+    UdevHandle<udev_device> device(
+        udev_device_new_from_syspath(m_udev.get(), deviceId.toLocal8Bit().constData()));
+    if (!device)
+        return TreeResult::NoSuchDevNode;
+    int total = 1;
+    for (const QString &node : hidrawNodes(deviceId))
+        total += int(node.size()) + 1;
+    *chars = total;
+    return TreeResult::Success;
+}
+
+TreeResult UdevDeviceSystem::hidInterfaceList(const QString &deviceId, QStringList *paths)
+{
+    if (!m_udev)
+        return TreeResult::Failure;
+    UdevHandle<udev_device> device(
+        udev_device_new_from_syspath(m_udev.get(), deviceId.toLocal8Bit().constData()));
+    if (!device)
+        return TreeResult::NoSuchDevNode;
+    *paths = hidrawNodes(deviceId);
+    return TreeResult::Success;
+}
+
+int UdevDeviceSystem::errorCode(TreeResult result) const
+{
+    switch (result) {
+    case TreeResult::Success:
+        return 0;
+    case TreeResult::InvalidDevNode:
+    case TreeResult::NoSuchDevNode:
+        return ENODEV;
+    case TreeResult::BufferSmall:
+        return ENOBUFS;
+    case TreeResult::Failure:
+        return EIO;
+    }
+    return EIO;
+}
+
+std::unique_ptr<IHidInterface> UdevDeviceSystem::openHidInterface(const QString &path, int *error)
+{
+    *error = ENODEV;
+    if (!m_udev)
+        return nullptr;
+    UdevHandle<udev_enumerate> enumerate(udev_enumerate_new(m_udev.get()));
+    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "hidraw") < 0 ||
+        udev_enumerate_scan_devices(enumerate.get()) < 0)
+        return nullptr;
+    for (const QString &syspath : syspaths(enumerate.get())) {
+        UdevHandle<udev_device> device(
+            udev_device_new_from_syspath(m_udev.get(), syspath.toLocal8Bit().constData()));
+        if (!device || fromUdev(udev_device_get_devnode(device.get())) != path)
+            continue;
+        // Discovery reads sysfs only, but the device object will open the node: say now how to
+        // fix an access that would fail then.
+        if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0)
+            AccessHint::logIfPermissionError(path, errno);
+        *error = 0;
+        return std::make_unique<UdevHidInterface>(std::move(device));
+    }
+    return nullptr;
+}
+
+bool UdevDeviceSystem::registerDeviceNotifications()
+{
+    if (m_notifier)
+        return true;
+    if (!m_udev || !QCoreApplication::instance())
+        return false;
+    UdevHandle<udev_monitor> monitor(udev_monitor_new_from_netlink(m_udev.get(), "udev"));
+    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "usb", "usb_device") < 0 ||
+        udev_monitor_enable_receiving(monitor.get()) < 0)
+        return false;
+    const int fd = udev_monitor_get_fd(monitor.get());
+    if (fd < 0)
+        return false;
+    m_monitor = std::move(monitor);
+    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { receiveEvents(); });
+    return true;
+}
+
+QString UdevDeviceSystem::interfaceName(const QString &instanceId)
+{
+    QString name = instanceId;
+    name.replace(QLatin1Char('\\'), QLatin1Char('#'));
+    return QStringLiteral("\\\\?\\") + name + QLatin1Char('#') + usbDeviceInterfaceClass;
+}
+
+void UdevDeviceSystem::receiveEvents()
+{
+    // The monitor's socket does not block: take every event that is queued.
+    while (UdevHandle<udev_device> device{udev_monitor_receive_device(m_monitor.get())}) {
+        const QString action = fromUdev(udev_device_get_action(device.get()));
+        const QString syspath = fromUdev(udev_device_get_syspath(device.get()));
+        if (action == QLatin1String("add")) {
+            const auto entry = entryFor(device.get());
+            if (!entry)
+                continue;
+            remember(syspath, *entry);
+            deliver(deviceArrival, entry->instanceId);
+        } else if (action == QLatin1String("remove")) {
+            if (const SeenDevice *known = seen(syspath))
+                deliver(deviceRemoveComplete, known->entry.instanceId);
+        }
+    }
+}
+
+void UdevDeviceSystem::deliver(quintptr change, const QString &instanceId)
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    const DeviceBroadcast broadcast{deviceTypeInterface, interfaceName(instanceId)};
+    NativeDeviceMessage message{deviceChangeMessage, change, &broadcast};
+    qintptr result = 0;
+    dispatcher->filterNativeEvent(deviceMessageEventType, &message, &result);
+}
+
+} // namespace Kelvara::Platform

@@ -1,0 +1,182 @@
+#include "NativeDeviceMessage.h"
+#include "UdevDeviceSystem.h"
+#include "UsbTestbed.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace Kelvara::Platform;
+using Kelvara::Testbed::EmulatedUsbDevice;
+using Kelvara::Testbed::UsbTestbed;
+
+namespace {
+
+struct SeenMessage
+{
+    QByteArray eventType;
+    quintptr change;
+    quint32 deviceType;
+    QString name;
+};
+
+class MessageRecorder : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != deviceMessageEventType)
+            return false;
+        const auto *msg = static_cast<const NativeDeviceMessage *>(message);
+        if (msg->message == deviceChangeMessage)
+            seen.append({eventType, msg->wParam, msg->lParam->deviceType, msg->lParam->name});
+        return true;
+    }
+    QList<SeenMessage> seen;
+};
+
+EmulatedUsbDevice switcher(const QString &serial, const QString &port = {})
+{
+    EmulatedUsbDevice device;
+    device.vendorId = 0x2F8A;
+    device.productId = 0x21;
+    device.serialNumber = serial;
+    device.productName = QStringLiteral("Juniper");
+    device.port = port;
+    return device;
+}
+
+} // namespace
+
+class tst_UdevDeviceSystem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!UsbTestbed::isAvailable())
+            QSKIP("needs umockdev-wrapper");
+    }
+
+    void identitiesInTheParsedForm_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("instanceId");
+        QTest::newRow("serial upper-cased") << "ab12"
+                                            << "USB\\VID_2F8A&PID_0021\\AB12";
+        QTest::newRow("no serial: port path") << ""
+                                              << "USB\\VID_2F8A&PID_0021\\1-4";
+        QTest::newRow("separator in serial: port path") << "A#B"
+                                                        << "USB\\VID_2F8A&PID_0021\\1-4";
+        QTest::newRow("backslash in serial: port path") << "A\\B"
+                                                        << "USB\\VID_2F8A&PID_0021\\1-4";
+    }
+
+    void identitiesInTheParsedForm()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, instanceId);
+        UsbTestbed testbed;
+        const auto added = testbed.add(switcher(serial, QStringLiteral("1-4")));
+        UdevDeviceSystem system;
+        const auto devices = system.usbDevices(DeviceSetScope::Present);
+        QVERIFY(devices);
+        QCOMPARE(devices->size(), 1);
+        QString id;
+        QVERIFY(system.instanceId(devices->first(), 200, &id));
+        QCOMPARE(id, instanceId);
+        QVERIFY(!system.instanceId(devices->first(), int(instanceId.size()), &id));
+        QCOMPARE(system.property(devices->first(), DeviceProperty::LocationPaths),
+                 QStringList{added.locationPath});
+        QCOMPARE(system.property(devices->first(), DeviceProperty::FriendlyName), QStringList{"Juniper"});
+        QCOMPARE(UdevDeviceSystem::interfaceName(id),
+                 "\\\\?\\" + QString(id).replace('\\', '#') + "#{A5DCBF10-6530-11D2-901F-00C04FB951ED}");
+    }
+
+    void treeAndHidInterface()
+    {
+        UsbTestbed testbed;
+        auto emulated = switcher(QStringLiteral("sn-1"));
+        emulated.usagePage = 0xFFA0;
+        const auto added = testbed.add(emulated);
+        UdevDeviceSystem system;
+
+        DevNode usb;
+        QCOMPARE(system.locateNode(QStringLiteral("USB\\VID_2F8A&PID_0021\\SN-1"), &usb),
+                 TreeResult::Success);
+        QCOMPARE(usb, added.syspath);
+        DevNode interface;
+        QCOMPARE(system.firstChild(usb, &interface), TreeResult::Success);
+        QVERIFY(interface.endsWith(":1.0"));
+        DevNode none;
+        QCOMPARE(system.nextSibling(interface, &none), TreeResult::NoSuchDevNode);
+        QString id;
+        QCOMPARE(system.deviceId(interface, 200, &id), TreeResult::Success);
+        int chars = 0;
+        QCOMPARE(system.hidInterfaceListSize(id, &chars), TreeResult::Success);
+        QStringList paths;
+        QCOMPARE(system.hidInterfaceList(id, &paths), TreeResult::Success);
+        QCOMPARE(paths, QStringList{added.hidPath});
+        QCOMPARE(chars, int(added.hidPath.size()) + 2);
+
+        int error = -1;
+        auto hid = system.openHidInterface(added.hidPath, &error);
+        QVERIFY(hid);
+        QCOMPARE(error, 0);
+        QCOMPARE(hid->usagePage(), std::optional<quint16>(0xFFA0));
+        QCOMPARE(hid->productString(254), std::optional<QString>("Juniper"));
+        QCOMPARE(hid->serialNumberString(512), std::optional<QString>("sn-1"));
+        QCOMPARE(hid->productString(8), std::optional<QString>("Jun"));
+
+        QVERIFY(!system.openHidInterface(QStringLiteral("/dev/hidraw99"), &error));
+        QVERIFY(error != 0);
+        QCOMPARE(system.locateNode(QStringLiteral("USB\\VID_2F8A&PID_0021\\OTHER"), &usb),
+                 TreeResult::NoSuchDevNode);
+    }
+
+    void removedDevicesAreRemembered()
+    {
+        UsbTestbed testbed;
+        const auto first = testbed.add(switcher(QStringLiteral("A1")));
+        testbed.add(switcher(QStringLiteral("B2")));
+        UdevDeviceSystem system;
+        QCOMPARE(system.usbDevices(DeviceSetScope::Present)->size(), 2);
+        testbed.unplug(first);
+
+        const auto present = system.usbDevices(DeviceSetScope::Present);
+        QCOMPARE(present->size(), 1);
+        QCOMPARE(present->first().instanceId, "USB\\VID_2F8A&PID_0021\\B2");
+        const auto all = system.usbDevices(DeviceSetScope::AllEverSeen);
+        QCOMPARE(all->size(), 2);
+        QCOMPARE(all->first().instanceId, "USB\\VID_2F8A&PID_0021\\A1");
+        QCOMPARE(all->first().locationPaths, QStringList{first.locationPath});
+    }
+
+    void notificationsReachTheNativeEventFilters()
+    {
+        UsbTestbed testbed;
+        UdevDeviceSystem system;
+        QVERIFY(system.registerDeviceNotifications());
+        QVERIFY(system.registerDeviceNotifications());
+        MessageRecorder recorder;
+        QCoreApplication::instance()->installNativeEventFilter(&recorder);
+
+        const auto device = testbed.plug(switcher(QStringLiteral("cd34")));
+        QTRY_COMPARE(recorder.seen.size(), 1);
+        const QString name =
+            QStringLiteral("\\\\?\\USB#VID_2F8A&PID_0021#CD34#{A5DCBF10-6530-11D2-901F-00C04FB951ED}");
+        QCOMPARE(recorder.seen.at(0).change, deviceArrival);
+        QCOMPARE(recorder.seen.at(0).deviceType, deviceTypeInterface);
+        QCOMPARE(recorder.seen.at(0).name, name);
+
+        testbed.unplug(device);
+        QTRY_COMPARE(recorder.seen.size(), 2);
+        QCOMPARE(recorder.seen.at(1).change, deviceRemoveComplete);
+        QCOMPARE(recorder.seen.at(1).name, name);
+        QCoreApplication::instance()->removeNativeEventFilter(&recorder);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_UdevDeviceSystem)
+#include "tst_UdevDeviceSystem.moc"

@@ -1,0 +1,7 @@
+#include "DevicePersonality.h"
+
+namespace KelvaraRig {
+
+DevicePersonality::~DevicePersonality() = default;
+
+} // namespace KelvaraRig

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace Kelvara::Testbed {
+
+// What an emulated USB device shows in sysfs.
+struct EmulatedUsbDevice
+{
+    quint16 vendorId = 0;
+    quint16 productId = 0;
+    QString serialNumber; // left out of sysfs when empty
+    QString productName;  // left out of sysfs when empty
+    // With a HID interface: usb interface, hid device with a report descriptor of this usage page
+    // and its hidraw node. Without: the bare usb device, as a chip vendor's bootloader shows.
+    bool hasHidInterface = true;
+    quint16 usagePage = 0xFFFF;
+    // Port of the device ("1-1", "1-2.3"); the testbed picks a free one when empty.
+    QString port;
+};
+
+} // namespace Kelvara::Testbed
