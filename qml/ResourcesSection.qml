@@ -41,12 +41,13 @@ Item {
             color: Style.buttonNotSelectedColor
         }
 
-        contentItem: Row {
-            spacing: 0
-
+        // The face covers the whole button: the title, then the chevron in a 32 px box.
+        contentItem: Item {
             Text {
-                width: menuButton.width - arrowBox.width
-                height: menuButton.height
+                anchors.left: parent.left
+                anchors.right: arrowBox.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 leftPadding: 10
                 verticalAlignment: Text.AlignVCenter
                 horizontalAlignment: Text.AlignLeft
@@ -55,8 +56,9 @@ Item {
 
             Item {
                 id: arrowBox
+                anchors.right: parent.right
                 width: 32
-                height: menuButton.height
+                height: parent.height
 
                 Image {
                     objectName: "arrow"

@@ -15,6 +15,7 @@ Item {
 
     Rectangle {
         id: mainContainer
+        objectName: "mainContainer"
         width: 900
         height: 130
         color: "white"
@@ -23,6 +24,7 @@ Item {
 
         Row {
             id: row
+            objectName: "row"
             anchors.centerIn: parent
             width: mainContainer.width - 2 * mainContainer.border.width
             height: mainContainer.height - 2 * mainContainer.border.width
@@ -30,12 +32,14 @@ Item {
 
             Rectangle {
                 id: dialogIconContainer
+                objectName: "dialogIconContainer"
                 width: 130
                 height: row.height
                 color: "white"
 
                 Image {
                     id: dialogIcon
+                    objectName: "dialogIcon"
                     anchors.fill: parent
                     source: root.icon
                 }
@@ -43,6 +47,7 @@ Item {
 
             Rectangle {
                 id: contentContainer
+                objectName: "contentContainer"
                 width: row.width - dialogIconContainer.width - interactionContainer.width
                 height: row.height
                 color: "white"
@@ -52,6 +57,7 @@ Item {
 
                     Text {
                         id: contentHeaderText
+                        objectName: "contentHeaderText"
                         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                         font.bold: true
                         font.pointSize: Style.dialog.headerTextFontPointSize
@@ -60,6 +66,7 @@ Item {
 
                     Text {
                         id: contentText
+                        objectName: "contentText"
                         Layout.alignment: Qt.AlignLeft
                         textFormat: Text.AutoText
                         font.pointSize: Style.dialog.contentTextFontPointSize
@@ -70,6 +77,7 @@ Item {
 
             Rectangle {
                 id: interactionContainer
+                objectName: "interactionContainer"
                 width: 150
                 height: row.height
                 color: "white"
@@ -79,6 +87,7 @@ Item {
         // Decoration only: hosts close their popups through their own buttons.
         Image {
             id: closeIcon
+            objectName: "closeIcon"
             z: 1
             width: 10
             height: 10

@@ -17,6 +17,7 @@ Item {
 
     Canvas {
         id: canvas
+        objectName: "canvas"
 
         property real degree: root.value * 360
 

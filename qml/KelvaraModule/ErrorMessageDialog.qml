@@ -16,6 +16,7 @@ Item {
 
     ApplicationDialog {
         id: contentDialog
+        objectName: "contentDialog"
         icon: "assets/icons/error.svg"
         iconContainerColor: Style.errorColor
         header: qsTr("Error")
@@ -30,6 +31,7 @@ Item {
 
                 Button {
                     id: retryBtn
+                    objectName: "retryBtn"
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 40
                     background: Rectangle {
@@ -52,6 +54,7 @@ Item {
 
                 Button {
                     id: cancelBtn
+                    objectName: "cancelBtn"
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 40
                     background: Rectangle {

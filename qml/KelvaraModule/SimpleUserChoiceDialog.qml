@@ -23,6 +23,7 @@ Dialog {
 
     contentItem: ApplicationDialog {
         id: content
+        objectName: "content"
         icon: "assets/icons/warning.svg"
         iconContainerColor: Style.warningColor
         header: qsTr("Warning")
@@ -37,6 +38,7 @@ Dialog {
 
                 Button {
                     id: firstChoiceBtn
+                    objectName: "firstChoiceBtn"
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 40
                     background: Rectangle {
@@ -60,6 +62,7 @@ Dialog {
 
                 Button {
                     id: secondChoiceBtn
+                    objectName: "secondChoiceBtn"
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 40
                     background: Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Window
 
 // The window's own title bar. It reaches the hosting window's main, selectedTab, tabLoader,
 // detailsPoller and selectedDevice through the scope it is created in, so it only works inside
@@ -10,6 +11,18 @@ Item {
     signal pressed(var mouse)
     signal doubleClicked(var mouse)
     signal positionChanged(var mouse)
+
+    // Some window systems report a new window state without a visibility change signal; the
+    // revision makes the maximize icon follow either.
+    property int windowStateRevision: 0
+    readonly property bool windowMaximized: windowStateRevision >= 0 && main.visibility === Window.Maximized
+
+    Connections {
+        target: main
+        function onWindowStateChanged() {
+            root.windowStateRevision++;
+        }
+    }
 
     MouseArea {
         id: dragArea
@@ -48,6 +61,7 @@ Item {
 
             Image {
                 id: peltraxLogo
+                objectName: "peltraxLogo"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 height: 16
@@ -65,6 +79,7 @@ Item {
 
             Image {
                 id: iconQuestionMark
+                objectName: "iconQuestionMark"
                 anchors.centerIn: parent
                 width: 16
                 height: 16
@@ -90,6 +105,7 @@ Item {
 
             Image {
                 id: iconGear
+                objectName: "iconGear"
                 anchors.centerIn: parent
                 width: 16
                 height: 16
@@ -115,6 +131,7 @@ Item {
 
             Image {
                 id: iconMinimized
+                objectName: "iconMinimized"
                 anchors.centerIn: parent
                 width: 16
                 height: 16
@@ -142,7 +159,7 @@ Item {
                 anchors.centerIn: parent
                 width: 16
                 height: 16
-                source: main.visibility === Window.Maximized ? "assets/icons/UnmaximizedWindow.svg" : "assets/icons/MaximizedWindow.svg"
+                source: root.windowMaximized ? "assets/icons/UnmaximizedWindow.svg" : "assets/icons/MaximizedWindow.svg"
                 sourceSize: Qt.size(32, 32)
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
@@ -170,6 +187,7 @@ Item {
 
             Image {
                 id: iconX
+                objectName: "iconX"
                 anchors.centerIn: parent
                 width: 16
                 height: 16

@@ -18,6 +18,7 @@ Item {
 
     ApplicationDialog {
         id: contentDialog
+        objectName: "contentDialog"
         icon: "assets/icons/download.svg"
         iconContainerColor: "black"
         header: qsTr("Update Device")
@@ -29,6 +30,7 @@ Item {
 
             Image {
                 id: progress
+                objectName: "progress"
                 anchors.centerIn: parent
                 width: 75
                 height: 75
@@ -45,6 +47,7 @@ Item {
 
                 CircularProgressBar {
                     id: progressBar
+                    objectName: "progressBar"
                     Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
                     size: 70
                     lineWidth: 8
@@ -52,6 +55,7 @@ Item {
 
                     Text {
                         id: progressText
+                        objectName: "progressText"
                         anchors.centerIn: parent
                         text: "0"
                         font.bold: true
@@ -61,6 +65,7 @@ Item {
 
                 Button {
                     id: cancelBtn
+                    objectName: "cancelBtn"
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 40
                     Layout.alignment: Qt.AlignHCenter

@@ -1,0 +1,379 @@
+#include "JuniperUpdater.h"
+
+#include "DeviceUpdaterRegistrar.h"
+#include "UpdateReport.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+using Peltrax::Devices::PeltraxDevice;
+using Peltrax::Devices::PeltraxPID;
+
+namespace {
+const DeviceUpdaterRegistrar<JuniperUpdater> normalMode(PeltraxPID(0x21));
+const DeviceUpdaterRegistrar<JuniperUpdater> bootloaderMode(PeltraxPID(0xFE));
+
+constexpr int replyLength = 50;
+constexpr int statusIndex = 3;
+constexpr quint32 slotReady = 3;
+
+// Keeps every other user of the device out while reports and their replies are in flight.
+class DeviceTransaction
+{
+public:
+    explicit DeviceTransaction(PeltraxDevice *device) : m_device(device)
+    {
+        if (m_device)
+            m_device->transactionLock().lock();
+    }
+    ~DeviceTransaction()
+    {
+        if (m_device)
+            m_device->transactionLock().unlock();
+    }
+    DeviceTransaction(const DeviceTransaction &) = delete;
+    DeviceTransaction &operator=(const DeviceTransaction &) = delete;
+
+private:
+    QPointer<PeltraxDevice> m_device;
+};
+
+quint32 bigEndian32(const QByteArray &data, int at)
+{
+    return quint32(quint8(data[at])) << 24 | quint32(quint8(data[at + 1])) << 16 |
+           quint32(quint8(data[at + 2])) << 8 | quint32(quint8(data[at + 3]));
+}
+
+QString extractionStep()
+{
+    return JuniperUpdater::tr("Firmware package extraction...");
+}
+QString bootloaderRebootStep()
+{
+    return JuniperUpdater::tr("Reboot device in Peltrax Bootloader Mode");
+}
+QString prepareStep()
+{
+    return JuniperUpdater::tr("Preparing device for update...");
+}
+QString uploadStep()
+{
+    return JuniperUpdater::tr("Uploading firmware into device...");
+}
+QString installStep()
+{
+    return JuniperUpdater::tr("Installing update on device...");
+}
+QString normalRebootStep()
+{
+    return JuniperUpdater::tr("Reboot device in Peltrax Juniper Mode");
+}
+} // namespace
+
+void JuniperUpdater::linkRegistrars()
+{}
+
+JuniperUpdater::JuniperUpdater() = default;
+
+JuniperUpdater::~JuniperUpdater() = default;
+
+void JuniperUpdater::setDevice(PeltraxDevice *device)
+{
+    if (!device)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_deviceConnections))
+        disconnect(connection);
+    m_deviceConnections.clear();
+
+    m_device = device;
+    m_deviceConnections << connect(device, &PeltraxDevice::deviceConnected, this, [this] { emit resume(); })
+                        << connect(device, &PeltraxDevice::deviceReconnectionFailed, this,
+                                   [this] {
+                                       m_rebootFailed = true;
+                                       emit resume();
+                                   })
+                        // A device object the application forgets will not come back.
+                        << connect(device, &QObject::destroyed, this, [this] {
+                               m_rebootFailed = true;
+                               emit resume();
+                           });
+}
+
+void JuniperUpdater::setPackage(QFileInfo *package)
+{
+    m_package = package;
+}
+
+void JuniperUpdater::reset()
+{
+    m_progress = 0;
+    QMutexLocker locker(&m_mutex);
+    m_cancelRequested = false;
+}
+
+void JuniperUpdater::cancel()
+{
+    QMutexLocker locker(&m_mutex);
+    m_cancelRequested = true;
+}
+
+bool JuniperUpdater::isCancelRequested() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_cancelRequested;
+}
+
+void JuniperUpdater::announce(const QString &step, int progression, bool processCanBeCancelled)
+{
+    emit progressionReady(step, progression, processCanBeCancelled);
+}
+
+QString JuniperUpdater::extractPackage()
+{
+    const QFileInfo package = m_package ? *m_package : QFileInfo();
+    m_unpacked = FirmwarePackage(FirmwarePackage::extractionFolderFor(package));
+    return m_unpacked.extract(package);
+}
+
+QString JuniperUpdater::validatePackage()
+{
+    m_imageFile.setFileName(QString());
+    const QString error = m_unpacked.validate();
+    if (error.isEmpty())
+        m_imageFile.setFileName(m_unpacked.imagePath());
+    return error;
+}
+
+bool JuniperUpdater::write(const QByteArray &report)
+{
+    return m_device && m_device->write(report);
+}
+
+QByteArray JuniperUpdater::read()
+{
+    if (!m_device)
+        return {};
+    const std::unique_ptr<QByteArray> reply(m_device->read(replyLength));
+    return reply ? *reply : QByteArray();
+}
+
+QString JuniperUpdater::rebootDevice(RebootMode mode)
+{
+    quint8 target = RebootReport::NormalFirmware;
+    if (mode == RebootMode::Bootloader && m_device)
+        target = RebootReport::bootloaderTarget(int(m_device->getDetails()->product()->getCurrentUSBHost()));
+
+    m_rebootFailed = false;
+    const int bootDelay = m_device ? m_device->expectedBootDelay() : 0;
+    if (!write(RebootReport(target).bytes()))
+        return tr("Reboot device : error when sending command");
+
+    // The device's signals arrive queued on this thread, so a return that happened before exec is
+    // still seen here. A quit of this thread ends the wait, and makes a later one return at once.
+    QEventLoop loop;
+    connect(this, &JuniperUpdater::resume, &loop, &QEventLoop::quit);
+    connect(this, &JuniperUpdater::stopped, &loop, &QEventLoop::quit);
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, [this, &loop] {
+        m_rebootFailed = true;
+        loop.quit();
+    });
+    bound.start(m_limits.rebootWaitMs > 0 ? m_limits.rebootWaitMs : bootDelay + m_limits.rebootMarginMs);
+    loop.exec();
+
+    if (m_rebootFailed)
+        return tr("Reboot device : device did not reboot in time");
+    return {};
+}
+
+QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
+{
+    const DeviceTransaction transaction(m_device);
+    if (!write(command.bytes()))
+        return tr("Error while preparing device - cannot write to device");
+    const QByteArray reply = read();
+    if (reply.size() < 4)
+        return tr("Error while preparing device - wrong response from device");
+    if (reply[statusIndex] != 0)
+        return tr("Error while device preparating - cannot init device slot 1");
+
+    const QDeadlineTimer deadline(m_limits.slotPollTimeoutMs);
+    const SlotPollReport poll;
+    for (;;) {
+        int failedWrites = 0;
+        while (!write(poll.bytes())) {
+            if (++failedWrites >= m_limits.slotPollWriteAttempts || deadline.hasExpired())
+                return tr("Error while preparing device - cannot write to device");
+        }
+        const QByteArray state = read();
+        if (state.size() < 12)
+            return tr("Error while preparing device - wrong response from device");
+        const quint32 slotState = bigEndian32(state, 4);
+        const quint32 code = bigEndian32(state, 8);
+        if (code != 0)
+            return tr("Error while preparing device - failed to configure slot device");
+        if (slotState == slotReady)
+            return {};
+        if (deadline.hasExpired())
+            return tr("Error while preparing device - failed to configure slot device");
+        QThread::msleep(quint64(qMin<qint64>(1000, qMax<qint64>(deadline.remainingTime(), 0))));
+    }
+}
+
+QString JuniperUpdater::uploadImage()
+{
+    if (!m_imageFile.open(QIODevice::ReadOnly))
+        return FirmwarePackage::tr(" invalid firmware file - cannot open file");
+    const QByteArray image = m_imageFile.readAll();
+    m_imageFile.close();
+    if (image.size() > FirmwarePackage::maxImageSize)
+        return FirmwarePackage::tr("invalid firmware file - image too large");
+
+    const qint64 length = image.size();
+    const qint64 blocks = length / UpdateReport::blockSize + 1;
+    const int start = m_progress;
+    const QString step = uploadStep();
+    const DeviceTransaction transaction(m_device);
+
+    // The reply to a block is read once the next block is written, so the device always has the
+    // next block at hand.
+    auto replyError = [this]() -> QString {
+        const QByteArray reply = read();
+        QString error;
+        if (reply.size() < 4)
+            error = tr("device cannot accept command");
+        else if (reply[statusIndex] == 1)
+            error = tr("device not responding - busy");
+        else if (reply[statusIndex] != 0)
+            error = tr("error while sending data");
+        if (!error.isEmpty())
+            read(); // the answer to the block just written
+        return error;
+    };
+
+    QString error;
+    qint64 count = 0;
+    bool cancelled = false;
+    for (qint64 i = 0, offset = 0; offset < length; ++i, offset += UpdateReport::blockSize) {
+        if (!write(ImageBlockReport(image, offset).bytes())) {
+            error = tr("error while sending data");
+            break;
+        }
+        ++count;
+        if (i > 0)
+            error = replyError();
+        cancelled = isCancelRequested();
+        if (!error.isEmpty() || cancelled)
+            break;
+        m_progress = start + int(double(i) / double(blocks) * 60.0);
+        announce(step, m_progress, true);
+        cancelled = isCancelRequested();
+        if (cancelled)
+            break;
+    }
+
+    if (error.isEmpty() && !cancelled) {
+        if (count > 0) {
+            const QByteArray reply = read();
+            if (reply.size() < 4 || reply[statusIndex] != 0) {
+                qDebug() << "error while sending block...";
+                if (reply.size() >= 4)
+                    read();
+            }
+        }
+        m_progress = start + int(double(count) / double(blocks) * 60.0);
+        announce(step, m_progress, true);
+    }
+    return error;
+}
+
+void JuniperUpdater::lastChanceReboot(const QString &title)
+{
+    emit rebootRequested();
+    const QString error = rebootDevice(RebootMode::Normal);
+    if (!error.isEmpty())
+        emit errorOccurred(title, error);
+}
+
+void JuniperUpdater::update()
+{
+    reset();
+    const QString cancelTitle = tr("Cancelling Update... Last chance reboot");
+
+    announce(extractionStep(), 0, true);
+    if (isCancelRequested())
+        return;
+    QString error = extractPackage();
+    if (isCancelRequested())
+        return;
+    if (error.isEmpty()) {
+        error = validatePackage();
+        if (isCancelRequested())
+            return;
+    }
+    if (!error.isEmpty()) {
+        emit errorOccurred(extractionStep(), error);
+        return;
+    }
+    m_progress = 5;
+    announce(extractionStep(), m_progress, true);
+    if (isCancelRequested())
+        return;
+
+    if (!(m_device && m_device->isOnPeltraxBootloaderMode())) {
+        announce(bootloaderRebootStep(), m_progress, true);
+        emit rebootRequested();
+        error = rebootDevice(RebootMode::Bootloader);
+        if (!error.isEmpty()) {
+            emit errorOccurred(bootloaderRebootStep(), error);
+            return;
+        }
+        if (isCancelRequested())
+            return lastChanceReboot(cancelTitle);
+    }
+
+    m_progress = 10;
+    announce(prepareStep(), m_progress, true);
+    error = sendSlotCommand(PrepareReport());
+    if (!error.isEmpty()) {
+        emit errorOccurred(prepareStep(), error);
+        return lastChanceReboot(tr("Preparing device for update... Last chance reboot"));
+    }
+    if (isCancelRequested())
+        return lastChanceReboot(cancelTitle);
+
+    m_progress = 15;
+    announce(prepareStep(), m_progress, true);
+    error = uploadImage();
+    if (!error.isEmpty()) {
+        emit errorOccurred(uploadStep(), error);
+        return lastChanceReboot(tr("Uploading firmware into device... Last chance reboot"));
+    }
+    if (isCancelRequested())
+        return lastChanceReboot(cancelTitle);
+
+    announce(installStep(), m_progress, false);
+    error = sendSlotCommand(InstallReport());
+    if (!error.isEmpty()) {
+        emit errorOccurred(installStep(), error);
+        return lastChanceReboot(tr("Installing update on device... Last chance reboot"));
+    }
+    m_progress = 99;
+    announce(installStep(), m_progress, false);
+
+    announce(normalRebootStep(), m_progress, false);
+    emit rebootRequested();
+    error = rebootDevice(RebootMode::Normal);
+    if (!error.isEmpty()) {
+        emit errorOccurred(normalRebootStep(), error);
+        return;
+    }
+    m_progress = 100;
+    announce(normalRebootStep(), m_progress, false);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "FirmwarePackage.h"
+#include "IUpdater.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QPointer>
+
+#include "PeltraxDevice.h"
+
+class UpdateReport;
+
+// Updates the room switcher: unpack and check the package, reboot into the maker's bootloader, prepare
+// the update slot, send the image in 56-byte blocks, install it and reboot into the normal firmware.
+// After the first reboot, any failure or cancel is followed by one more reboot into the normal firmware.
+class JuniperUpdater : public IUpdater
+{
+    Q_OBJECT
+
+public:
+    // Bounds of the waits on the device; an expired bound fails the step with its usual text.
+    struct Limits
+    {
+        // Added to the device's own boot delay for the whole reboot wait.
+        int rebootMarginMs = 15000;
+        // When positive, the whole reboot wait instead of boot delay plus margin.
+        int rebootWaitMs = 0;
+        // Whole slot poll, all of its sleeps and exchanges.
+        int slotPollTimeoutMs = 120000;
+        // Consecutive failed writes of one slot poll.
+        int slotPollWriteAttempts = 50;
+    };
+
+    JuniperUpdater();
+    ~JuniperUpdater() override;
+
+    // The previous device, if any, is let go.
+    void setDevice(Peltrax::Devices::PeltraxDevice *device) override;
+    void setPackage(QFileInfo *package) override;
+    void update() override;
+    void reset() override;
+    void cancel() override;
+
+    QString extractPackage();
+    QString validatePackage();
+
+    void setLimits(const Limits &limits) { m_limits = limits; }
+
+    // Referenced by the factory so that the linker keeps this file and its registrars.
+    static void linkRegistrars();
+
+signals:
+    void resume();
+    void stopped();
+
+private:
+    enum class RebootMode
+    {
+        Bootloader,
+        Normal
+    };
+
+    QString rebootDevice(RebootMode mode);
+    QString sendSlotCommand(const UpdateReport &command);
+    QString uploadImage();
+    void lastChanceReboot(const QString &title);
+    void announce(const QString &step, int progression, bool processCanBeCancelled);
+    bool isCancelRequested() const;
+
+    bool write(const QByteArray &report);
+    QByteArray read();
+
+    QPointer<Peltrax::Devices::PeltraxDevice> m_device;
+    QFileInfo *m_package = nullptr;
+    mutable QMutex m_mutex;
+    QFile m_imageFile;
+    int m_progress = 0;
+    bool m_rebootFailed = false;
+    bool m_cancelRequested = false;
+    FirmwarePackage m_unpacked{QString()};
+    Limits m_limits;
+    QList<QMetaObject::Connection> m_deviceConnections;
+};

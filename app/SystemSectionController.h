@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include "IUpdaterFactory.h"
+#include "PeltraxDevice.h"
+
+class IUpdater;
+
+// The core side of the firmware update driven by the system page: it holds the chosen package, runs
+// the device's updater on a worker thread of its own and relays its progress and errors.
+class SystemSectionController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Peltrax::Devices::PeltraxDevice *device READ device WRITE setDevice)
+    Q_PROPERTY(QString parsedSelectedFileName READ parsedSelectedFileName NOTIFY parsedFileNameChanged)
+    Q_PROPERTY(IUpdaterFactory *updater READ updaterFactory WRITE setUpdaterFactory)
+
+public:
+    explicit SystemSectionController(QObject *parent = nullptr);
+    ~SystemSectionController() override;
+
+    Peltrax::Devices::PeltraxDevice *device() const { return m_device; }
+    void setDevice(Peltrax::Devices::PeltraxDevice *device);
+    QString parsedSelectedFileName() const { return m_package.fileName(); }
+    IUpdaterFactory *updaterFactory() const { return m_updaterFactory; }
+    void setUpdaterFactory(IUpdaterFactory *factory);
+
+    Q_INVOKABLE void selectFile(const QString &path);
+    Q_INVOKABLE void updateDevice();
+    Q_INVOKABLE void clean();
+    Q_INVOKABLE QString getRetryPreventingError();
+    Q_INVOKABLE void cancelUpdate();
+
+signals:
+    void parsedFileNameChanged();
+    void updateProgressionReady(const QString &step, int progression, bool processCanBeCancelled);
+    void update();
+    void errorOccurred(const QString &title, const QString &message);
+    void rebootRequested();
+    void cancelReboot();
+    void cancel();
+    void updateShouldBeRestarted();
+
+private:
+    void onProgressionReady(const QString &step, int progression, bool processCanBeCancelled);
+    void onErrorOccurred(const QString &title, const QString &message);
+    void onDeviceConnected();
+
+    QPointer<Peltrax::Devices::PeltraxDevice> m_device;
+    QPointer<IUpdaterFactory> m_updaterFactory;
+    IUpdater *m_updater = nullptr;
+    QFileInfo m_package;
+    QThread m_worker;
+    bool m_updateStarted = false;
+    bool m_updateFailed = false;
+    QMetaObject::Connection m_deviceConnection;
+};

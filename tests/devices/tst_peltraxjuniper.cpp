@@ -1,0 +1,359 @@
+#include "DeviceFactory.h"
+#include "JuniperFixture.h"
+#include "PeltraxJuniper.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Peltrax;
+using DeviceDetail::IOVideo;
+using Devices::PeltraxJuniper;
+
+class TestPeltraxJuniper : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<JuniperFixture> rig;
+    std::unique_ptr<PeltraxJuniper> juniper;
+
+    DeviceDetail::Product *product() { return juniper->getDetails()->product(); }
+    DeviceDetail::Firmware *firmware() { return juniper->getDetails()->firmware(); }
+
+    void statusReply(const QString &lines)
+    {
+        rig->emulator->setStatusReplyOverride(lines + QStringLiteral("ACK\r\n"));
+    }
+
+private slots:
+    void init()
+    {
+        rig = std::make_unique<JuniperFixture>();
+        Devices::DeviceFactory factory;
+        juniper.reset(qobject_cast<PeltraxJuniper *>(factory.create(rig->descriptor, nullptr)));
+        QVERIFY(juniper);
+    }
+    void cleanup()
+    {
+        juniper.reset();
+        rig.reset();
+    }
+
+    void portsAreListedInOrder()
+    {
+        auto *inputs = juniper->getDetails()->getIOVideoDetailsInputs();
+        QCOMPARE(inputs->inputsCount(), 3);
+        QCOMPARE(inputs->input(0), juniper->usbcDpVideoInput());
+        QCOMPARE(inputs->input(1), juniper->laptopHdmiVideoInput());
+        QCOMPARE(inputs->input(2), juniper->roomPcHdmiInput());
+        auto *outputs = juniper->getDetails()->getIOVideoDetailsOutputs();
+        QCOMPARE(outputs->inputsCount(), 2);
+        QCOMPARE(outputs->input(0), juniper->displayVideoOutput());
+        QCOMPARE(outputs->input(1), juniper->shareVideoOutput());
+        QCOMPARE(rig->device->receivedCount(), 0);
+    }
+
+    void fetchDetailsFillsEverything()
+    {
+        QCOMPARE(juniper->fetchDetails(), juniper->getDetails());
+        QCOMPARE(product()->type(), QStringLiteral("Juniper"));
+        QCOMPARE(product()->serialNumber(), QStringLiteral("JNP00042"));
+        QCOMPARE(product()->productID(), QStringLiteral("0X21"));
+        QCOMPARE(product()->getMACAddress(), QStringLiteral("00:1A:2B:3C:4D:5E"));
+        QCOMPARE(product()->getIPAddress(), QStringLiteral("192.168.1.20"));
+        QCOMPARE(product()->getIPSubnetMask(), QStringLiteral("255.255.255.0"));
+        QCOMPARE(product()->getIPGateway(), QStringLiteral("192.168.1.1"));
+        QCOMPARE(product()->getIPMode(), short(0));
+        QCOMPARE(product()->getOperationMode(), QStringLiteral("RoomPC with BYOD"));
+        QCOMPARE(product()->getActifUSBHost(), QStringLiteral("RoomPC"));
+        QCOMPARE(product()->getSelectedDisplaySource(), QStringLiteral("RoomPC"));
+        QCOMPARE(product()->getSelectedShareSource(), QStringLiteral("Laptop USB-C"));
+        QCOMPARE(product()->getUSBHostSwitchingMode(), QStringLiteral("Automatic"));
+        QCOMPARE(product()->getDisplaySwitchingMode(), QStringLiteral("Manual"));
+        QCOMPARE(product()->getShareSwitchingMode(), QStringLiteral("Manual with fallback"));
+        QCOMPARE(product()->getUSBCPortSpeed(), QStringLiteral("USB 2.0"));
+        QCOMPARE(product()->property("USBCSpeedValue").toInt(), 1);
+
+        QCOMPARE(firmware()->version(), QStringLiteral("1.4"));
+        QCOMPARE(firmware()->boardRevision(), QStringLiteral("1.2"));
+        QCOMPARE(firmware()->USBSpeed(), QStringLiteral("USB 2.0"));
+        QCOMPARE(firmware()->USBControllerVersion(), QStringLiteral("3.12"));
+
+        QCOMPARE(juniper->telnetEnabled(), true);
+        QCOMPARE(juniper->httpEnabled(), false);
+        QCOMPARE(juniper->gpin1Mode(), PeltraxJuniper::GPIN_BYOM_MODE_CTRL);
+        QCOMPARE(juniper->gpin2Mode(), PeltraxJuniper::GPIN_DISPLAY_VIDEO_SRC_CTRL);
+        QCOMPARE(juniper->voutLevel(), PeltraxJuniper::VOUT_HIGH);
+        QCOMPARE(juniper->rs232BaudRate(), PeltraxJuniper::BAUD_115200);
+        QCOMPARE(juniper->roompcDevVbusEnable(), PeltraxJuniper::VBUS_ALL);
+        QCOMPARE(juniper->usbcDevVbusEnable(), PeltraxJuniper::VBUS_DEV1_DEV3);
+        QCOMPARE(juniper->laptopDevVbusEnable(), PeltraxJuniper::VBUS_DEV1_DEV2);
+        QCOMPARE(juniper->noHostDevVbusEnable(), PeltraxJuniper::VBUS_NONE);
+        QCOMPARE(juniper->autoHdmiCecPwr(), true);
+    }
+
+    void videoPorts_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("videoInfo");
+        QTest::addColumn<QString>("hdcpMode");
+        QTest::addColumn<int>("edidMode");
+        QTest::addColumn<QString>("edidText");
+        QTest::addColumn<int>("hdcpSetting");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("laptop USB-C") << "UsbcDpVideoInput"
+                                      << "3840x2160p @60.00HZ"
+                                      << "HDCP2.2" << 2 << "4K60 EDID" << 2 << 0;
+        QTest::newRow("laptop HDMI, unlocked") << "LaptopHdmiVideoInput"
+                                               << ""
+                                               << "" << 0 << "Passthrough" << 3 << 0;
+        QTest::newRow("room PC") << "RoomPChHDMIInput"
+                                 << "1920x1080p @59.94HZ"
+                                 << "HDCP1.4" << 6 << "1080P60 EDID" << 1 << 0;
+        QTest::newRow("display") << "DisplayVideoOutput"
+                                 << "3840x2160p @60.00HZ"
+                                 << "HDCP2.2" << 0 << "Passthrough" << -1 << 1;
+        QTest::newRow("share") << "ShareVideoOutput"
+                               << "1280x720p @50.00HZ"
+                               << "None" << 0 << "Passthrough" << -1 << 1;
+    }
+    void videoPorts()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, videoInfo);
+        QFETCH(QString, hdcpMode);
+        QFETCH(int, edidMode);
+        QFETCH(QString, edidText);
+        QFETCH(int, hdcpSetting);
+        QFETCH(int, direction);
+        juniper->fetchDetails();
+        auto *video = juniper->property(qPrintable(port)).value<IOVideo *>();
+        QVERIFY(video);
+        QCOMPARE(video->property("videoInfo").toString(), videoInfo);
+        QCOMPARE(video->property("ioVideoHDCPMode").toString(), hdcpMode);
+        QCOMPARE(video->property("ioVideoEDIDModeValue").toInt(), edidMode);
+        QCOMPARE(video->property("ioVideoEDIDMode").toString(), edidText);
+        QCOMPARE(video->property("ioVideoHDCPSettingValue").toInt(), hdcpSetting);
+        QCOMPARE(int(video->direction()), direction);
+    }
+
+    void queriesFollowTheReplyOrder()
+    {
+        juniper->fetchDetails();
+        QCOMPARE(rig->emulator->receivedCommands(),
+                 (QStringList{"STATUS\r\n", "EDID 1\r\n", "HDCPCTL 1\r\n", "EDID 2\r\n", "HDCPCTL 2\r\n",
+                              "EDID 0\r\n", "HDCPCTL 0\r\n"}));
+        QCOMPARE(rig->device->receivedCount(0x15), 7);
+        QCOMPARE(rig->device->receivedCount(0x09), 3);
+    }
+
+    void queriesReadTheSameInOneBurst_data()
+    {
+        QTest::addColumn<int>("segmentation");
+        QTest::newRow("line by line") << int(KelvaraRig::JuniperEmulator::Segmentation::PerLine);
+        QTest::newRow("one burst") << int(KelvaraRig::JuniperEmulator::Segmentation::Burst);
+    }
+    void queriesReadTheSameInOneBurst()
+    {
+        QFETCH(int, segmentation);
+        rig->emulator->setSegmentation(KelvaraRig::JuniperEmulator::Segmentation(segmentation));
+        juniper->fetchDetails();
+        QCOMPARE(juniper->roomPcHdmiInput()->EDIDModeValue(), 6);
+        QCOMPARE(juniper->roomPcHdmiInput()->HDCPSettingValue(), 1);
+        QCOMPARE(juniper->usbcDpVideoInput()->EDIDModeValue(), 2);
+        QCOMPARE(juniper->laptopHdmiVideoInput()->HDCPSettingValue(), 3);
+        QCOMPARE(product()->getIPAddress(), QStringLiteral("192.168.1.20"));
+    }
+
+    void settingCommandsChangeWhatStatusReports()
+    {
+        const QStringList commands = {"OPMODE 1\r\n",     "USBDEVEN 3 6\r\n",
+                                      "GPICFG 2 0 4\r\n", "NETWORK static 10.1.2.3 255.0.0.0 10.0.0.1\r\n",
+                                      "EDID 0 9\r\n",     "HDCPCTL 2 0\r\n"};
+        for (QString command : commands) {
+            QVERIFY(juniper->writeUARTCommand(&command));
+        }
+        juniper->fetchDetails();
+        QCOMPARE(product()->getOperationMode(), QStringLiteral("BYOM"));
+        QCOMPARE(juniper->noHostDevVbusEnable(), PeltraxJuniper::VBUS_DEV2_DEV3);
+        QCOMPARE(juniper->gpin2Mode(), PeltraxJuniper::GPIN_SHARE_VIDEO_SRC_CTRL);
+        QCOMPARE(product()->getIPAddress(), QStringLiteral("10.1.2.3"));
+        QCOMPARE(product()->getIPSubnetMask(), QStringLiteral("255.0.0.0"));
+        QCOMPARE(juniper->roomPcHdmiInput()->EDIDMode(), QStringLiteral("720P50 EDID"));
+        QCOMPARE(juniper->laptopHdmiVideoInput()->HDCPSettingValue(), 0);
+    }
+
+    void changeSignalsOnlyOnChange()
+    {
+        juniper->fetchDetails();
+        QSignalSpy telnet(juniper.get(), &PeltraxJuniper::telnetEnabledChanged);
+        QSignalSpy opMode(product(), &DeviceDetail::Product::operationModeChanged);
+        QSignalSpy ip(product(), &DeviceDetail::Product::ipAddressChanged);
+        QSignalSpy version(firmware(), &DeviceDetail::Firmware::versionChanged);
+        QSignalSpy board(firmware(), &DeviceDetail::Firmware::boardVersionChanged);
+        QSignalSpy video(juniper->roomPcHdmiInput(), &IOVideo::videoInputChanged);
+        QSignalSpy edid(juniper->roomPcHdmiInput(), &IOVideo::videoInputEDIDModeChanged);
+        juniper->fetchDetails();
+        for (QSignalSpy *spy : {&telnet, &opMode, &ip, &version, &board, &video, &edid}) {
+            QCOMPARE(spy->count(), 0);
+        }
+        rig->emulator->setStatusValue("TELNETEN", "0");
+        rig->emulator->setStatusValue("MINOR", "5");
+        rig->emulator->setEdidMode(0, 7);
+        juniper->fetchDetails();
+        QCOMPARE(telnet.count(), 1);
+        QCOMPARE(version.count(), 1);
+        QCOMPARE(edid.count(), 1);
+        QCOMPARE(video.count(), 1);
+        QCOMPARE(opMode.count(), 0);
+        QCOMPARE(ip.count(), 0);
+        QCOMPARE(board.count(), 0);
+    }
+
+    void statusEdgeCases()
+    {
+        statusReply("TELNETEN=1\r\nHTTPEN=0\r\n");
+        QSignalSpy telnet(juniper.get(), &PeltraxJuniper::telnetEnabledChanged);
+        QSignalSpy http(juniper.get(), &PeltraxJuniper::httpEnabledChanged);
+        juniper->fetchDetails();
+        QCOMPARE(telnet.count(), 1);
+        QCOMPARE(http.count(), 0);
+        QVERIFY(juniper->telnetEnabled());
+
+        statusReply(
+            "TELNETEN=0\r\nVOUT=7\r\nMAC=00:1a:2B:3c:4D:5e\r\nIP=10.0.0.300\r\nOPMODE=2=3\r\nHTTPEN=1\r\n");
+        juniper->fetchDetails();
+        QVERIFY(!juniper->telnetEnabled());
+        QCOMPARE(int(juniper->voutLevel()), 7);
+        QCOMPARE(product()->getMACAddress(), QStringLiteral("00:1A:2B:3C:4D:5E"));
+        QCOMPARE(product()->getIPAddress(), QString());
+        // The line with two "=" ends the parse.
+        QCOMPARE(product()->property("operationModeValue").toInt(), -1);
+        QVERIFY(!juniper->httpEnabled());
+
+        statusReply("MAC=01:02:03:04:05\r\nTELNETEN=2\r\nIP=abc\r\n");
+        juniper->fetchDetails();
+        QCOMPARE(product()->getMACAddress(), QStringLiteral("00:1A:2B:3C:4D:5E"));
+        QVERIFY(juniper->telnetEnabled());
+    }
+
+    void videoValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<float>("rate");
+        QTest::addColumn<QString>("hdcp");
+        QTest::newRow("no fields") << "3840x2160p59.94Hz" << 3840 << 2160 << 59.94f << "";
+        QTest::newRow("unlocked") << "Unlocked/x/y/HDCP2.2" << 0 << 0 << 0.0f << "";
+        QTest::newRow("interlaced") << "1920x1080i60.00Hz/a/b/HDCP1.4" << 0 << 0 << 0.0f << "HDCP1.4";
+        QTest::newRow("three fields") << "1280x720p50.00Hz/a/b" << 1280 << 720 << 50.0f << "";
+    }
+    void videoValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(float, rate);
+        QFETCH(QString, hdcp);
+        statusReply("ROOMPC=" + value + "\r\n");
+        juniper->fetchDetails();
+        IOVideo *video = juniper->roomPcHdmiInput();
+        QCOMPARE(int(video->width()), width);
+        QCOMPARE(int(video->height()), height);
+        QCOMPARE(video->framerate(), rate);
+        QCOMPARE(video->HDCPMode(), hdcp);
+        QCOMPARE(video->EDIDModeValue(), 6);
+        QCOMPARE(video->HDCPSettingValue(), 1);
+    }
+
+    void failedStatusLeavesEveryValue()
+    {
+        juniper->fetchDetails();
+        rig->emulator->setStatusValue("IP", "10.9.9.9");
+        rig->emulator->setStatusValue("TELNETEN", "0");
+        rig->device->injectFault(KelvaraRig::Fault::ErrorStatus, 100, 2, 0x15);
+        juniper->fetchDetails();
+        QCOMPARE(product()->getIPAddress(), QStringLiteral("192.168.1.20"));
+        QVERIFY(juniper->telnetEnabled());
+        QCOMPARE(juniper->roomPcHdmiInput()->EDIDModeValue(), 6);
+    }
+
+    void failedRegisterReadsShowMinusOne()
+    {
+        rig->device->injectFault(KelvaraRig::Fault::ErrorStatus, 100, 2, 0x09);
+        juniper->fetchDetails();
+        QCOMPARE(firmware()->boardRevision(), QStringLiteral("1.-1"));
+        QCOMPARE(firmware()->USBControllerVersion(), QStringLiteral("-1.-1"));
+    }
+
+    void uniqueIdIsTheReportedSerial()
+    {
+        auto identity = rig->device->identity();
+        identity.serialNumber = QStringLiteral("HIDSTRING");
+        rig->device->setIdentity(identity);
+        QCOMPARE(juniper->uniqueID(), QStringLiteral("JNP00042"));
+        QCOMPARE(juniper->serialNumber(), QStringLiteral("HIDSTRING"));
+    }
+
+    void applySerialNumber_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("plain") << "JNP00042" << true;
+        QTest::newRow("32 characters") << QString(32, 'A') << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("33 characters") << QString(33, 'A') << false;
+        QTest::newRow("line end") << "A1\r\nREBOOT" << false;
+        QTest::newRow("NUL") << QString("A1") + QChar(0) << false;
+        QTest::newRow("not ASCII") << QString::fromUtf8("J\u00dcN") << false;
+    }
+    void applySerialNumber()
+    {
+        QFETCH(QString, serial);
+        QFETCH(bool, sent);
+        rig->descriptor.serialNumber = serial;
+        Devices::DeviceFactory factory;
+        std::unique_ptr<Devices::PeltraxDevice> device(factory.create(rig->descriptor, nullptr));
+        if (!sent) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Serial number refused"));
+        }
+        QCOMPARE(device->applySerialNumber(), sent);
+        QCOMPARE(rig->emulator->receivedCommands(),
+                 sent ? QStringList{"SERIALNUM " + serial} : QStringList{});
+    }
+
+    void settersStoreAndNotifyOnChange()
+    {
+        QSignalSpy vout(juniper.get(), &PeltraxJuniper::voutLevelChanged);
+        QSignalSpy cec(juniper.get(), &PeltraxJuniper::autoHdmiCecPwrChanged);
+        QVERIFY(juniper->setProperty("voutLevel", int(PeltraxJuniper::VOUT_LOW)));
+        QVERIFY(juniper->setProperty("voutLevel", int(PeltraxJuniper::VOUT_LOW)));
+        juniper->setAutoHdmiCecPwr(false);
+        juniper->setAutoHdmiCecPwr(true);
+        QCOMPARE(vout.count(), 1);
+        QCOMPARE(cec.count(), 1);
+        QCOMPARE(rig->device->receivedCount(), 0);
+    }
+
+    void detailsFromAnotherThreadAreAppliedOnTheDevicesThread()
+    {
+        QSignalSpy opMode(product(), &DeviceDetail::Product::operationModeChanged);
+        Qt::HANDLE emittedOn = nullptr;
+        connect(
+            product(), &DeviceDetail::Product::operationModeChanged, this,
+            [&] { emittedOn = QThread::currentThreadId(); }, Qt::DirectConnection);
+        QScopedPointer<QThread> poller(QThread::create([this] { juniper->fetchDetails(); }));
+        poller->start();
+        QVERIFY(poller->wait(10000));
+        QTRY_COMPARE(opMode.count(), 1);
+        QCOMPARE(emittedOn, QThread::currentThreadId());
+        QCOMPARE(product()->getOperationMode(), QStringLiteral("RoomPC with BYOD"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPeltraxJuniper)
+#include "tst_peltraxjuniper.moc"

@@ -1,0 +1,29 @@
+// Qt Quick Test runner for the status page over a real room-switcher device object on the
+// emulated bus (context property "rig").
+#include "RigHelper.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(KelvaraModulePlugin)
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("rig"), &m_rig);
+    }
+    void cleanupTestCase() { m_rig.unplug(); }
+
+private:
+    RigHelper m_rig;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(kelvara_pages, Setup)
+
+#include "pages_main.moc"

@@ -1,0 +1,113 @@
+#include "EmulatedBus.h"
+#include "HIDDeviceBridge.h"
+#include "JuniperEmulator.h"
+
+#include <QTest>
+
+#include <hidapi.h>
+
+using namespace KelvaraRig;
+
+class TestRig : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::shared_ptr<EmulatedHidDevice> plug(const QString &path = QStringLiteral("/dev/hidraw-rig0"))
+    {
+        HidIdentity identity{path,
+                             0x2F8A,
+                             0x21,
+                             QStringLiteral("SERIAL1"),
+                             QStringLiteral("Juniper"),
+                             QStringLiteral("Peltrax"),
+                             0};
+        return EmulatedBus::instance().plug(identity, std::make_shared<JuniperEmulator>());
+    }
+
+private slots:
+    void cleanup() { EmulatedBus::instance().clear(); }
+
+    void corvaneReachesTheSubstitute()
+    {
+        // A path the bus does not know: the real hidapi would try the node, the substitute records it.
+        auto descriptor = QSharedPointer<Peltrax::Devices::DeviceDescriptor>::create();
+        descriptor->hidPath = QStringLiteral("/dev/hidraw0");
+        Peltrax::HIDProtocol::HIDDeviceBridge bridge(descriptor);
+        QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
+        QCOMPARE(bridge.getFX3Register(Peltrax::Devices::DeviceRegisters(0)), -1);
+        QCOMPARE(EmulatedBus::instance().unknownOpenAttempts(), QStringList{"/dev/hidraw0"});
+    }
+
+    void hidrawSemanticsOfBothReplyPaths()
+    {
+        auto device = plug();
+        hid_device *handle = hid_open_path("/dev/hidraw-rig0");
+        QVERIFY(handle);
+        unsigned char request[64] = {0x00, 0x07, 0x09, 0x01, 0x05};
+        QCOMPARE(hid_write(handle, request, 64), 64);
+        unsigned char reply[64] = {};
+        // An interrupt read delivers the report without its ID byte.
+        QCOMPARE(hid_read_timeout(handle, reply, 63, 100), 63);
+        QCOMPARE(reply[0], 0x07);
+        QCOMPARE(reply[1], 0x09);
+        QCOMPARE(reply[3], 0x00);
+        QCOMPARE(hid_write(handle, request, 64), 64);
+        // An input report keeps byte 0 as the ID and counts it.
+        unsigned char input[64] = {0x00};
+        QCOMPARE(hid_get_input_report(handle, input, 64), 64);
+        QCOMPARE(input[1], 0x07);
+        QCOMPARE(input[4], 0x00);
+        QCOMPARE(input[5], 2);
+        // Nothing waiting: the read times out, the input report fails.
+        QCOMPARE(hid_read_timeout(handle, reply, 63, 10), 0);
+        QCOMPARE(hid_get_input_report(handle, input, 64), -1);
+        wchar_t text[8] = {};
+        QCOMPARE(hid_get_serial_number_string(handle, text, 8), 0);
+        QCOMPARE(QString::fromWCharArray(text), QStringLiteral("SERIAL1"));
+        hid_close(handle);
+        QCOMPARE(device->openCount(), 1);
+        QCOMPARE(device->closeCount(), 1);
+        QCOMPARE(device->receivedCount(0x09), 2);
+    }
+
+    void removedDevicesFailLikeUnpluggedOnes()
+    {
+        auto device = plug();
+        hid_device *handle = hid_open_path("/dev/hidraw-rig0");
+        QVERIFY(handle);
+        EmulatedBus::instance().unplug(QStringLiteral("/dev/hidraw-rig0"));
+        unsigned char request[64] = {};
+        QCOMPARE(hid_write(handle, request, 64), -1);
+        QVERIFY(hid_error(handle) != nullptr);
+        // Plugged again: the old handle stays dead, a new one works.
+        EmulatedBus::instance().plug(device);
+        QCOMPARE(hid_write(handle, request, 64), -1);
+        hid_device *fresh = hid_open_path("/dev/hidraw-rig0");
+        QVERIFY(fresh);
+        QCOMPARE(hid_write(fresh, request, 64), 64);
+        hid_close(fresh);
+        hid_close(handle);
+    }
+
+    void openFailureAndEnumeration()
+    {
+        auto device = plug();
+        plug(QStringLiteral("/dev/hidraw-rig1"));
+        device->injectFault(Fault::OpenFailure, 1);
+        QVERIFY(!hid_open_path("/dev/hidraw-rig0"));
+        hid_device *handle = hid_open_path("/dev/hidraw-rig0");
+        QVERIFY(handle);
+        hid_close(handle);
+        hid_device_info *list = hid_enumerate(0x2F8A, 0x21);
+        int count = 0;
+        for (hid_device_info *info = list; info; info = info->next) {
+            ++count;
+        }
+        hid_free_enumeration(list);
+        QCOMPARE(count, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRig)
+#include "tst_rig.moc"
