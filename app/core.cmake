@@ -27,8 +27,7 @@ endif()
 qt_add_executable(Kelvara ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(Kelvara PRIVATE KelvaraCore)
 
-# The program with the two device libraries it loads.
-install(TARGETS Kelvara Corvane Harlune RUNTIME DESTINATION bin LIBRARY DESTINATION lib)
+install(TARGETS Kelvara RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kelvara.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/qml/KelvaraModule/assets/icons/application-icon.svg
     DESTINATION share/icons/hicolor/scalable/apps RENAME kelvara.svg)
