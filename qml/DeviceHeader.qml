@@ -67,10 +67,9 @@ Rectangle {
         readonly property bool hovered: hover.hovered
         signal clicked
 
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-        Layout.leftMargin: 5
-        Layout.preferredHeight: parent.height / 2
+        x: 5
+        width: parent.width - 5
+        height: parent.height / 2
 
         Text {
             id: actionLabel
@@ -111,6 +110,7 @@ Rectangle {
             Layout.columnSpan: 2
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(nameCell)
+            Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
@@ -137,6 +137,7 @@ Rectangle {
 
                 TextField {
                     id: deviceFriendlyNameTextInput
+                    objectName: "deviceFriendlyNameTextInput"
                     anchors.top: parent.top
                     anchors.left: parent.left
                     visible: editingFriendlyName
@@ -206,6 +207,7 @@ Rectangle {
             id: secondCell
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(secondCell)
+            Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
@@ -279,6 +281,7 @@ Rectangle {
             id: thirdCell
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(thirdCell)
+            Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
@@ -359,15 +362,17 @@ Rectangle {
 
         Rectangle {
             id: actionCell
+            objectName: "actionCell"
+            Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(actionCell)
+            Layout.maximumHeight: topGrid.height
             Layout.preferredHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             color: "white"
 
-            ColumnLayout {
+            Column {
                 anchors.fill: parent
-                spacing: 0
 
                 ActionButton {
                     id: rebootButton
