@@ -5,11 +5,11 @@
 #include "HIDDeviceReport.h"
 #include "IDeviceBridge.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QSharedPointer>
 
 #include <array>
+#include <map>
 #include <memory>
 
 struct hid_device_;
@@ -95,8 +95,9 @@ private:
     quint8 m_sequence = 0;
     bool m_interrupt = false;
     QSharedPointer<Devices::DeviceDescriptor> m_descriptor;
-    // One UART read buffer per calling thread, so that two threads never decode each other's bytes.
-    QHash<Qt::HANDLE, std::array<unsigned char, UART_READ_LENGTH>> m_uartBuffers;
+    // One UART read buffer per calling thread, so that two threads never decode each other's bytes;
+    // a map, whose nodes stay where they are when other threads add theirs.
+    std::map<Qt::HANDLE, std::array<unsigned char, UART_READ_LENGTH>> m_uartBuffers;
 };
 
 } // namespace Peltrax::HIDProtocol

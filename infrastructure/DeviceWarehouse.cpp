@@ -29,8 +29,9 @@ const QMap<QString, PeltraxPID> DeviceWarehouse::serialPrefixProductIds = {
     {QStringLiteral("LA"), pid(32)}, {QStringLiteral("JU"), pid(33)},
 };
 
-DeviceWarehouse::DeviceWarehouse(IOperatingSystemConnectionEvents *events, Peltrax::Devices::IDeviceFactory *factory,
-                                 bool toolDetection, QObject *parent)
+DeviceWarehouse::DeviceWarehouse(IOperatingSystemConnectionEvents *events,
+                                 Peltrax::Devices::IDeviceFactory *factory, bool toolDetection,
+                                 QObject *parent)
     : IDeviceWarehouse(parent), m_events(events), m_factory(factory), m_toolDetection(toolDetection)
 {
     connect(m_events, &IOperatingSystemConnectionEvents::deviceConnectionChanged, this,
@@ -96,7 +97,8 @@ DeviceWarehouse::Device *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(
     Device *device = nullptr;
     if (descriptor.isOnBootloaderMode) {
         qDebug() << "find already created when bootloader mode ...";
-        const auto key = m_devices.firstKeyWhere([&](Device *d) { return d->vendorID() == descriptor.vendorID; });
+        const auto key =
+            m_devices.firstKeyWhere([&](Device *d) { return d->vendorID() == descriptor.vendorID; });
         if (!key)
             return nullptr;
         device = *m_devices.value(*key);
@@ -200,7 +202,8 @@ void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &
     // is no hardware the new device object could reach.
     if (!m_pendingBootloaderDevices.contains(uniqueID))
         return;
-    const PeltraxPID productID = isAcceptableSerialNumber(value) ? retrieveProductIdFromSerialNumber(value) : pid(0);
+    const PeltraxPID productID =
+        isAcceptableSerialNumber(value) ? retrieveProductIdFromSerialNumber(value) : pid(0);
     if (productID == pid(0)) {
         m_serialNumberNotSupported = true;
         emit serialNumberValidationFailed();
@@ -231,7 +234,8 @@ bool DeviceWarehouse::isAcceptableSerialNumber(const QString &value)
 {
     if (value.size() < 2 || value.size() > maxSerialNumberLength)
         return false;
-    return std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    return std::all_of(value.begin(), value.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 void DeviceWarehouse::deleteDevice(QString uniqueID)

@@ -5,6 +5,7 @@
 #include "IOperatingSystemConnectionEvents.h"
 #include "OrderedTable.h"
 
+#include "ConnectionState.h"
 #include "DeviceDescriptor.h"
 #include "IDeviceFactory.h"
 #include "PeltraxDevice.h"
@@ -26,8 +27,8 @@ class HARLUNE_EXPORT DeviceWarehouse : public IDeviceWarehouse
                    connectedDevicesChanged)
     Q_PROPERTY(QString bootloaderDeviceId READ bootloaderDeviceId WRITE setBootloaderDeviceId NOTIFY
                    bootloaderDeviceIdChanged)
-    Q_PROPERTY(bool serialNumberNotSupported READ serialNumberNotSupported WRITE setSerialNumberNotSupported NOTIFY
-                   serialNumberValidationFailed)
+    Q_PROPERTY(bool serialNumberNotSupported READ serialNumberNotSupported WRITE setSerialNumberNotSupported
+                   NOTIFY serialNumberValidationFailed)
     Q_PROPERTY(bool isInIdleState READ isInIdleState NOTIFY idleStateChanged)
 
 public:
@@ -67,7 +68,8 @@ signals:
     void bootloaderDeviceIdChanged();
 
 private slots:
-    void handleDeviceConnectionEventMessageChanges(Peltrax::Infrastructure::DeviceConnectionEventMessage message);
+    void
+    handleDeviceConnectionEventMessageChanges(Peltrax::Infrastructure::DeviceConnectionEventMessage message);
 
 private:
     using Device = Peltrax::Devices::PeltraxDevice;

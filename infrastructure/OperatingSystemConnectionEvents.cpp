@@ -104,12 +104,15 @@ void OperatingSystemConnectionEvents::setEventFilter()
     notificationRegistered = m_system->registerDeviceNotifications();
     if (notificationRegistered) {
         if (m_registrationAttempts > 1)
-            qWarning().noquote() << "device notifications registered after" << m_registrationAttempts << "attempts";
+            qWarning().noquote() << "device notifications registered after" << m_registrationAttempts
+                                 << "attempts";
         return;
     }
-    const int delay = qMin(firstRegistrationRetryMs << qMin(m_registrationAttempts - 1, 5), longestRegistrationRetryMs);
+    const int delay =
+        qMin(firstRegistrationRetryMs << qMin(m_registrationAttempts - 1, 5), longestRegistrationRetryMs);
     qWarning().noquote() << "device notifications could not be registered (attempt" << m_registrationAttempts
-                         << "); plugged devices are not seen until it succeeds; trying again in" << delay << "ms";
+                         << "); plugged devices are not seen until it succeeds; trying again in" << delay
+                         << "ms";
     m_registrationRetry.start(delay);
 }
 
@@ -168,7 +171,8 @@ void OperatingSystemConnectionEvents::handleEvent(DeviceConnectionEventMessage &
         return;
     setClass(descriptor, deviceClass);
 
-    const auto devices = m_system->usbDevices(removal ? DeviceSetScope::AllEverSeen : DeviceSetScope::Present);
+    const auto devices =
+        m_system->usbDevices(removal ? DeviceSetScope::AllEverSeen : DeviceSetScope::Present);
     if (!devices)
         return;
     const UsbDeviceEntry *device = nullptr;
@@ -271,13 +275,15 @@ HIDInfo retrieveSupportedHIDInterface(IDeviceSystem &system, const QString &devi
     int size = 0;
     TreeResult result = system.hidInterfaceListSize(deviceId, &size);
     if (result != TreeResult::Success) {
-        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface A :: " << system.errorCode(result);
+        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface A :: "
+                                     << system.errorCode(result);
         return {};
     }
     QStringList paths;
     result = system.hidInterfaceList(deviceId, &paths);
     if (result != TreeResult::Success) {
-        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface B :: " << system.errorCode(result);
+        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface B :: "
+                                     << system.errorCode(result);
         return {};
     }
     for (const QString &path : std::as_const(paths)) {

@@ -29,7 +29,8 @@ public:
     // Over the system's own devices.
     OperatingSystemConnectionEvents();
     // Over the given device system and clock, which must outlive this object.
-    OperatingSystemConnectionEvents(Kelvara::Platform::IDeviceSystem *system, Kelvara::Platform::IClock *clock);
+    OperatingSystemConnectionEvents(Kelvara::Platform::IDeviceSystem *system,
+                                    Kelvara::Platform::IClock *clock);
     ~OperatingSystemConnectionEvents() override;
 
     QList<Peltrax::Devices::DeviceDescriptor> enumerateAlreadyConnectedDevices() override;
@@ -40,8 +41,8 @@ private:
     bool HandleNewDeviceConnected(const Kelvara::Platform::NativeDeviceMessage *message);
     bool HandleNewDeviceDisconnected(const Kelvara::Platform::NativeDeviceMessage *message);
     bool handleMessage(const Kelvara::Platform::NativeDeviceMessage *message, bool removal);
-    void handleEvent(DeviceConnectionEventMessage &message, const Kelvara::Platform::DeviceBroadcast *broadcast,
-                     bool removal);
+    void handleEvent(DeviceConnectionEventMessage &message,
+                     const Kelvara::Platform::DeviceBroadcast *broadcast, bool removal);
 
     std::unique_ptr<Kelvara::Platform::IDeviceSystem> m_ownSystem;
     std::unique_ptr<Kelvara::Platform::IClock> m_ownClock;
@@ -56,16 +57,17 @@ private:
 
 // The HID interface of a device with one of the maker's usage pages, by its instance ID; tries
 // up to 11 times, waiting on the clock after each try that found nothing.
-HARLUNE_EXPORT HIDInfo returnHIDInfo(Kelvara::Platform::IDeviceSystem &system, Kelvara::Platform::IClock &clock,
-                                     const QString &instanceId);
+HARLUNE_EXPORT HIDInfo returnHIDInfo(Kelvara::Platform::IDeviceSystem &system,
+                                     Kelvara::Platform::IClock &clock, const QString &instanceId);
 // Searches the descendants of a node, depth first in pre-order.
-HARLUNE_EXPORT HIDInfo traverseTree(Kelvara::Platform::IDeviceSystem &system, const Kelvara::Platform::DevNode &node);
+HARLUNE_EXPORT HIDInfo traverseTree(Kelvara::Platform::IDeviceSystem &system,
+                                    const Kelvara::Platform::DevNode &node);
 // The first HID interface of one device whose usage page is one of the maker's.
 HARLUNE_EXPORT HIDInfo retrieveSupportedHIDInterface(Kelvara::Platform::IDeviceSystem &system,
                                                      const QString &deviceId);
 // Opens a HID interface for reading; logs the failure and returns null when it cannot.
-HARLUNE_EXPORT std::unique_ptr<Kelvara::Platform::IHidInterface> open_device(Kelvara::Platform::IDeviceSystem &system,
-                                                                             const QString &path);
+HARLUNE_EXPORT std::unique_ptr<Kelvara::Platform::IHidInterface>
+open_device(Kelvara::Platform::IDeviceSystem &system, const QString &path);
 // The first string of a device property, empty when the device does not hold it.
 HARLUNE_EXPORT QString getDeviceProperty(const Kelvara::Platform::IDeviceSystem &system,
                                          const Kelvara::Platform::UsbDeviceEntry &entry,

@@ -12,8 +12,7 @@ namespace Peltrax::Infrastructure {
 // A table keyed by text that keeps its entries in the order they were stored, so that "the
 // first entry that matches" is the same from run to run. Storing under a key already present
 // replaces that entry in place. Meant for the few entries of the device tables.
-template<typename T>
-class OrderedTable
+template<typename T> class OrderedTable
 {
 public:
     bool isEmpty() const { return m_entries.empty(); }
@@ -45,10 +44,10 @@ public:
     }
 
     // The key of the first entry for which pred(value) holds.
-    template<typename Pred>
-    std::optional<QString> firstKeyWhere(Pred pred) const
+    template<typename Pred> std::optional<QString> firstKeyWhere(Pred pred) const
     {
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const auto &e) { return pred(e.second); });
+        const auto it =
+            std::find_if(m_entries.begin(), m_entries.end(), [&](const auto &e) { return pred(e.second); });
         return it == m_entries.end() ? std::nullopt : std::optional<QString>(it->first);
     }
 
@@ -68,7 +67,8 @@ private:
 
     typename Entries::const_iterator find(const QString &key) const
     {
-        return std::find_if(m_entries.begin(), m_entries.end(), [&](const auto &e) { return e.first == key; });
+        return std::find_if(m_entries.begin(), m_entries.end(),
+                            [&](const auto &e) { return e.first == key; });
     }
 
     Entries m_entries;

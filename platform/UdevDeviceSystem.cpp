@@ -152,18 +152,23 @@ QStringList UdevDeviceSystem::property(const UsbDeviceEntry &entry, DeviceProper
 
 TreeResult UdevDeviceSystem::locateNode(const QString &instanceId, DevNode *node)
 {
-    if (!usbDevices(DeviceSetScope::Present))
+    if (!m_udev)
         return TreeResult::Failure;
-    // usbDevices() has just refreshed what is seen; only devices still in sysfs count.
-    for (const SeenDevice &device : m_seen) {
-        if (device.entry.instanceId != instanceId)
-            continue;
-        UdevHandle<udev_device> present(
-            udev_device_new_from_syspath(m_udev.get(), device.syspath.toLocal8Bit().constData()));
-        if (present) {
-            *node = device.syspath;
-            return TreeResult::Success;
+    // What was seen is refreshed by every enumeration, which precedes every search; enumerate again
+    // only for an ID not seen yet.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const SeenDevice &device : m_seen) {
+            if (device.entry.instanceId != instanceId)
+                continue;
+            UdevHandle<udev_device> present(
+                udev_device_new_from_syspath(m_udev.get(), device.syspath.toLocal8Bit().constData()));
+            if (present) {
+                *node = device.syspath;
+                return TreeResult::Success;
+            }
         }
+        if (pass == 0 && !usbDevices(DeviceSetScope::Present))
+            return TreeResult::Failure;
     }
     return TreeResult::NoSuchDevNode;
 }
@@ -233,7 +238,7 @@ TreeResult UdevDeviceSystem::deviceId(const DevNode &node, int bufferChars, QStr
     return TreeResult::Success;
 }
 
-QStringList UdevDeviceSystem::hidrawNodes(const QString &syspath) const
+QStringList UdevDeviceSystem::hidrawNodes(const QString &syspath)
 {
     QStringList nodes;
     UdevHandle<udev_device> parent(
@@ -247,8 +252,10 @@ QStringList UdevDeviceSystem::hidrawNodes(const QString &syspath) const
         UdevHandle<udev_device> device(
             udev_device_new_from_syspath(m_udev.get(), path.toLocal8Bit().constData()));
         const QString devnode = device ? fromUdev(udev_device_get_devnode(device.get())) : QString();
-        if (!devnode.isEmpty())
+        if (!devnode.isEmpty()) {
             nodes.append(devnode);
+            m_hidrawSyspaths.insert(devnode, path);
+        }
     }
     return nodes;
 }
@@ -301,23 +308,20 @@ std::unique_ptr<IHidInterface> UdevDeviceSystem::openHidInterface(const QString 
     *error = ENODEV;
     if (!m_udev)
         return nullptr;
-    UdevHandle<udev_enumerate> enumerate(udev_enumerate_new(m_udev.get()));
-    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "hidraw") < 0 ||
-        udev_enumerate_scan_devices(enumerate.get()) < 0)
+    // Interfaces are opened by the paths the interface list gave, which noted their sysfs devices.
+    const auto known = m_hidrawSyspaths.constFind(path);
+    if (known == m_hidrawSyspaths.constEnd())
         return nullptr;
-    for (const QString &syspath : syspaths(enumerate.get())) {
-        UdevHandle<udev_device> device(
-            udev_device_new_from_syspath(m_udev.get(), syspath.toLocal8Bit().constData()));
-        if (!device || fromUdev(udev_device_get_devnode(device.get())) != path)
-            continue;
-        // Discovery reads sysfs only, but the device object will open the node: say now how to
-        // fix an access that would fail then.
-        if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0)
-            AccessHint::logIfPermissionError(path, errno);
-        *error = 0;
-        return std::make_unique<UdevHidInterface>(std::move(device));
-    }
-    return nullptr;
+    UdevHandle<udev_device> device(
+        udev_device_new_from_syspath(m_udev.get(), known->toLocal8Bit().constData()));
+    if (!device || fromUdev(udev_device_get_devnode(device.get())) != path)
+        return nullptr;
+    // Discovery reads sysfs only, but the device object will open the node: say now how to fix an
+    // access that would fail then.
+    if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0)
+        AccessHint::logIfPermissionError(path, errno);
+    *error = 0;
+    return std::make_unique<UdevHidInterface>(std::move(device));
 }
 
 bool UdevDeviceSystem::registerDeviceNotifications()

@@ -3,6 +3,7 @@
 #include "IDeviceSystem.h"
 #include "UdevHandle.h"
 
+#include <QHash>
 #include <QSocketNotifier>
 #include <memory>
 #include <vector>
@@ -52,7 +53,7 @@ private:
     void remember(const QString &syspath, const UsbDeviceEntry &entry);
     const SeenDevice *seen(const QString &syspath) const;
     std::optional<QStringList> children(const QString &syspath) const;
-    QStringList hidrawNodes(const QString &syspath) const;
+    QStringList hidrawNodes(const QString &syspath);
     void receiveEvents();
     void deliver(quintptr change, const QString &instanceId);
 
@@ -62,6 +63,8 @@ private:
     // What was seen of each device in this run, in the order first seen: sysfs no longer holds a
     // device once its removal arrives.
     std::vector<SeenDevice> m_seen;
+    // The sysfs device of each hidraw node path that an interface list gave.
+    QHash<QString, QString> m_hidrawSyspaths;
 };
 
 } // namespace Kelvara::Platform

@@ -15,7 +15,7 @@ struct JuniperFixture
     {
         KelvaraRig::HidIdentity identity;
         identity.path = path;
-        identity.vendorId = 0x2B89;
+        identity.vendorId = 0x2F8A;
         identity.productId = 0x21;
         identity.serialNumber = serial;
         identity.product = QStringLiteral("Juniper Room Switcher");

@@ -4,6 +4,7 @@
 #include "PeltraxJuniper.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
 
@@ -38,17 +39,23 @@ private slots:
             while (!stop.loadRelaxed()) {
                 juniper->fetchDetails();
                 fetches.fetchAndAddRelaxed(1);
+                // The poller pauses between readings; without it the GUI thread would wait long.
+                QThread::usleep(500);
             }
         }));
         poller->start();
 
         int sent = 0;
+        QDeadlineTimer deadline(30000);
         for (int i = 0; i < 200 || fetches.loadRelaxed() < 5; ++i) {
+            QVERIFY(!deadline.hasExpired());
             QString command = QStringLiteral("OPMODE %1\r\n").arg(i % 3);
             QVERIFY(juniper->writeUARTCommand(&command));
             ++sent;
-            // Queued applications of the poller's readings run here, as on the GUI thread.
+            // Queued applications of the poller's readings run here, as on the GUI thread; the pause
+            // leaves the poller room between two commands, as a user's clicks do.
             QCoreApplication::processEvents();
+            QThread::usleep(200);
         }
         stop.storeRelaxed(1);
         QVERIFY(poller->wait(30000));

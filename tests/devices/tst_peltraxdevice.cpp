@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(device->shortSerialNumber(), QStringLiteral("JNP"));
         QCOMPARE(device->specialIdentifier(), QChar('P'));
         QCOMPARE(device->productID(), quint16(0x21));
-        QCOMPARE(device->vendorID(), quint16(0x2B89));
+        QCOMPARE(device->vendorID(), quint16(0x2F8A));
         QCOMPARE(device->type(), QStringLiteral("Probe"));
         QVERIFY(device->isConnected());
         QVERIFY(device->getDetails() != nullptr);

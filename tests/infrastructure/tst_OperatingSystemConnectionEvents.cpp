@@ -64,7 +64,8 @@ struct Fixture
     void start()
     {
         events = std::make_unique<OperatingSystemConnectionEvents>(&system, &clock);
-        spy = std::make_unique<QSignalSpy>(events.get(), &OperatingSystemConnectionEvents::deviceConnectionChanged);
+        spy = std::make_unique<QSignalSpy>(events.get(),
+                                           &OperatingSystemConnectionEvents::deviceConnectionChanged);
     }
     bool send(quintptr change, const QString &name, quint32 deviceType = deviceTypeInterface,
               const QByteArray &eventType = deviceMessageEventType, quint32 messageId = deviceChangeMessage)
@@ -176,16 +177,18 @@ private slots:
         const int dc = int(deviceChangeMessage);
         const int arr = int(deviceArrival);
         const int dt = int(deviceTypeInterface);
-        QTest::newRow("other event type") << QByteArray("xcb_generic_event_t") << dc << arr << dt << good << false;
+        QTest::newRow("other event type")
+            << QByteArray("xcb_generic_event_t") << dc << arr << dt << good << false;
         QTest::newRow("other message") << deviceMessageEventType << 0x0001 << arr << dt << good << false;
         QTest::newRow("other change") << deviceMessageEventType << dc << 0x0007 << dt << good << false;
         QTest::newRow("volume broadcast") << deviceMessageEventType << dc << arr << 2 << good << false;
-        QTest::newRow("no vendor pattern") << deviceMessageEventType << dc << arr << dt << "\\\\?\\HID#XYZ" << true;
-        QTest::newRow("unsupported vendor")
-            << deviceMessageEventType << dc << arr << dt << interfaceNameOf(instanceIdOf(0x1D6B, 2, "X")) << true;
+        QTest::newRow("no vendor pattern")
+            << deviceMessageEventType << dc << arr << dt << "\\\\?\\HID#XYZ" << true;
+        QTest::newRow("unsupported vendor") << deviceMessageEventType << dc << arr << dt
+                                            << interfaceNameOf(instanceIdOf(0x1D6B, 2, "X")) << true;
         QTest::newRow("no instance in the name")
-            << deviceMessageEventType << dc << arr << dt << interfaceNameOf(instanceIdOf(maker, 0x21, "OTHER"))
-            << true;
+            << deviceMessageEventType << dc << arr << dt
+            << interfaceNameOf(instanceIdOf(maker, 0x21, "OTHER")) << true;
     }
 
     void filterResults()
@@ -245,7 +248,8 @@ private slots:
         const QString usb = "USB\\VID_2F8A&PID_0021\\T";
         system.addUsbDevice(usb, "L", "F");
         // usb -> a (0xFF00) -> a1 (0xFFA0);  usb -> b (unreadable ID) -> b1 (0xFFFF);  usb -> c (0xFFFF)
-        for (const auto &[parent, child] : {std::pair{usb, QString("a")}, {"a", "a1"}, {usb, "b"}, {"b", "b1"}, {usb, "c"}})
+        for (const auto &[parent, child] :
+             {std::pair{usb, QString("a")}, {"a", "a1"}, {usb, "b"}, {"b", "b1"}, {usb, "c"}})
             system.addNode(parent, child);
         system.addInterface("a", hid("/a", 0xFF00));
         system.addInterface("a1", hid("/a1", 0xFFA0, "A1", "S-A1"));
@@ -260,13 +264,12 @@ private slots:
         QCOMPARE(system.calls, QStringList({"list a", "open /a", "list a1", "open /a1"}));
 
         // Without a1's page, the unreadable sibling b is skipped with its descendants and c wins.
-        system.calls.clear();
-        MemoryDeviceSystem::Interface none = hid("/a1", 0x0001);
         MemoryDeviceSystem second;
         second.addUsbDevice(usb, "L", "F");
-        for (const auto &[parent, child] : {std::pair{usb, QString("a")}, {"a", "a1"}, {usb, "b"}, {"b", "b1"}, {usb, "c"}})
+        for (const auto &[parent, child] :
+             {std::pair{usb, QString("a")}, {"a", "a1"}, {usb, "b"}, {"b", "b1"}, {usb, "c"}})
             second.addNode(parent, child);
-        second.addInterface("a1", none);
+        second.addInterface("a1", hid("/a1", 0x0001));
         second.addInterface("b1", hid("/b1", 0xFFFF));
         second.addInterface("c", hid("/c", 0xFFFF));
         second.setNodeIdReadable("b", false);
@@ -310,7 +313,8 @@ private slots:
         Fixture f;
         const QString id = addSwitcher(f.system, maker, 0x21, "SLOW", 0xFF00);
         QVERIFY(f.send(deviceArrival, interfaceNameOf(id)));
-        QCOMPARE(f.clock.sleeps, QList<int>({500, 750, 1000, 1250, 1500, 1750, 2000, 2250, 2500, 2750, 3000}));
+        QCOMPARE(f.clock.sleeps,
+                 QList<int>({500, 750, 1000, 1250, 1500, 1750, 2000, 2250, 2500, 2750, 3000}));
         QCOMPARE(std::accumulate(f.clock.sleeps.begin(), f.clock.sleeps.end(), 0), 19250);
         QCOMPARE(f.system.calls.count("list " + id + "/hid"), 11);
         QCOMPARE(f.spy->size(), 1);
@@ -370,7 +374,8 @@ private slots:
         MemoryDeviceSystem system;
         RecordingClock clock;
         system.failRegistration = true;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("device notifications could not be registered"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("device notifications could not be registered"));
         OperatingSystemConnectionEvents events(&system, &clock);
         QCOMPARE(system.registrations, 1);
         system.failRegistration = false;
@@ -389,11 +394,13 @@ private slots:
         const DeviceBroadcast broadcast{deviceTypeInterface, interfaceNameOf(id)};
         NativeDeviceMessage message{deviceChangeMessage, deviceArrival, &broadcast};
         qintptr result = 0;
-        QVERIFY(QAbstractEventDispatcher::instance()->filterNativeEvent(deviceMessageEventType, &message, &result));
+        QVERIFY(QAbstractEventDispatcher::instance()->filterNativeEvent(deviceMessageEventType, &message,
+                                                                        &result));
         QCOMPARE(f.spy->size(), 1);
         // Destroying the object takes it out of the application's filters.
         f.events.reset();
-        QVERIFY(!QAbstractEventDispatcher::instance()->filterNativeEvent(deviceMessageEventType, &message, &result));
+        QVERIFY(!QAbstractEventDispatcher::instance()->filterNativeEvent(deviceMessageEventType, &message,
+                                                                         &result));
     }
 
     void udevRuleNamesTheVendorId()
@@ -402,9 +409,10 @@ private slots:
         QVERIFY(rule.open(QIODevice::ReadOnly));
         const QByteArray text = rule.readAll();
         const QByteArray vendor = QByteArray::number(maker, 16).rightJustified(4, '0');
-        QVERIFY(text.contains("SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"" + vendor +
-                              "\", TAG+=\"uaccess\""));
-        QVERIFY(text.contains("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"" + vendor + "\", TAG+=\"uaccess\""));
+        QVERIFY(text.contains("SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"" +
+                              vendor + "\", TAG+=\"uaccess\""));
+        QVERIFY(
+            text.contains("SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"" + vendor + "\", TAG+=\"uaccess\""));
     }
 };
 

@@ -222,7 +222,7 @@ int JuniperEmulator::handleCommand(EmulatedHidDevice &device, const QByteArray &
         const QString text = QString::fromLatin1(m_incoming);
         m_incoming.clear();
         m_commands.append(text);
-        const QString reply = run(text);
+        const QString reply = run(device, text);
         if (!m_muted && !reply.isEmpty()) {
             queueReply(reply);
         }
@@ -257,7 +257,7 @@ int JuniperEmulator::handleCommand(EmulatedHidDevice &device, const QByteArray &
     }
 }
 
-QString JuniperEmulator::run(const QString &command)
+QString JuniperEmulator::run(EmulatedHidDevice &, const QString &command)
 {
     QString line = command;
     if (line.endsWith(QLatin1String("\r\n"))) {

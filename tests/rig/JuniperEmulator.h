@@ -62,9 +62,11 @@ public:
 
 protected:
     int handleCommand(EmulatedHidDevice &device, const QByteArray &commandBytes, QByteArray &result) override;
+    // The reply to one text command (line end included in the command when it was sent). Override to
+    // give a test device commands of its own; the state lock is held.
+    virtual QString run(EmulatedHidDevice &device, const QString &command);
 
 private:
-    QString run(const QString &command);
     QString applySetting(const QStringList &words);
     void queueReply(const QString &reply);
     void checkTransaction(quint8 command);
@@ -91,7 +93,6 @@ private:
     };
     bool m_checkTransactions = false;
     Transaction m_transaction = Transaction::None;
-    bool m_queryWritten = false;
     Qt::HANDLE m_owner = nullptr;
     int m_violations = 0;
     std::function<void(const QString &)> m_hook;

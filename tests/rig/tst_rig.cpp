@@ -16,7 +16,7 @@ private:
     std::shared_ptr<EmulatedHidDevice> plug(const QString &path = QStringLiteral("/dev/hidraw-rig0"))
     {
         HidIdentity identity{path,
-                             0x2B89,
+                             0x2F8A,
                              0x21,
                              QStringLiteral("SERIAL1"),
                              QStringLiteral("Juniper"),
@@ -99,7 +99,7 @@ private slots:
         hid_device *handle = hid_open_path("/dev/hidraw-rig0");
         QVERIFY(handle);
         hid_close(handle);
-        hid_device_info *list = hid_enumerate(0x2B89, 0x21);
+        hid_device_info *list = hid_enumerate(0x2F8A, 0x21);
         int count = 0;
         for (hid_device_info *info = list; info; info = info->next) {
             ++count;

@@ -100,8 +100,9 @@ UsbTestbed::Device UsbTestbed::add(const EmulatedUsbDevice &device)
     umockdev_testbed_set_attribute_binary(m_testbed, hid.toUtf8().constData(), "report_descriptor",
                                           reinterpret_cast<guint8 *>(descriptor.data()),
                                           int(descriptor.size()));
-    const QByteArray hidraw = "hidraw" + QByteArray::number(m_nextHidraw++);
-    const QByteArray devnode = "/dev/" + hidraw;
+    const QByteArray devnode = nextHidPath().toUtf8();
+    const QByteArray hidraw = devnode.mid(5);
+    ++m_nextHidraw;
     takeString(umockdev_testbed_add_device(m_testbed, "hidraw", hidraw.constData(), hid.toUtf8().constData(),
                                            nullptr, "DEVNAME", devnode.constData(), nullptr));
     added.hidPath = QString::fromUtf8(devnode);
@@ -112,6 +113,11 @@ void UsbTestbed::unplug(const Device &device)
 {
     sendUevent(device, "remove");
     umockdev_testbed_remove_device(m_testbed, device.syspath.toUtf8().constData());
+}
+
+QString UsbTestbed::nextHidPath() const
+{
+    return QStringLiteral("/dev/hidraw%1").arg(m_nextHidraw);
 }
 
 void UsbTestbed::sendUevent(const Device &device, const char *action)

@@ -41,6 +41,8 @@ public:
     // Sends the remove uevent of the usb device, then takes its tree out of sysfs.
     void unplug(const Device &device);
     void sendUevent(const Device &device, const char *action);
+    // The hidraw node path that the next device with a HID interface gets.
+    QString nextHidPath() const;
 
 private:
     UMockdevTestbed *m_testbed = nullptr;

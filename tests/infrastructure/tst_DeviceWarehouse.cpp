@@ -1,0 +1,496 @@
+#include "DeviceWarehouse.h"
+#include "HIDDeviceBridge.h"
+#include "IOperatingSystemConnectionEvents.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Peltrax::Infrastructure;
+using Peltrax::Devices::DeviceDescriptor;
+using Peltrax::Devices::PeltraxDevice;
+using Peltrax::Devices::PeltraxPID;
+
+namespace {
+
+QStringList *eventLog = nullptr;
+
+void record(const QString &entry)
+{
+    if (eventLog)
+        eventLog->append(entry);
+}
+
+class FakeEvents : public IOperatingSystemConnectionEvents
+{
+public:
+    QList<DeviceDescriptor> enumerateAlreadyConnectedDevices() override { return present; }
+    void plugIn(const DeviceDescriptor &d) { emit deviceConnectionChanged({0, d}); }
+    void plugOut(const DeviceDescriptor &d) { emit deviceConnectionChanged({1, d}); }
+    QList<DeviceDescriptor> present;
+};
+
+// A device that does no I/O of its own and logs what the warehouse does to it.
+class RecordingDevice : public PeltraxDevice
+{
+public:
+    RecordingDevice(QSharedPointer<DeviceDescriptor> descriptor, QObject *parent)
+        : PeltraxDevice(QStringLiteral("Recording"), descriptor,
+                        new Peltrax::HIDProtocol::HIDDeviceBridge(descriptor), parent),
+          m_descriptor(descriptor)
+    {
+        connect(this, &PeltraxDevice::deviceConnected, this,
+                [](const QString &id) { record("device+ " + id); });
+        connect(this, &PeltraxDevice::deviceDisconnected, this,
+                [](const QString &id) { record("device- " + id); });
+    }
+    Peltrax::DeviceDetail::Details *fetchDetails() override { return getDetails(); }
+    int expectedBootDelay() const override { return 60000; }
+    QString uniqueID() const override
+    {
+        return m_descriptor->isOnBootloaderMode ? m_descriptor->hardwareLocationPath
+                                                : m_descriptor->serialNumber;
+    }
+    void updateDescriptor(DeviceDescriptor descriptor) override
+    {
+        record("update " + descriptor.hardwareLocationPath);
+        PeltraxDevice::updateDescriptor(descriptor);
+    }
+    QSharedPointer<DeviceDescriptor> shared() const { return m_descriptor; }
+
+private:
+    QSharedPointer<DeviceDescriptor> m_descriptor;
+};
+
+// Makes recording devices for the product IDs that have a device class.
+class FakeFactory : public Peltrax::Devices::IDeviceFactory
+{
+public:
+    void registerFactory(PeltraxPID, Peltrax::Devices::DeviceCreator) override {}
+    PeltraxDevice *create(DeviceDescriptor descriptor, QObject *parent) override
+    {
+        return create(PeltraxPID(descriptor.productID), descriptor, parent);
+    }
+    PeltraxDevice *create(PeltraxPID productID, DeviceDescriptor descriptor, QObject *parent) override
+    {
+        static const QList<int> classes{0x04, 0x10, 0x18, 0x1E, 0x20, 0x21, 0xFE};
+        if (!classes.contains(int(productID)))
+            return nullptr;
+        ++created;
+        return new RecordingDevice(QSharedPointer<DeviceDescriptor>::create(descriptor), parent);
+    }
+    int created = 0;
+};
+
+constexpr quint16 maker = 0x2F8A;
+
+DeviceDescriptor switcher(const QString &serial, const QString &location = "LOC-1",
+                          const QString &hidPath = "/dev/hidraw0", quint16 productID = 0x21)
+{
+    DeviceDescriptor d;
+    d.hardwareLocationPath = location;
+    d.vendorID = maker;
+    d.productID = productID;
+    d.productName = "Juniper";
+    d.serialNumber = serial;
+    d.hidPath = hidPath;
+    d.isOnPeltraxBootloaderMode = productID == 0xFE;
+    return d;
+}
+
+DeviceDescriptor chipBootloader(const QString &location, quint16 vendorID = 0x0483)
+{
+    DeviceDescriptor d;
+    d.hardwareLocationPath = location;
+    d.vendorID = vendorID;
+    d.productID = 0xDF11;
+    d.productName = "DFU in FS Mode";
+    d.serialNumber = "INSTANCE-TAIL";
+    d.isOnBootloaderMode = true;
+    return d;
+}
+
+struct Fixture
+{
+    FakeEvents events;
+    FakeFactory factory;
+    QStringList log;
+    std::unique_ptr<DeviceWarehouse> warehouse;
+
+    explicit Fixture(bool toolDetection = false)
+    {
+        eventLog = &log;
+        start(toolDetection);
+    }
+    ~Fixture()
+    {
+        warehouse.reset();
+        eventLog = nullptr;
+    }
+    void start(bool toolDetection = false)
+    {
+        warehouse = std::make_unique<DeviceWarehouse>(&events, &factory, toolDetection);
+        DeviceWarehouse *w = warehouse.get();
+        QObject::connect(w, &IDeviceWarehouse::deviceConnected, w,
+                         [](PeltraxDevice *d) { record("connected " + d->uniqueID()); });
+        QObject::connect(w, &IDeviceWarehouse::deviceDisconnected, w,
+                         [](PeltraxDevice *d) { record("disconnected " + d->uniqueID()); });
+        QObject::connect(w, &IDeviceWarehouse::connectedDevicesChanged, w, [] { record("devicesChanged"); });
+        QObject::connect(w, &IDeviceWarehouse::toolConnected, w,
+                         [](PeltraxDevice *d) { record("tool " + d->uniqueID()); });
+        QObject::connect(w, &DeviceWarehouse::idleStateChanged, w, [] { record("idle"); });
+        QObject::connect(w, &DeviceWarehouse::bootloaderDeviceIdChanged, w, [] { record("bootloaderId"); });
+        QObject::connect(w, &DeviceWarehouse::serialNumberValidationFailed, w,
+                         [] { record("serialRejected"); });
+        log.clear();
+    }
+    PeltraxDevice *only()
+    {
+        const auto devices = warehouse->connectedDevices();
+        return devices.size() == 1 ? devices.first() : nullptr;
+    }
+};
+
+} // namespace
+
+class tst_DeviceWarehouse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpPass()
+    {
+        FakeEvents events;
+        FakeFactory factory;
+        events.present = {switcher("JU1"), chipBootloader("LOC-B"),
+                          switcher("UNKNOWN", "LOC-U", "/dev/x", 0x01), switcher("JU2", "LOC-2")};
+        DeviceWarehouse warehouse(&events, &factory, false);
+        const auto devices = warehouse.connectedDevices();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices[0]->uniqueID(), "JU1");
+        QCOMPARE(devices[1]->uniqueID(), "JU2");
+        QCOMPARE(devices[0]->parent(), &warehouse);
+        QCOMPARE(warehouse.bootloaderDeviceId(), "LOC-B");
+        QVERIFY(!warehouse.isInIdleState());
+        QCOMPARE(factory.created, 2);
+    }
+
+    // The warehouse's own connection runs first: connectedDevicesChanged reaches every later
+    // receiver before deviceConnected does.
+    void arrivalOfANewAndOfAKnownDevice()
+    {
+        Fixture f;
+        QVERIFY(f.warehouse->isInIdleState());
+        f.events.plugIn(switcher("JU1"));
+        QCOMPARE(f.log, QStringList({"idle", "devicesChanged", "connected JU1"}));
+
+        PeltraxDevice *device = f.only();
+        f.log.clear();
+        f.events.plugOut(switcher("JU1", "LOC-1", QString()));
+        QCOMPARE(f.log, QStringList({"device- JU1", "disconnected JU1"}));
+        QCOMPARE(f.only(), device);
+        QVERIFY(!device->isConnected());
+
+        // Back on another port with a new HID path: found by its serial number.
+        f.log.clear();
+        f.events.plugIn(switcher("JU1", "LOC-7", "/dev/hidraw5"));
+        QCOMPARE(f.log, QStringList({"update LOC-7", "device+ JU1", "devicesChanged", "connected JU1"}));
+        QCOMPARE(f.only(), device);
+        QVERIFY(device->isConnected());
+        QCOMPARE(static_cast<RecordingDevice *>(device)->shared()->hidPath, "/dev/hidraw5");
+        QCOMPARE(f.warehouse->getDeviceByID("JU1"), device);
+        QCOMPARE(f.factory.created, 1);
+    }
+
+    void removalMatching_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("by serial key") << "JU1"
+                                       << "ELSEWHERE" << true;
+        QTest::newRow("by location path") << ""
+                                          << "LOC-1" << true;
+        QTest::newRow("nothing matches") << "OTHER"
+                                         << "ELSEWHERE" << false;
+    }
+
+    void removalMatching()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, location);
+        QFETCH(bool, found);
+        Fixture f;
+        f.events.plugIn(switcher("JU1", "LOC-1"));
+        f.log.clear();
+        DeviceDescriptor removal = switcher(serial, location, QString());
+        f.events.plugOut(removal);
+        QCOMPARE(f.log.contains("disconnected JU1"), found);
+        QCOMPARE(f.only()->isConnected(), !found);
+    }
+
+    void receiverMayDeleteTheRemovedDevice()
+    {
+        Fixture f;
+        f.events.plugIn(switcher("JU1"));
+        QPointer<PeltraxDevice> device = f.only();
+        DeviceWarehouse *w = f.warehouse.get();
+        QObject::connect(w, &IDeviceWarehouse::deviceDisconnected, w,
+                         [w](PeltraxDevice *d) { w->deleteDevice(d->uniqueID()); });
+        f.log.clear();
+        f.events.plugOut(switcher("JU1"));
+        QVERIFY(device.isNull());
+        QVERIFY(f.warehouse->connectedDevices().isEmpty());
+        QVERIFY(f.warehouse->isInIdleState());
+        QCOMPARE(f.log, QStringList({"device- JU1", "disconnected JU1", "idle"}));
+    }
+
+    void makerBootloaderKeepsTheObjectAndItsKey()
+    {
+        Fixture f;
+        f.events.plugIn(switcher("JU1", "LOC-1", "/dev/hidraw0"));
+        PeltraxDevice *device = f.only();
+        f.events.plugOut(switcher("JU1"));
+        f.log.clear();
+        f.events.plugIn(switcher("JU1", "LOC-1", "/dev/hidraw3", 0xFE));
+        QCOMPARE(f.only(), device);
+        QCOMPARE(f.warehouse->getDeviceByID("JU1"), device);
+        QVERIFY(device->isOnPeltraxBootloaderMode());
+        QCOMPARE(device->productID(), quint16(0xFE));
+        QCOMPARE(f.log, QStringList({"update LOC-1", "device+ JU1", "devicesChanged", "connected JU1"}));
+    }
+
+    void chipBootloaderIsBoundToTheFirstDeviceOfItsVendor()
+    {
+        Fixture f;
+        DeviceDescriptor first = switcher("JU1", "LOC-1");
+        first.vendorID = 0x0483;
+        DeviceDescriptor second = switcher("JU2", "LOC-2");
+        second.vendorID = 0x0483;
+        f.events.plugIn(switcher("JU0", "LOC-0"));
+        f.events.plugIn(first);
+        f.events.plugIn(second);
+        PeltraxDevice *bound = f.warehouse->getDeviceByID("JU1");
+        f.events.plugOut(first);
+        f.log.clear();
+
+        f.events.plugIn(chipBootloader("LOC-9"));
+        QCOMPARE(f.log, QStringList({"update LOC-9", "device+ JU1", "devicesChanged", "connected JU1"}));
+        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), bound);
+        QCOMPARE(f.warehouse->getDeviceByID("JU1"), nullptr);
+        QCOMPARE(f.warehouse->connectedDevices().size(), 3);
+        QCOMPARE(f.warehouse->bootloaderDeviceId(), QString());
+
+        // Back in normal mode at that port: found by its location key and keyed by its identity again.
+        f.events.plugIn(switcher("JU1", "LOC-9", "/dev/hidraw8"));
+        QCOMPARE(f.warehouse->getDeviceByID("JU1"), bound);
+        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), nullptr);
+        QCOMPARE(f.warehouse->connectedDevices().size(), 3);
+    }
+
+    void deleteFallsBackToTheDevicesIdentity()
+    {
+        Fixture f;
+        DeviceDescriptor plain = switcher("JU1", "LOC-1");
+        plain.vendorID = 0x0483;
+        f.events.plugIn(plain);
+        QPointer<PeltraxDevice> device = f.only();
+        f.events.plugIn(chipBootloader("LOC-9"));
+        // Stored under the bootloader's location path; its identity is still its serial number.
+        QCOMPARE(device->uniqueID(), "JU1");
+        f.log.clear();
+        f.warehouse->deleteDevice("JU1");
+        QVERIFY(device.isNull());
+        QCOMPARE(f.log, QStringList({"idle"}));
+        QVERIFY(f.warehouse->connectedDevices().isEmpty());
+    }
+
+    void pendingChipBootloader()
+    {
+        Fixture f;
+        QSignalSpy idle(f.warehouse.get(), &DeviceWarehouse::idleStateChanged);
+        f.events.plugIn(chipBootloader("LOC-B"));
+        QCOMPARE(f.log, QStringList({"bootloaderId", "idle"}));
+        QCOMPARE(f.warehouse->bootloaderDeviceId(), "LOC-B");
+        QVERIFY(!f.warehouse->isInIdleState());
+        QVERIFY(f.warehouse->connectedDevices().isEmpty());
+
+        // A device of another vendor does not take it over.
+        f.events.plugIn(switcher("JU1"));
+        f.events.plugIn(chipBootloader("LOC-C"));
+        QCOMPARE(f.warehouse->bootloaderDeviceId(), "LOC-C");
+
+        f.log.clear();
+        f.events.plugOut(chipBootloader("LOC-B"));
+        QCOMPARE(f.log, QStringList({"bootloaderId", "idle"}));
+        QCOMPARE(f.warehouse->bootloaderDeviceId(), QString());
+        f.events.plugOut(chipBootloader("LOC-C"));
+        f.warehouse->deleteDevice("JU1");
+        QVERIFY(f.warehouse->isInIdleState());
+    }
+
+    void serialNumberEntry_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("productID");
+        QTest::addColumn<QStringList>("log");
+
+        QTest::newRow("known prefix, lower case")
+            << "ju0042" << true << 33 << QStringList({"bootloaderId", "devicesChanged", "connected LOC-B"});
+        QTest::newRow("known prefix, no device class")
+            << "PA0001" << true << 1 << QStringList({"bootloaderId", "idle"});
+        QTest::newRow("one character") << "J" << false << 0 << QStringList({"serialRejected"});
+        QTest::newRow("unknown prefix") << "ZZ0001" << false << 0 << QStringList({"serialRejected"});
+        QTest::newRow("line end inside") << "JU00\r\n42" << false << 0 << QStringList({"serialRejected"});
+        QTest::newRow("not ASCII") << "JU00\u00e942" << false << 0 << QStringList({"serialRejected"});
+        QTest::newRow("too long") << "JU" + QString(31, '1') << false << 0 << QStringList({"serialRejected"});
+        QTest::newRow("longest accepted")
+            << "JU" + QString(30, '1') << true << 33
+            << QStringList({"bootloaderId", "devicesChanged", "connected LOC-B"});
+    }
+
+    void serialNumberEntry()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QFETCH(int, productID);
+        QFETCH(QStringList, log);
+        Fixture f;
+        f.events.plugIn(chipBootloader("LOC-B"));
+        f.log.clear();
+        f.warehouse->applySerialNumber("LOC-B", value);
+        QCOMPARE(f.log, log);
+        QCOMPARE(f.warehouse->serialNumberNotSupported(), !accepted);
+        QCOMPARE(f.warehouse->bootloaderDeviceId(), accepted ? QString() : QString("LOC-B"));
+        QCOMPARE(f.warehouse->isInIdleState(), accepted && productID == 1);
+        if (accepted && productID == 33) {
+            auto *device = static_cast<RecordingDevice *>(f.only());
+            QVERIFY(device);
+            QCOMPARE(device->shared()->serialNumber, value.toUpper());
+            QCOMPARE(device->shared()->productID, quint16(productID));
+            QVERIFY(device->shared()->isOnBootloaderMode);
+        }
+        if (!accepted) {
+            // The entry stays pending; a write through the property clears the flag.
+            f.warehouse->setSerialNumberNotSupported(false);
+            f.warehouse->applySerialNumber("LOC-B", "JU0001");
+            QCOMPARE(f.warehouse->connectedDevices().size(), 1);
+        }
+    }
+
+    void serialNumberWithoutPendingDeviceDoesNothing()
+    {
+        Fixture f;
+        f.events.plugIn(chipBootloader("LOC-B"));
+        f.log.clear();
+        f.warehouse->applySerialNumber("LOC-OTHER", "JU0001");
+        f.warehouse->applySerialNumber("LOC-OTHER", "ZZ");
+        QVERIFY(f.log.isEmpty());
+        QCOMPARE(f.factory.created, 0);
+        QVERIFY(!f.warehouse->serialNumberNotSupported());
+        QCOMPARE(f.warehouse->bootloaderDeviceId(), "LOC-B");
+    }
+
+    void deviceMadeFromASerialIsKeyedBySerialWhenItReturns()
+    {
+        Fixture f;
+        f.events.plugIn(chipBootloader("LOC-B"));
+        f.warehouse->applySerialNumber("LOC-B", "ju0042");
+        PeltraxDevice *device = f.only();
+        QCOMPARE(f.warehouse->getDeviceByID("LOC-B"), device);
+        f.events.plugOut(chipBootloader("LOC-B"));
+        QVERIFY(!device->isConnected());
+
+        // The firmware is flashed; it comes back as a room switcher with its HID serial number.
+        f.events.plugIn(switcher("JU0042", "LOC-B", "/dev/hidraw4"));
+        QCOMPARE(f.only(), device);
+        QCOMPARE(device->uniqueID(), "JU0042");
+        QCOMPARE(f.warehouse->getDeviceByID("JU0042"), device);
+        QCOMPARE(f.warehouse->getDeviceByID("LOC-B"), nullptr);
+        QPointer<PeltraxDevice> guard = device;
+        f.warehouse->deleteDevice("JU0042");
+        QVERIFY(guard.isNull());
+    }
+
+    void serialPrefixes()
+    {
+        const auto &table = DeviceWarehouse::serialPrefixProductIds;
+        QCOMPARE(table.size(), 14);
+        QList<int> ids;
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            QCOMPARE(it.key().size(), 2);
+            QCOMPARE(it.key(), it.key().toUpper());
+            ids.append(int(it.value()));
+        }
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, QList<int>({1, 4, 9, 11, 15, 16, 19, 21, 24, 28, 30, 31, 32, 33}));
+        QCOMPARE(int(DeviceWarehouse::retrieveProductIdFromSerialNumber("ju1")), 33);
+        QCOMPARE(int(DeviceWarehouse::retrieveProductIdFromSerialNumber("j")), 0);
+        QCOMPARE(int(DeviceWarehouse::retrieveProductIdFromSerialNumber("qq12")), 0);
+    }
+
+    void deleteDevice()
+    {
+        Fixture f;
+        f.events.plugIn(switcher("JU1"));
+        f.events.plugIn(switcher("JU2", "LOC-2"));
+        QPointer<PeltraxDevice> first = f.warehouse->getDeviceByID("JU1");
+        f.log.clear();
+        f.warehouse->deleteDevice("JU1");
+        QVERIFY(first.isNull());
+        QCOMPARE(f.log, QStringList({"idle"}));
+        f.warehouse->deleteDevice("JU1");
+        QCOMPARE(f.log, QStringList({"idle"}));
+        QCOMPARE(f.warehouse->connectedDevices().size(), 1);
+        QVERIFY(!f.warehouse->isInIdleState());
+    }
+
+    void factoryWithoutClassCreatesNothing()
+    {
+        Fixture f;
+        f.events.plugIn(switcher("X1", "LOC-X", "/dev/x", 0x09));
+        QVERIFY(f.log.isEmpty());
+        QVERIFY(f.warehouse->isInIdleState());
+    }
+
+    void writableProperties()
+    {
+        Fixture f;
+        f.warehouse->setBootloaderDeviceId(QString());
+        f.warehouse->setSerialNumberNotSupported(false);
+        QVERIFY(f.log.isEmpty());
+        f.warehouse->setBootloaderDeviceId("X");
+        f.warehouse->setSerialNumberNotSupported(true);
+        QCOMPARE(f.log, QStringList({"bootloaderId", "serialRejected"}));
+        QCOMPARE(f.warehouse->property("bootloaderDeviceId").toString(), "X");
+        QCOMPARE(f.warehouse->property("isInIdleState").toBool(), true);
+    }
+
+    void toolDetection()
+    {
+        DeviceDescriptor tool = switcher("T1", "LOC-T");
+        tool.productName = "TOOL board";
+        {
+            Fixture off;
+            off.events.plugIn(tool);
+            QCOMPARE(off.warehouse->connectedDevices().size(), 1);
+        }
+        Fixture on(true);
+        on.events.plugIn(tool);
+        QCOMPARE(on.log, QStringList({"tool T1"}));
+        QVERIFY(on.warehouse->connectedDevices().isEmpty());
+        QCOMPARE(on.warehouse->connectedTools().size(), 1);
+        QVERIFY(on.warehouse->isInIdleState());
+        on.log.clear();
+        on.events.plugOut(tool);
+        QCOMPARE(on.log, QStringList({"device- T1"}));
+        on.log.clear();
+        on.events.plugIn(tool);
+        QCOMPARE(on.log, QStringList({"update LOC-T", "device+ T1", "tool T1"}));
+        QCOMPARE(on.warehouse->getToolByID("T1"), on.warehouse->connectedTools().first());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DeviceWarehouse)
+#include "tst_DeviceWarehouse.moc"

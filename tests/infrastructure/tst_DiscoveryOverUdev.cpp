@@ -1,0 +1,172 @@
+#include "DeviceFactory.h"
+#include "DeviceWarehouse.h"
+#include "EmulatedBus.h"
+#include "JuniperEmulator.h"
+#include "OperatingSystemConnectionEvents.h"
+#include "RigTestbed.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Peltrax::Infrastructure;
+using Kelvara::Testbed::EmulatedUsbDevice;
+using Kelvara::Testbed::RigTestbed;
+using Kelvara::Testbed::UsbTestbed;
+using Peltrax::Devices::DeviceDescriptor;
+using Peltrax::Devices::PeltraxDevice;
+
+namespace {
+
+EmulatedUsbDevice switcher(const QString &serial, quint16 productId = 0x21, const QString &port = {})
+{
+    EmulatedUsbDevice device;
+    device.vendorId = OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID;
+    device.productId = productId;
+    device.serialNumber = serial;
+    device.productName = QStringLiteral("Juniper");
+    device.usagePage = 0xFFFF;
+    device.port = port;
+    return device;
+}
+
+EmulatedUsbDevice chipBootloader()
+{
+    EmulatedUsbDevice device;
+    device.vendorId = 0x0483;
+    device.productId = 0xDF11;
+    device.serialNumber = QStringLiteral("3359386B3135");
+    device.productName = QStringLiteral("DFU in FS Mode");
+    device.hasHidInterface = false;
+    return device;
+}
+
+// The program's discovery as start-up builds it, over the testbed.
+struct Discovery
+{
+    OperatingSystemConnectionEvents events;
+    Peltrax::Devices::DeviceFactory factory;
+    DeviceWarehouse warehouse{&events, &factory, false};
+    QSignalSpy connected{&warehouse, &IDeviceWarehouse::deviceConnected};
+    QSignalSpy disconnected{&warehouse, &IDeviceWarehouse::deviceDisconnected};
+
+    Discovery() { QCoreApplication::instance()->installNativeEventFilter(&events); }
+    PeltraxDevice *lastConnected() const { return connected.last().at(0).value<PeltraxDevice *>(); }
+};
+
+} // namespace
+
+class tst_DiscoveryOverUdev : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!UsbTestbed::isAvailable())
+            QSKIP("needs umockdev-wrapper");
+    }
+
+    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
+
+    void presentAtStartIsListed()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        const auto present =
+            rig.add(switcher(QStringLiteral("JU0001")), std::make_shared<KelvaraRig::JuniperEmulator>());
+        EmulatedUsbDevice hub;
+        hub.vendorId = 0x1D6B;
+        hub.productId = 0x0002;
+        testbed.add(hub);
+
+        OperatingSystemConnectionEvents events;
+        const QList<DeviceDescriptor> list = events.enumerateAlreadyConnectedDevices();
+        QCOMPARE(list.size(), 1);
+        const DeviceDescriptor &d = list.first();
+        QCOMPARE(d.hardwareLocationPath, present.usb.locationPath);
+        QCOMPARE(d.vendorID, OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID);
+        QCOMPARE(d.productID, quint16(0x21));
+        QCOMPARE(d.productName, "Juniper");
+        QCOMPARE(d.serialNumber, "JU0001");
+        QCOMPARE(d.hidPath, present.usb.hidPath);
+        QVERIFY(!d.isOnBootloaderMode);
+        QVERIFY(!d.isOnPeltraxBootloaderMode);
+
+        Peltrax::Devices::DeviceFactory factory;
+        DeviceWarehouse warehouse(&events, &factory, false);
+        QCOMPARE(warehouse.connectedDevices().size(), 1);
+        QCOMPARE(warehouse.connectedDevices().first()->uniqueID(), "JU0001");
+        QCOMPARE(warehouse.connectedDevices().first()->type(), "Juniper");
+    }
+
+    void plugUnplugAndComeBack()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        QVERIFY(discovery.warehouse.connectedDevices().isEmpty());
+
+        const auto first =
+            rig.plug(switcher(QStringLiteral("JU0002")), std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        QCOMPARE(device->uniqueID(), "JU0002");
+        QVERIFY(device->isConnected());
+        // Its transport reaches the bus device registered under the hidraw node's path.
+        device->fetchDetails();
+        QVERIFY(first.hid->openCount() > 0);
+
+        rig.unplug(first);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), device.data());
+        QVERIFY(!device->isConnected());
+        QCOMPARE(discovery.warehouse.connectedDevices(), QList<PeltraxDevice *>{device.data()});
+
+        // The same serial number on another port: the same object, with the new HID path, reads its
+        // details from the device it now stands for.
+        auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        const auto second =
+            rig.plug(switcher(QStringLiteral("JU0002"), 0x21, QStringLiteral("1-9")), emulator);
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        QVERIFY(device->isConnected());
+        QVERIFY(second.usb.hidPath != first.usb.hidPath);
+        QVERIFY(second.hid->openCount() > 0);
+        QVERIFY(emulator->receivedCommands().contains("STATUS\r\n"));
+
+        // Rebooted into the maker's bootloader with the same serial number: still the same object.
+        rig.unplug(second);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+        rig.plug(switcher(QStringLiteral("JU0002"), 0xFE), std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 3);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        QVERIFY(device->isOnPeltraxBootloaderMode());
+        QCOMPARE(discovery.warehouse.connectedDevices().size(), 1);
+    }
+
+    void chipBootloaderTakesASerialNumber()
+    {
+        UsbTestbed testbed;
+        Discovery discovery;
+        QSignalSpy bootloader(&discovery.warehouse, &DeviceWarehouse::bootloaderDeviceIdChanged);
+        const auto dfu = testbed.plug(chipBootloader());
+        QTRY_COMPARE(bootloader.size(), 1);
+        QCOMPARE(discovery.warehouse.bootloaderDeviceId(), dfu.locationPath);
+        QVERIFY(!discovery.warehouse.isInIdleState());
+        QVERIFY(discovery.connected.isEmpty());
+
+        discovery.warehouse.applySerialNumber(dfu.locationPath, QStringLiteral("ju0042"));
+        QCOMPARE(discovery.connected.size(), 1);
+        PeltraxDevice *device = discovery.lastConnected();
+        QCOMPARE(device->type(), "Juniper");
+        QCOMPARE(device->uniqueID(), dfu.locationPath);
+        QCOMPARE(device->serialNumber(), "JU0042");
+        QVERIFY(device->isOnBootloaderMode());
+        QCOMPARE(discovery.warehouse.bootloaderDeviceId(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DiscoveryOverUdev)
+#include "tst_DiscoveryOverUdev.moc"
