@@ -110,6 +110,7 @@ Rectangle {
             Layout.columnSpan: 2
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(nameCell)
+            Layout.maximumWidth: topGrid.prefWidth(nameCell)
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -197,6 +198,8 @@ Rectangle {
             Image {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.preferredWidth: topGrid.prefWidth(nameCell)
+                Layout.maximumWidth: topGrid.prefWidth(nameCell)
                 source: "assets/images/juniper.png"
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
@@ -207,6 +210,7 @@ Rectangle {
             id: secondCell
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(secondCell)
+            Layout.maximumWidth: topGrid.prefWidth(secondCell)
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -281,6 +285,7 @@ Rectangle {
             id: thirdCell
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(thirdCell)
+            Layout.maximumWidth: topGrid.prefWidth(thirdCell)
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -365,6 +370,7 @@ Rectangle {
             objectName: "actionCell"
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(actionCell)
+            Layout.maximumWidth: topGrid.prefWidth(actionCell)
             Layout.maximumHeight: topGrid.height
             Layout.preferredHeight: topGrid.height
             Layout.fillWidth: true
