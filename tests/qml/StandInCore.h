@@ -50,7 +50,7 @@ public:
     }
     Q_INVOKABLE void markApplicationAsBusy(bool isBusy)
     {
-        log(QStringLiteral("busy %1").arg(isBusy));
+        log(isBusy ? QStringLiteral("busy true") : QStringLiteral("busy false"));
         emit applicationBusyStateChanged(isBusy);
     }
     Q_INVOKABLE void rebootRequested() { log(QStringLiteral("rebootRequested")); }
@@ -131,11 +131,23 @@ public:
         FriendlyName = Qt::UserRole + 1
     };
     QVariantList source() const { return m_source; }
+    // Rows leave and arrive by row signals, as a list view sees devices come and go.
     void setSource(const QVariantList &source)
     {
-        beginResetModel();
-        m_source = source;
-        endResetModel();
+        for (int row = m_source.size() - 1; row >= 0; --row) {
+            if (!source.contains(m_source.at(row))) {
+                beginRemoveRows({}, row, row);
+                m_source.removeAt(row);
+                endRemoveRows();
+            }
+        }
+        for (const QVariant &device : source) {
+            if (!m_source.contains(device)) {
+                beginInsertRows({}, m_source.size(), m_source.size());
+                m_source.append(device);
+                endInsertRows();
+            }
+        }
         emit sourceChanged();
     }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_source.size(); }
