@@ -16,10 +16,10 @@ class WindowDriver
 {
 public:
     explicit WindowDriver(QQmlApplicationEngine &engine)
-        : m_window(engine.rootObjects().isEmpty() ? nullptr
-                                                  : qobject_cast<QQuickWindow *>(engine.rootObjects().first()))
-    {
-    }
+        : m_window(engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow *>(engine.rootObjects().first()))
+    {}
 
     QQuickWindow *window() const { return m_window; }
 

@@ -50,15 +50,17 @@ int runCase(bool withDevice, int argc, char *argv[])
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [&firstFrameMs] {
             if (firstFrameMs >= 0)
                 return;
-            firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
-                               .count();
+            firstFrameMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
+                    .count();
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         });
     });
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%-22s first frame %8.1f ms   peak memory %8.1f MiB\n",
-                withDevice ? "with a room switcher" : "without a device", firstFrameMs, usage.ru_maxrss / 1024.0);
+                withDevice ? "with a room switcher" : "without a device", firstFrameMs,
+                usage.ru_maxrss / 1024.0);
     return rc == 0 && firstFrameMs >= 0 ? 0 : 1;
 }
 
@@ -72,7 +74,8 @@ std::string self()
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--case=none") == 0 || std::strcmp(argv[1], "--case=device") == 0)) {
+    if (argc >= 2 &&
+        (std::strcmp(argv[1], "--case=none") == 0 || std::strcmp(argv[1], "--case=device") == 0)) {
         if (!UsbTestbed::isAvailable()) {
             std::fprintf(stderr, "run under umockdev-wrapper\n");
             return 1;

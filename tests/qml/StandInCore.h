@@ -150,10 +150,14 @@ public:
         }
         emit sourceChanged();
     }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_source.size(); }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_source.size();
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        auto *device = qobject_cast<Peltrax::Devices::PeltraxDevice *>(m_source.value(index.row()).value<QObject *>());
+        auto *device =
+            qobject_cast<Peltrax::Devices::PeltraxDevice *>(m_source.value(index.row()).value<QObject *>());
         if (role != FriendlyName || !device)
             return {};
         return device->property("standInType").isValid() ? device->property("standInType") : device->type();
