@@ -67,10 +67,9 @@ Rectangle {
         readonly property bool hovered: hover.hovered
         signal clicked
 
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-        Layout.leftMargin: 5
-        Layout.preferredHeight: parent.height / 2
+        x: 5
+        width: parent.width - 5
+        height: parent.height / 2
 
         Text {
             id: actionLabel
@@ -111,6 +110,8 @@ Rectangle {
             Layout.columnSpan: 2
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(nameCell)
+            Layout.maximumWidth: topGrid.prefWidth(nameCell)
+            Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
@@ -137,6 +138,7 @@ Rectangle {
 
                 TextField {
                     id: deviceFriendlyNameTextInput
+                    objectName: "deviceFriendlyNameTextInput"
                     anchors.top: parent.top
                     anchors.left: parent.left
                     visible: editingFriendlyName
@@ -196,6 +198,8 @@ Rectangle {
             Image {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                Layout.preferredWidth: topGrid.prefWidth(nameCell)
+                Layout.maximumWidth: topGrid.prefWidth(nameCell)
                 source: "assets/images/juniper.png"
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
@@ -206,6 +210,8 @@ Rectangle {
             id: secondCell
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(secondCell)
+            Layout.maximumWidth: topGrid.prefWidth(secondCell)
+            Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
@@ -279,6 +285,8 @@ Rectangle {
             id: thirdCell
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(thirdCell)
+            Layout.maximumWidth: topGrid.prefWidth(thirdCell)
+            Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
@@ -359,15 +367,18 @@ Rectangle {
 
         Rectangle {
             id: actionCell
+            objectName: "actionCell"
+            Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.prefWidth(actionCell)
+            Layout.maximumWidth: topGrid.prefWidth(actionCell)
+            Layout.maximumHeight: topGrid.height
             Layout.preferredHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
             color: "white"
 
-            ColumnLayout {
+            Column {
                 anchors.fill: parent
-                spacing: 0
 
                 ActionButton {
                     id: rebootButton

@@ -20,6 +20,9 @@ ApplicationWindow {
     y: 0
     minimumWidth: 1350
     minimumHeight: 800
+    // The size to come back to from maximized, and the size where no window manager maximizes.
+    width: Math.max(minimumWidth, Screen.desktopAvailableWidth)
+    height: Math.max(minimumHeight, Screen.desktopAvailableHeight)
     visibility: Window.Maximized
     title: "Kelvara"
     // No native caption (the window draws its own), but the native frame stays for resizing.
@@ -122,7 +125,8 @@ ApplicationWindow {
 
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.preferredWidth: parent.width / 4
+        // Equal preferred widths, so the four buttons share the bar equally.
+        Layout.preferredWidth: 1
         color: selectedTab === tab ? Style.buttonSelectedColor : hover.hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
 
         Text {
@@ -390,6 +394,8 @@ ApplicationWindow {
                     id: navigationBar
                     Layout.fillWidth: true
                     Layout.preferredHeight: 50
+                    Layout.maximumHeight: 50
+                    Layout.fillHeight: false
                     Layout.rightMargin: 10
                     spacing: 0
 
