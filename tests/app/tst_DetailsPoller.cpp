@@ -3,6 +3,8 @@
 #include "JuniperController.h"
 
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +77,27 @@ private slots:
         QVERIFY(poller.isRunning());
         poller.stop();
         QVERIFY(!poller.isRunning());
+    }
+
+    void qmlStartAndStopReachThePoller()
+    {
+        // QThread has a start slot of its own; QML must call ours, which sets the run flag.
+        qmlRegisterType<DetailsPoller>("PollerTest", 1, 0, "DetailsPoller");
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(
+            "import PollerTest\nDetailsPoller { function go() { start() } function halt() { stop() } }",
+            QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *poller = qobject_cast<DetailsPoller *>(object.get());
+        poller->setDevice(device("JU1"));
+        poller->stop();
+        QMetaObject::invokeMethod(object.get(), "go");
+        QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), 1, 10000);
+        QVERIFY(poller->isRunning());
+        QMetaObject::invokeMethod(object.get(), "halt");
+        QVERIFY(!poller->isRunning());
     }
 
     void setDevice_data()
