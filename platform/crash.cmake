@@ -1,1 +1,11 @@
-# Filled in by the work on crash dumps.
+# Crash handlers and minidump writing.
+if(NOT TARGET KelvaraPlatform)
+  add_library(KelvaraPlatform STATIC)
+endif()
+target_sources(KelvaraPlatform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.h
+    ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.h)
+target_include_directories(KelvaraPlatform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(KelvaraPlatform PUBLIC Qt6::Core)

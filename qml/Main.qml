@@ -1,12 +1,579 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Window
+import Kelvara
 import KelvaraModule
 
-Window {
+// The program's window: its own title bar, then either the idle view or the device list with the
+// selected device's header, navigation bar and page. The title bar and the pages reach main,
+// selectedDevice, selectedTab, tabLoader and detailsPoller through this window's scope.
+ApplicationWindow {
     id: main
-    width: 1280
-    height: 800
-    visible: true
-    color: Style.background
-    title: "Kelvara " + version
+
+    property bool editingFriendlyName: false
+    property var selectedDevice: ApplicationController.selectedDevice
+    property int selectedTab: 1
+    property bool isApplicationBusy: false
+
+    x: 0
+    y: 0
+    minimumWidth: 1350
+    minimumHeight: 800
+    // The size to come back to from maximized, and the size where no window manager maximizes.
+    width: Math.max(minimumWidth, Screen.desktopAvailableWidth)
+    height: Math.max(minimumHeight, Screen.desktopAvailableHeight)
+    visibility: Window.Maximized
+    title: "Kelvara"
+    // No native caption (the window draws its own), but the native frame stays for resizing.
+    flags: Qt.Window | Qt.CustomizeWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinimizeButtonHint
+
+    Component.onCompleted: {
+        // Covers a device selected while the window was still being built.
+        if (ApplicationController.isDeviceOnPeltraxBootloaderMode)
+            deviceNextActionChoiceDialog.open();
+        else
+            detailsPoller.start();
+    }
+
+    FontLoader {
+        source: "assets/fonts/Lato-Semibold.ttf"
+    }
+
+    DetailsPoller {
+        id: detailsPoller
+        device: ApplicationController.selectedDevice
+    }
+
+    JuniperController {
+        id: deviceController
+        device: ApplicationController.selectedDevice
+    }
+
+    ConnectedDevicesModel {
+        id: connectedDevices
+        source: ApplicationController.connectedDevices
+    }
+
+    Connections {
+        target: ApplicationController
+
+        function onApplicationBusyStateChanged(isBusy) {
+            isApplicationBusy = isBusy;
+            if (isBusy)
+                detailsPoller.stop();
+            else
+                detailsPoller.start();
+        }
+
+        function onCurrentDeviceModeChanged(inBootloaderMode) {
+            if (inBootloaderMode) {
+                // The mode is signalled before the new selection, so the binding has not followed yet.
+                deviceController.setDevice(ApplicationController.selectedDevice);
+                deviceNextActionChoiceDialog.open();
+            } else {
+                ApplicationController.markApplicationAsBusy(false);
+                isApplicationBusy = false;
+                bootloaderDeviceFoundDialog.close();
+                detailsPoller.start();
+            }
+        }
+    }
+
+    TitleBar {
+        id: titleBar
+
+        property int previousX: 0
+        property int previousY: 0
+
+        width: main.width
+        height: 42
+
+        Component.onCompleted: console.debug("title bar x y ", x, y)
+
+        onPressed: mouse => {
+            previousX = mouse.x;
+            previousY = mouse.y;
+            // Where the window system can move the window itself it follows the pointer there;
+            // otherwise the position changes below move it.
+            main.startSystemMove();
+        }
+        onDoubleClicked: {
+            if (main.visibility === Window.Maximized)
+                main.showNormal();
+            else
+                main.showMaximized();
+        }
+        onPositionChanged: mouse => {
+            main.x = main.x + mouse.x - previousX;
+            main.y = main.y + mouse.y - previousY;
+        }
+    }
+
+    component RowText: Text {
+        font.pointSize: Style.main.detectedDevicesInfosFontPointSize
+        color: Style.fontColor
+        textFormat: Text.PlainText
+    }
+
+    component NavigationButton: Rectangle {
+        id: navigationButton
+
+        required property int tab
+        required property string label
+        signal clicked
+
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        // Equal preferred widths, so the four buttons share the bar equally.
+        Layout.preferredWidth: 1
+        color: selectedTab === tab ? Style.buttonSelectedColor : hover.hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
+
+        Text {
+            anchors.fill: parent
+            leftPadding: 10
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+            text: navigationButton.label
+            font.pointSize: Style.main.menuTabEntryFontPointSize
+            color: selectedTab === navigationButton.tab ? Style.selectedElementFontColor : Style.fontColor
+        }
+
+        HoverHandler {
+            id: hover
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            visible: !isApplicationBusy
+            onClicked: navigationButton.clicked()
+        }
+    }
+
+    Item {
+        id: content
+        y: titleBar.height
+        width: main.width
+        height: main.height - titleBar.height
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            ColumnLayout {
+                id: sidePanelContainer
+
+                readonly property real panelWidth: Screen.devicePixelRatio > 1.25 ? 200 : 250
+
+                visible: !ApplicationController.isInIdleState
+                spacing: 0
+                Layout.preferredWidth: panelWidth
+                Layout.maximumWidth: panelWidth
+                Layout.preferredHeight: content.height
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Image {
+                    id: kelvaraLogo
+                    Layout.leftMargin: 10
+                    Layout.rightMargin: 10
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                    source: "assets/images/kelvaraLogo.png"
+                    mipmap: true
+                }
+
+                Text {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 30
+                    Layout.bottomMargin: 30
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("DETECTED DEVICES")
+                    font.pointSize: 18
+                    color: Style.fontColor
+                }
+
+                ScrollView {
+                    Layout.leftMargin: 10
+                    Layout.rightMargin: 10
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    ListView {
+                        id: deviceList
+                        objectName: "deviceList"
+                        clip: true
+                        model: connectedDevices
+                        boundsBehavior: Flickable.StopAtBounds
+
+                        onCurrentIndexChanged: {
+                            if (currentIndex > -1)
+                                ApplicationController.select(currentIndex);
+                        }
+                        onContentXChanged: {
+                            const limit = Math.max(0, contentWidth - width);
+                            if (contentX < 0)
+                                contentX = 0;
+                            else if (contentX > limit)
+                                contentX = limit;
+                        }
+                        onContentYChanged: {
+                            const limit = Math.max(0, contentHeight - height);
+                            if (contentY < 0)
+                                contentY = 0;
+                            else if (contentY > limit)
+                                contentY = limit;
+                        }
+
+                        delegate: Rectangle {
+                            id: deviceRow
+
+                            required property int index
+                            required property string friendlyName
+
+                            width: ListView.view.width
+                            height: rowGrid.implicitHeight + 5 + rowLine.height
+                            color: "white"
+
+                            GridLayout {
+                                id: rowGrid
+                                width: parent.width
+                                columns: 2
+
+                                Image {
+                                    Layout.columnSpan: 2
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 30
+                                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                                    sourceSize.height: 30
+                                    horizontalAlignment: Image.AlignLeft
+                                    fillMode: Image.PreserveAspectFit
+                                    source: "assets/images/juniperFront.png"
+                                }
+
+                                RowText {
+                                    text: deviceHeader.friendlyNameText
+                                }
+                                RowText {
+                                    objectName: "typeText"
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignRight
+                                    text: deviceRow.friendlyName ? deviceRow.friendlyName : qsTr("Unkown")
+                                }
+
+                                RowText {
+                                    text: qsTr("Connection")
+                                }
+                                RowText {
+                                    Layout.fillWidth: true
+                                    Layout.leftMargin: 30
+                                    horizontalAlignment: Text.AlignRight
+                                    text: qsTr("USB")
+                                }
+
+                                RowText {
+                                    text: qsTr("Firmware Version")
+                                }
+                                RowText {
+                                    objectName: "firmwareText"
+                                    Layout.fillWidth: true
+                                    Layout.leftMargin: 50
+                                    horizontalAlignment: Text.AlignRight
+                                    text: selectedDevice ? selectedDevice.details.firmware.version : ""
+                                }
+                            }
+
+                            Rectangle {
+                                id: rowLine
+                                anchors.top: rowGrid.bottom
+                                anchors.topMargin: 5
+                                width: parent.width
+                                height: 2
+                                color: "#262626"
+                            }
+
+                            MouseArea {
+                                anchors.fill: rowGrid
+                                cursorShape: Qt.PointingHandCursor
+                                visible: !isApplicationBusy
+                                onClicked: {
+                                    // A row that is already current is selected again: after the
+                                    // selected device left, the row that moved into its place
+                                    // keeps the current index without being selected.
+                                    if (deviceList.currentIndex === deviceRow.index)
+                                        ApplicationController.select(deviceRow.index);
+                                    else
+                                        deviceList.currentIndex = deviceRow.index;
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    id: betaVersionNotifier
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 70
+                    Layout.bottomMargin: 20
+
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 0
+
+                        Row {
+                            Image {
+                                id: kelvara
+                                width: 64
+                                height: 34
+                                source: "assets/icons/kelvara-logo.svg"
+                                sourceSize: Qt.size(128, 68)
+                                fillMode: Image.PreserveAspectFit
+                                mipmap: true
+                            }
+
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Beta version - v%1").arg(version)
+                                color: Style.fontColor
+                            }
+                        }
+
+                        Row {
+                            width: betaVersionNotifier.width
+
+                            Text {
+                                id: supportText
+                                width: parent.width - warningIcon.width
+                                textFormat: Text.RichText
+                                color: Style.errorColor
+                                linkColor: Style.errorColor
+                                font.pointSize: 10
+                                text: qsTr("Please check <a href=\"%1\"><b><u>PELTRAX's website</u></b></a><br/> for latest version.").arg(Style.makerSite + "/support/software-tools/")
+                                onLinkActivated: link => Qt.openUrlExternally(link)
+
+                                MouseArea {
+                                    anchors.fill: parent
+                                    acceptedButtons: Qt.NoButton
+                                    cursorShape: Qt.PointingHandCursor
+                                }
+                            }
+
+                            Image {
+                                id: warningIcon
+                                width: 24
+                                height: 24
+                                source: "assets/icons/warning-noback.svg"
+                                sourceSize: Qt.size(48, 48)
+                                fillMode: Image.PreserveAspectFit
+                                mipmap: true
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                id: mainPanelContainer
+
+                visible: !ApplicationController.isInIdleState
+                spacing: 0
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: main.width - sidePanelContainer.panelWidth
+                Layout.maximumWidth: main.width - sidePanelContainer.panelWidth
+
+                DeviceHeader {
+                    id: deviceHeader
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 240
+                    Layout.rightMargin: 10
+                }
+
+                RowLayout {
+                    id: navigationBar
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 50
+                    Layout.maximumHeight: 50
+                    Layout.fillHeight: false
+                    Layout.rightMargin: 10
+                    spacing: 0
+
+                    NavigationButton {
+                        objectName: "statusTab"
+                        tab: 1
+                        label: qsTr("STATUS")
+                        onClicked: {
+                            detailsPoller.start();
+                            selectedTab = 1;
+                            tabLoader.source = "StatusSection.qml";
+                        }
+                    }
+                    NavigationButton {
+                        objectName: "settingsTab"
+                        tab: 2
+                        label: qsTr("SETTINGS")
+                        onClicked: {
+                            detailsPoller.stop();
+                            detailsPoller.runOnceInBackground();
+                            selectedTab = 2;
+                            tabLoader.source = "SettingsSection.qml";
+                        }
+                    }
+                    NavigationButton {
+                        objectName: "systemTab"
+                        tab: 3
+                        label: qsTr("SYSTEM")
+                        onClicked: {
+                            detailsPoller.stop();
+                            detailsPoller.runOnceInBackground();
+                            selectedTab = 3;
+                            tabLoader.source = "SystemSection.qml";
+                        }
+                    }
+                    NavigationButton {
+                        objectName: "resourcesTab"
+                        tab: 5
+                        label: qsTr("RESOURCES")
+                        onClicked: {
+                            detailsPoller.start();
+                            selectedTab = 5;
+                            tabLoader.source = "ResourcesSection.qml";
+                        }
+                    }
+                }
+
+                Item {
+                    id: pageArea
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.rightMargin: 10
+
+                    Component.onCompleted: console.debug("item-loader", tabLoader.height, tabLoader.width)
+
+                    Loader {
+                        id: tabLoader
+                        objectName: "tabLoader"
+                        anchors.fill: parent
+                        visible: !ApplicationController.isInIdleState
+                        source: "StatusSection.qml"
+
+                        Component.onCompleted: console.debug("loader", height, width)
+                    }
+                }
+            }
+
+            Item {
+                id: initialApplicationStateMessage
+                objectName: "initialApplicationStateMessage"
+                visible: ApplicationController.isInIdleState
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                onVisibleChanged: {
+                    if (!visible)
+                        return;
+                    selectedTab = 1;
+                    tabLoader.source = "StatusSection.qml";
+                    if (deviceNextActionChoiceDialog.visible)
+                        deviceNextActionChoiceDialog.close();
+                }
+
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    width: 700
+                    height: 500
+                    spacing: 0
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        color: "white"
+
+                        Image {
+                            anchors.top: parent.top
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 480
+                            height: 480 * 1080 / 1920
+                            source: "assets/icons/kelvara-startup-logo.svg"
+                            sourceSize: Qt.size(1920, 1080)
+                            fillMode: Image.PreserveAspectFit
+                            mipmap: true
+                        }
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: idleText.implicitHeight + 20
+                        color: "#C6CCD3"
+
+                        Text {
+                            id: idleText
+                            anchors.centerIn: parent
+                            text: qsTr("Connect a JUNIPER device to start")
+                            font.pointSize: 14
+                            color: Style.fontColor
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SimpleUserChoiceDialog {
+        id: deviceNextActionChoiceDialog
+        objectName: "deviceNextActionChoiceDialog"
+        x: (main.width - width) / 2
+        y: (main.height - height) / 2
+        headerText: qsTr("Device in invalid mode")
+        choice: qsTr("The connected device is not in proper mode. <br/>What would you do?:<br/> Reboot to current firmware or perform a firmware update. ")
+        firstChoiceBtnText: qsTr("Reboot")
+        secondChoiceBtnText: qsTr("Update")
+
+        onOpened: console.debug(x, y, width, height, contentHeight, contentWidth, parent.width, parent.height, parent.x, parent.y)
+
+        onFirstChoiceBtnClicked: {
+            close();
+            // Announced, so the device stays listed and selected while it restarts.
+            ApplicationController.rebootRequested();
+            ApplicationController.markApplicationAsBusy(true);
+            detailsPoller.stop();
+            bootloaderDeviceFoundDialog.open();
+            deviceController.reboot();
+        }
+
+        onSecondChoiceBtnClicked: {
+            close();
+            detailsPoller.stop();
+            selectedTab = 3;
+            tabLoader.setSource("SystemSection.qml", {
+                "defaultSectionExpanded": 5,
+                "runManualUpdate": true
+            });
+        }
+    }
+
+    Dialog {
+        id: bootloaderDeviceFoundDialog
+        objectName: "bootloaderDeviceFoundDialog"
+        x: (main.width - width) / 2
+        y: (main.height - height) / 2
+        width: 900
+        height: 130
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+
+        contentItem: ApplicationDialog {
+            icon: "assets/icons/warning.svg"
+            iconContainerColor: "yellow"
+            header: qsTr("Device in invalid mode")
+            contentText: qsTr("The connected device is not in proper mode. <br/>Please wait while the system tries to reboot it. ")
+
+            interaction: BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
+        }
+    }
 }

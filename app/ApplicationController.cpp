@@ -1,0 +1,197 @@
+#include "ApplicationController.h"
+
+#include "IDeviceWarehouse.h"
+#include "PeltraxDevice.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QtDebug>
+
+using Peltrax::Devices::PeltraxDevice;
+
+namespace {
+
+constexpr quint16 kRoomSwitcherPid = 0x21;
+constexpr quint16 kBootloaderPid = 0xFE;
+constexpr qint64 kEdidSize = 256;
+constexpr int kLastHdmiInput = 2;
+
+bool isRoomSwitcher(const PeltraxDevice *device)
+{
+    return device && (device->productID() == kRoomSwitcherPid || device->productID() == kBootloaderPid);
+}
+
+bool isSingleCommand(const QString &command)
+{
+    QStringView body(command);
+    if (body.endsWith(QLatin1String("\r\n")))
+        body.chop(2);
+    for (const QChar c : body) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ApplicationController::ApplicationController(Peltrax::Infrastructure::IDeviceWarehouse *warehouse,
+                                             QObject *parent)
+    : QObject(parent), m_warehouse(warehouse)
+{
+    connect(m_warehouse, &Peltrax::Infrastructure::IDeviceWarehouse::deviceConnected, this,
+            &ApplicationController::onDeviceConnected);
+    connect(m_warehouse, &Peltrax::Infrastructure::IDeviceWarehouse::deviceDisconnected, this,
+            &ApplicationController::onDeviceDisconnected);
+    for (PeltraxDevice *device : m_warehouse->connectedDevices()) {
+        if (isRoomSwitcher(device) && !m_connectedDevices.contains(device))
+            m_connectedDevices.append(device);
+    }
+}
+
+QList<PeltraxDevice *> ApplicationController::connectedDevices() const
+{
+    return m_connectedDevices;
+}
+
+bool ApplicationController::isInIdleState() const
+{
+    return m_connectedDevices.isEmpty();
+}
+
+PeltraxDevice *ApplicationController::selectedDevice() const
+{
+    return m_selectedDevice;
+}
+
+bool ApplicationController::isDeviceOnPeltraxBootloaderMode() const
+{
+    return m_bootloaderMode;
+}
+
+void ApplicationController::setDeviceOnPeltraxBootloaderMode(bool inBootloaderMode)
+{
+    if (m_bootloaderMode == inBootloaderMode)
+        return;
+    m_bootloaderMode = inBootloaderMode;
+    emit currentDeviceModeChanged(inBootloaderMode);
+}
+
+void ApplicationController::select(int index)
+{
+    if (index < 0 || index >= m_connectedDevices.size())
+        return;
+    PeltraxDevice *device = m_connectedDevices.at(index);
+    if (!device)
+        return;
+    if (m_selectedDevice && m_selectedDevice->uniqueID() == device->uniqueID())
+        return;
+    m_selectedDevice = device;
+    const bool inBootloader = device->isOnPeltraxBootloaderMode();
+    if (!inBootloader)
+        device->fetchDetails();
+    m_bootloaderMode = inBootloader;
+    emit currentDeviceModeChanged(inBootloader);
+    emit selectedDeviceChanged();
+}
+
+void ApplicationController::markApplicationAsBusy(bool isBusy)
+{
+    m_busy = isBusy;
+    emit applicationBusyStateChanged(isBusy);
+}
+
+void ApplicationController::rebootRequested()
+{
+    m_rebootPending = true;
+}
+
+void ApplicationController::cancelReboot()
+{
+    m_rebootPending = false;
+}
+
+bool ApplicationController::sendUartCommand(const QString &command)
+{
+    if (!m_selectedDevice)
+        return false;
+    if (!isSingleCommand(command)) {
+        qWarning() << "Refused a device command holding a line break or NUL inside:" << command;
+        return false;
+    }
+    QString text = command;
+    return m_selectedDevice->writeUARTCommand(&text);
+}
+
+int ApplicationController::sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath)
+{
+    if (hdmiInput < 0 || hdmiInput > kLastHdmiInput)
+        return -1;
+    const QString path = QUrl(edidFilePath).toLocalFile();
+    if (path.isEmpty())
+        return -1;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return -1;
+    if (info.size() != kEdidSize)
+        return -2;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray edid = file.read(kEdidSize);
+    if (edid.size() != kEdidSize)
+        return -2;
+    QString command =
+        QStringLiteral("EDIDUSR %1 %2\r\n").arg(hdmiInput).arg(QString::fromLatin1(edid.toHex().toUpper()));
+    if (!m_selectedDevice)
+        return 0;
+    return m_selectedDevice->writeUARTCommand(&command) ? 1 : 0;
+}
+
+void ApplicationController::checkApplicationState()
+{
+    if (!m_selectedDevice || m_selectedDevice->isConnected() || m_busy || m_rebootPending)
+        return;
+    PeltraxDevice *device = m_selectedDevice;
+    const QString uniqueID = device->uniqueID();
+    // Everything that shows the device lets go of it before the object is deleted.
+    m_connectedDevices.removeOne(device);
+    emit connectedDevicesChanged();
+    m_selectedDevice = nullptr;
+    emit selectedDeviceChanged();
+    m_warehouse->deleteDevice(uniqueID);
+}
+
+void ApplicationController::onDeviceConnected(PeltraxDevice *device)
+{
+    if (!isRoomSwitcher(device))
+        return;
+    if (m_selectedDevice && m_selectedDevice->uniqueID() == device->uniqueID()) {
+        // The selected device is back from a reboot.
+        if (device->isOnPeltraxBootloaderMode())
+            return;
+        m_rebootPending = false;
+        m_selectedDevice->fetchDetails();
+        m_bootloaderMode = false;
+        emit currentDeviceModeChanged(false);
+        return;
+    }
+    if (m_connectedDevices.contains(device))
+        return;
+    m_connectedDevices.append(device);
+    emit connectedDevicesChanged();
+}
+
+void ApplicationController::onDeviceDisconnected(PeltraxDevice *device)
+{
+    if (!isRoomSwitcher(device) || m_rebootPending)
+        return;
+    if (m_connectedDevices.removeOne(device))
+        emit connectedDevicesChanged();
+    if (device == m_selectedDevice) {
+        m_selectedDevice = nullptr;
+        emit selectedDeviceChanged();
+    }
+    m_warehouse->deleteDevice(device->uniqueID());
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "PeltraxDevice.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace Peltrax::Infrastructure {
+class IDeviceWarehouse;
+}
+
+// The hub between the pages and the device layer: the list of connected room switchers, the
+// selected one, the busy and reboot-pending flags, and the commands the pages send to the device.
+// Lives on the GUI thread; the warehouse owns every device listed here.
+class ApplicationController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<Peltrax::Devices::PeltraxDevice *> connectedDevices READ connectedDevices NOTIFY
+                   connectedDevicesChanged)
+    Q_PROPERTY(bool isInIdleState READ isInIdleState NOTIFY connectedDevicesChanged)
+    Q_PROPERTY(
+        Peltrax::Devices::PeltraxDevice *selectedDevice READ selectedDevice NOTIFY selectedDeviceChanged)
+    Q_PROPERTY(bool isDeviceOnPeltraxBootloaderMode READ isDeviceOnPeltraxBootloaderMode WRITE
+                   setDeviceOnPeltraxBootloaderMode NOTIFY currentDeviceModeChanged)
+
+public:
+    ApplicationController(Peltrax::Infrastructure::IDeviceWarehouse *warehouse, QObject *parent = nullptr);
+
+    QList<Peltrax::Devices::PeltraxDevice *> connectedDevices() const;
+    bool isInIdleState() const;
+    Peltrax::Devices::PeltraxDevice *selectedDevice() const;
+    bool isDeviceOnPeltraxBootloaderMode() const;
+    void setDeviceOnPeltraxBootloaderMode(bool inBootloaderMode);
+
+signals:
+    void connectedDevicesChanged();
+    void idleStateChanged();
+    void selectedDeviceChanged();
+    void applicationBusyStateChanged(bool isBusy);
+    void currentDeviceModeChanged(bool inBootloaderMode);
+
+public:
+    Q_INVOKABLE void select(int index);
+    Q_INVOKABLE void markApplicationAsBusy(bool isBusy);
+    Q_INVOKABLE void rebootRequested();
+    // Sends one text command to the selected device unchanged. Refuses (false, nothing sent) a text
+    // with CR, LF or NUL anywhere but in one trailing "\r\n", so a page value cannot smuggle a
+    // second command.
+    Q_INVOKABLE bool sendUartCommand(const QString &command);
+    // Sends a 256-byte user EDID file to video input 0, 1 or 2. Returns 1 written, 0 not written
+    // (no device or the write failed), -1 bad input, missing or unreadable file, -2 wrong size.
+    Q_INVOKABLE int sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath);
+    Q_INVOKABLE void cancelReboot();
+    Q_INVOKABLE void checkApplicationState();
+
+private:
+    void onDeviceConnected(Peltrax::Devices::PeltraxDevice *device);
+    void onDeviceDisconnected(Peltrax::Devices::PeltraxDevice *device);
+
+    QList<Peltrax::Devices::PeltraxDevice *> m_connectedDevices;
+    Peltrax::Infrastructure::IDeviceWarehouse *m_warehouse;
+    Peltrax::Devices::PeltraxDevice *m_selectedDevice = nullptr;
+    bool m_busy = false;
+    bool m_rebootPending = false;
+    bool m_bootloaderMode = false;
+};

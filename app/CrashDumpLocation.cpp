@@ -1,0 +1,72 @@
+#include "CrashDumpLocation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kVersion[] = {1, 0, 0, 0};
+
+} // namespace
+
+QString CrashDumpLocation::fileName(const QDateTime &start)
+{
+    const QDate date = start.date();
+    const QTime time = start.time();
+    QString name = QStringLiteral("kelvara_%1-%2-%3_%4-%5-%6_v%7_%8_%9_%10.dmp");
+    for (const int value : {date.month(), date.day(), date.year(), time.hour(), time.minute(), time.second()})
+        name = name.arg(value, 2, 10, QLatin1Char('0'));
+    for (const int value : kVersion)
+        name = name.arg(value);
+    return name;
+}
+
+bool CrashDumpLocation::prepareFolder(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat status;
+    if (lstat(encoded.constData(), &status) != 0) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (mkdir(encoded.constData(), 0700) != 0 || lstat(encoded.constData(), &status) != 0)
+            return false;
+    }
+    return S_ISDIR(status.st_mode) && status.st_uid == geteuid() &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString CrashDumpLocation::directory()
+{
+    // QDir::tempPath() is empty when the temporary folder does not exist; QDir::temp() would then
+    // silently be the working folder.
+    static const QString temporaryPath = QDir::tempPath();
+    static const QString inTemporaryFolder =
+        QDir::cleanPath(QDir(temporaryPath).absolutePath() + QDir::separator() + QStringLiteral("PELTRAX"));
+    static const QFileInfo temporaryFolder(temporaryPath);
+
+    // The file system's own answer on writability (access rights, read-only mounts), not the mode bits.
+    const bool temporaryUsable =
+        !temporaryPath.isEmpty() && temporaryFolder.exists() && temporaryFolder.isDir() &&
+        access(QFile::encodeName(temporaryFolder.absoluteFilePath()).constData(), W_OK) == 0;
+    const QString folder =
+        temporaryUsable
+            ? inTemporaryFolder
+            : QDir::cleanPath(QDir::currentPath() + QDir::separator() + QStringLiteral("PELTRAX_TMP_DIR"));
+    if (prepareFolder(folder))
+        return folder;
+
+    const QString fallback =
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                        QDir::separator() + QStringLiteral("PELTRAX"));
+    qWarning().noquote() << "Crash dump folder" << folder << "is not a private folder of this user; using"
+                         << fallback;
+    if (prepareFolder(fallback))
+        return fallback;
+    qWarning().noquote() << "No usable crash dump folder; crashes will not be recorded";
+    return QString();
+}

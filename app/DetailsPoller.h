@@ -1,0 +1,47 @@
+#pragma once
+
+#include "PeltraxDevice.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+// Keeps the details of one device fresh: while started, its thread has the device read its
+// details about once a second (ten pauses of 100 ms between reads). Every thread that reads the
+// device is joined before the device is replaced or the poller goes away, so the caller may delete
+// the old device as soon as a new one (or null) has been written.
+class DetailsPoller : public QThread
+{
+    Q_OBJECT
+    Q_PROPERTY(Peltrax::Devices::PeltraxDevice *device READ device WRITE setDevice NOTIFY deviceChanged)
+
+public:
+    explicit DetailsPoller(QObject *parent = nullptr);
+    ~DetailsPoller() override;
+
+    Peltrax::Devices::PeltraxDevice *device() const;
+    // Stops polling and waits for it, stores the device, and polls again when the device is
+    // connected and not in the maker's bootloader.
+    void setDevice(Peltrax::Devices::PeltraxDevice *device);
+
+    Q_INVOKABLE void start();
+    // Waits for the poll thread to end: at most the current pause step or details read.
+    Q_INVOKABLE void stop();
+    // One details read on a background thread; ignored while an earlier one still runs.
+    Q_INVOKABLE void runOnceInBackground();
+
+signals:
+    void deviceChanged();
+
+protected:
+    void run() override;
+
+private:
+    void joinBackgroundRead();
+
+    std::atomic<Peltrax::Devices::PeltraxDevice *> m_device{nullptr};
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_backgroundReadRunning{false};
+    std::thread m_backgroundRead;
+};

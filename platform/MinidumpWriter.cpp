@@ -1,0 +1,668 @@
+#include "MinidumpWriter.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/utsname.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#if !defined(__x86_64__)
+#error "The minidump writer only knows the x86-64 register context"
+#endif
+
+namespace {
+
+// Minidump records, laid out byte for byte as the format defines them (little-endian, packed).
+struct __attribute__((packed)) Location
+{
+    uint32_t dataSize;
+    uint32_t rva;
+};
+
+struct __attribute__((packed)) Header
+{
+    uint32_t signature;
+    uint32_t version;
+    uint32_t numberOfStreams;
+    uint32_t streamDirectoryRva;
+    uint32_t checkSum;
+    uint32_t timeDateStamp;
+    uint64_t flags;
+};
+
+struct __attribute__((packed)) Directory
+{
+    uint32_t streamType;
+    Location location;
+};
+
+struct __attribute__((packed)) MemoryDescriptor
+{
+    uint64_t startOfMemoryRange;
+    Location memory;
+};
+
+struct __attribute__((packed)) Thread
+{
+    uint32_t threadId;
+    uint32_t suspendCount;
+    uint32_t priorityClass;
+    uint32_t priority;
+    uint64_t teb;
+    MemoryDescriptor stack;
+    Location context;
+};
+
+struct __attribute__((packed)) SystemInfo
+{
+    uint16_t processorArchitecture;
+    uint16_t processorLevel;
+    uint16_t processorRevision;
+    uint8_t numberOfProcessors;
+    uint8_t productType;
+    uint32_t majorVersion;
+    uint32_t minorVersion;
+    uint32_t buildNumber;
+    uint32_t platformId;
+    uint32_t csdVersionRva;
+    uint16_t suiteMask;
+    uint16_t reserved2;
+    uint32_t cpu[6];
+};
+
+struct __attribute__((packed)) Module
+{
+    uint64_t baseOfImage;
+    uint32_t sizeOfImage;
+    uint32_t checkSum;
+    uint32_t timeDateStamp;
+    uint32_t moduleNameRva;
+    uint32_t versionInfo[13];
+    Location cvRecord;
+    Location miscRecord;
+    uint64_t reserved0;
+    uint64_t reserved1;
+};
+
+struct __attribute__((packed)) ExceptionStream
+{
+    uint32_t threadId;
+    uint32_t alignment;
+    uint32_t exceptionCode;
+    uint32_t exceptionFlags;
+    uint64_t exceptionRecord;
+    uint64_t exceptionAddress;
+    uint32_t numberParameters;
+    uint32_t unusedAlignment;
+    uint64_t exceptionInformation[15];
+    Location threadContext;
+};
+
+struct __attribute__((packed)) MiscInfo
+{
+    uint32_t sizeOfInfo;
+    uint32_t flags1;
+    uint32_t processId;
+    uint32_t processCreateTime;
+    uint32_t processUserTime;
+    uint32_t processKernelTime;
+};
+
+struct __attribute__((packed)) ContextAmd64
+{
+    uint64_t home[6];
+    uint32_t contextFlags;
+    uint32_t mxCsr;
+    uint16_t cs, ds, es, fs, gs, ss;
+    uint32_t eflags;
+    uint64_t dr0, dr1, dr2, dr3, dr6, dr7;
+    uint64_t rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi;
+    uint64_t r8, r9, r10, r11, r12, r13, r14, r15;
+    uint64_t rip;
+    uint8_t fltSave[512];
+    uint8_t vectorRegister[26 * 16];
+    uint64_t vectorControl;
+    uint64_t debugControl;
+    uint64_t lastBranchToRip;
+    uint64_t lastBranchFromRip;
+    uint64_t lastExceptionToRip;
+    uint64_t lastExceptionFromRip;
+};
+
+static_assert(sizeof(Header) == 32);
+static_assert(sizeof(Directory) == 12);
+static_assert(sizeof(Thread) == 48);
+static_assert(sizeof(SystemInfo) == 56);
+static_assert(sizeof(Module) == 108);
+static_assert(sizeof(ExceptionStream) == 168);
+static_assert(sizeof(MiscInfo) == 24);
+static_assert(sizeof(ContextAmd64) == 1232);
+static_assert(offsetof(ContextAmd64, rip) == 248);
+
+constexpr uint32_t kSignature = 0x504d444d; // "MDMP"
+constexpr uint32_t kVersion = 0xa793;
+constexpr uint32_t kThreadListStream = 3;
+constexpr uint32_t kModuleListStream = 4;
+constexpr uint32_t kMemoryListStream = 5;
+constexpr uint32_t kExceptionStream = 6;
+constexpr uint32_t kSystemInfoStream = 7;
+constexpr uint32_t kMiscInfoStream = 15;
+constexpr uint32_t kLinuxMapsStream = 0x47670009;
+constexpr uint16_t kArchitectureAmd64 = 9;
+constexpr uint32_t kPlatformLinux = 0x8201;
+constexpr uint32_t kContextAmd64All = 0x00100000 | 0x1 | 0x2 | 0x4 | 0x8; // control, integer, segments, float
+constexpr uint32_t kMiscProcessId = 0x1;
+constexpr uint32_t kCodeViewElfBuildId = 0x4270454c; // "BpEL"
+constexpr size_t kMaxBuildId = 32;
+constexpr size_t kStackBelowPointer = 128; // the x86-64 red zone
+constexpr size_t kMaxStack = 1024 * 1024;
+
+struct Mapping
+{
+    uint64_t start;
+    uint64_t end;
+    bool readable;
+    uint64_t offset;
+    uint64_t inode;
+    const char *path; // inside the maps buffer, not terminated
+    size_t pathLength;
+};
+
+struct ModuleRecord
+{
+    uint64_t start;
+    uint64_t end;
+    uint64_t inode;
+    const char *path;
+    size_t pathLength;
+    size_t nameUnits; // UTF-16 code units of the path
+    uint8_t buildId[kMaxBuildId];
+    size_t buildIdLength;
+};
+
+constexpr size_t kMapsCapacity = 1024 * 1024;
+constexpr size_t kMaxMappings = 8192;
+constexpr size_t kMaxModules = 1024;
+constexpr size_t kMaxPathUnits = 4096;
+
+char gMaps[kMapsCapacity];
+size_t gMapsLength = 0;
+Mapping gMappings[kMaxMappings];
+size_t gMappingCount = 0;
+ModuleRecord gModules[kMaxModules];
+size_t gModuleCount = 0;
+uint16_t gUnits[kMaxPathUnits + 1];
+
+uint8_t gProcessors = 1;
+uint32_t gKernelVersion[3] = {0, 0, 0};
+char gCsdVersion[256] = {0};
+
+// Reads our own memory without faulting: an unmapped or truncated page is an error, not a signal.
+bool safeRead(uint64_t address, void *out, size_t length)
+{
+    iovec local{out, length};
+    iovec remote{reinterpret_cast<void *>(address), length};
+    return syscall(SYS_process_vm_readv, getpid(), &local, 1UL, &remote, 1UL, 0UL) ==
+           static_cast<long>(length);
+}
+
+bool putAt(int fd, uint32_t rva, const void *data, size_t length)
+{
+    const char *bytes = static_cast<const char *>(data);
+    while (length > 0) {
+        // The raw system call: a sanitizer's wrapper would object to copying the stack's red zones.
+        const long written = syscall(SYS_pwrite64, fd, bytes, length, static_cast<off_t>(rva));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        rva += static_cast<uint32_t>(written);
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void readMaps()
+{
+    gMapsLength = 0;
+    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    while (gMapsLength < kMapsCapacity) {
+        const ssize_t n = read(fd, gMaps + gMapsLength, kMapsCapacity - gMapsLength);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        gMapsLength += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+bool parseHex(const char *&p, const char *end, uint64_t &value)
+{
+    const char *begin = p;
+    value = 0;
+    while (p < end) {
+        const char c = *p;
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        value = value * 16 + static_cast<uint64_t>(digit);
+        ++p;
+    }
+    return p != begin;
+}
+
+void skipSpaces(const char *&p, const char *end)
+{
+    while (p < end && *p == ' ')
+        ++p;
+}
+
+void skipField(const char *&p, const char *end)
+{
+    while (p < end && *p != ' ' && *p != '\n')
+        ++p;
+}
+
+// One line: "start-end perms offset dev inode   path".
+bool parseMapping(const char *p, const char *end, Mapping &m)
+{
+    if (!parseHex(p, end, m.start) || p >= end || *p++ != '-' || !parseHex(p, end, m.end))
+        return false;
+    skipSpaces(p, end);
+    m.readable = p < end && *p == 'r';
+    skipField(p, end);
+    skipSpaces(p, end);
+    if (!parseHex(p, end, m.offset))
+        return false;
+    skipSpaces(p, end);
+    skipField(p, end); // device
+    skipSpaces(p, end);
+    m.inode = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        m.inode = m.inode * 10 + static_cast<uint64_t>(*p++ - '0');
+    skipSpaces(p, end);
+    m.path = p;
+    m.pathLength = static_cast<size_t>(end - p);
+    return true;
+}
+
+void parseMappings()
+{
+    gMappingCount = 0;
+    const char *p = gMaps;
+    const char *const end = gMaps + gMapsLength;
+    while (p < end && gMappingCount < kMaxMappings) {
+        const char *lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n')
+            ++lineEnd;
+        if (parseMapping(p, lineEnd, gMappings[gMappingCount]))
+            ++gMappingCount;
+        p = lineEnd + 1;
+    }
+}
+
+// UTF-8 to UTF-16; malformed bytes become U+FFFD.
+size_t toUtf16(const char *text, size_t length, uint16_t *out, size_t capacity)
+{
+    size_t units = 0;
+    size_t i = 0;
+    while (i < length && units < capacity) {
+        const auto lead = static_cast<uint8_t>(text[i]);
+        uint32_t code = 0xfffd;
+        size_t extra = 0;
+        if (lead < 0x80) {
+            code = lead;
+        } else if ((lead & 0xe0) == 0xc0) {
+            code = lead & 0x1f;
+            extra = 1;
+        } else if ((lead & 0xf0) == 0xe0) {
+            code = lead & 0x0f;
+            extra = 2;
+        } else if ((lead & 0xf8) == 0xf0) {
+            code = lead & 0x07;
+            extra = 3;
+        }
+        ++i;
+        for (size_t k = 0; k < extra; ++k) {
+            if (i >= length || (static_cast<uint8_t>(text[i]) & 0xc0) != 0x80) {
+                code = 0xfffd;
+                break;
+            }
+            code = (code << 6) | (static_cast<uint8_t>(text[i]) & 0x3f);
+            ++i;
+        }
+        if (code >= 0x10000) {
+            if (units + 2 > capacity)
+                break;
+            code -= 0x10000;
+            if (out) {
+                out[units] = static_cast<uint16_t>(0xd800 | (code >> 10));
+                out[units + 1] = static_cast<uint16_t>(0xdc00 | (code & 0x3ff));
+            }
+            units += 2;
+        } else {
+            if (out)
+                out[units] = static_cast<uint16_t>(code);
+            ++units;
+        }
+    }
+    return units;
+}
+
+// The GNU build ID from the note segments of an ELF image mapped at base.
+size_t readBuildId(uint64_t base, uint8_t *out)
+{
+    Elf64_Ehdr header;
+    if (!safeRead(base, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr))
+        return 0;
+    Elf64_Phdr phdrs[64];
+    const size_t count = header.e_phnum < 64 ? header.e_phnum : 64;
+    if (!safeRead(base + header.e_phoff, phdrs, count * sizeof(Elf64_Phdr)))
+        return 0;
+    uint64_t bias = base;
+    for (size_t i = 0; i < count; ++i) {
+        if (phdrs[i].p_type == PT_LOAD) {
+            bias = base - (phdrs[i].p_vaddr - phdrs[i].p_offset);
+            break;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (phdrs[i].p_type != PT_NOTE)
+            continue;
+        uint8_t notes[1024];
+        const size_t size = phdrs[i].p_memsz < sizeof notes ? phdrs[i].p_memsz : sizeof notes;
+        if (!safeRead(bias + phdrs[i].p_vaddr, notes, size))
+            continue;
+        size_t at = 0;
+        while (at + sizeof(Elf64_Nhdr) <= size) {
+            Elf64_Nhdr note;
+            std::memcpy(&note, notes + at, sizeof note);
+            const size_t nameAt = at + sizeof note;
+            const size_t descAt = nameAt + ((note.n_namesz + 3) & ~3u);
+            const size_t next = descAt + ((note.n_descsz + 3) & ~3u);
+            if (next > size)
+                break;
+            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                std::memcmp(notes + nameAt, "GNU", 4) == 0) {
+                const size_t length = note.n_descsz < kMaxBuildId ? note.n_descsz : kMaxBuildId;
+                std::memcpy(out, notes + descAt, length);
+                return length;
+            }
+            at = next;
+        }
+    }
+    return 0;
+}
+
+// One module per mapped ELF file: from its first mapping (file offset 0) to the end of the last
+// mapping of the same file that follows it.
+void collectModules()
+{
+    gModuleCount = 0;
+    for (size_t i = 0; i < gMappingCount; ++i) {
+        const Mapping &m = gMappings[i];
+        if (m.inode == 0 || m.pathLength == 0 || m.path[0] != '/')
+            continue;
+        if (gModuleCount > 0) {
+            ModuleRecord &last = gModules[gModuleCount - 1];
+            if (last.inode == m.inode && last.pathLength == m.pathLength &&
+                std::memcmp(last.path, m.path, m.pathLength) == 0) {
+                last.end = m.end;
+                continue;
+            }
+        }
+        if (m.offset != 0 || !m.readable || gModuleCount == kMaxModules)
+            continue;
+        uint8_t magic[SELFMAG];
+        if (!safeRead(m.start, magic, sizeof magic) || std::memcmp(magic, ELFMAG, SELFMAG) != 0)
+            continue;
+        ModuleRecord &record = gModules[gModuleCount];
+        record.buildIdLength = readBuildId(m.start, record.buildId);
+        record.start = m.start;
+        record.end = m.end;
+        record.inode = m.inode;
+        record.path = m.path;
+        record.pathLength = m.pathLength;
+        record.nameUnits = toUtf16(m.path, m.pathLength, nullptr, kMaxPathUnits);
+        ++gModuleCount;
+    }
+}
+
+uint32_t align8(uint32_t value)
+{
+    return (value + 7u) & ~7u;
+}
+
+void fillContext(const ucontext_t *uc, ContextAmd64 &c)
+{
+    std::memset(&c, 0, sizeof c);
+    c.contextFlags = kContextAmd64All;
+    if (!uc)
+        return;
+    const greg_t *g = uc->uc_mcontext.gregs;
+    c.rax = static_cast<uint64_t>(g[REG_RAX]);
+    c.rcx = static_cast<uint64_t>(g[REG_RCX]);
+    c.rdx = static_cast<uint64_t>(g[REG_RDX]);
+    c.rbx = static_cast<uint64_t>(g[REG_RBX]);
+    c.rsp = static_cast<uint64_t>(g[REG_RSP]);
+    c.rbp = static_cast<uint64_t>(g[REG_RBP]);
+    c.rsi = static_cast<uint64_t>(g[REG_RSI]);
+    c.rdi = static_cast<uint64_t>(g[REG_RDI]);
+    c.r8 = static_cast<uint64_t>(g[REG_R8]);
+    c.r9 = static_cast<uint64_t>(g[REG_R9]);
+    c.r10 = static_cast<uint64_t>(g[REG_R10]);
+    c.r11 = static_cast<uint64_t>(g[REG_R11]);
+    c.r12 = static_cast<uint64_t>(g[REG_R12]);
+    c.r13 = static_cast<uint64_t>(g[REG_R13]);
+    c.r14 = static_cast<uint64_t>(g[REG_R14]);
+    c.r15 = static_cast<uint64_t>(g[REG_R15]);
+    c.rip = static_cast<uint64_t>(g[REG_RIP]);
+    c.eflags = static_cast<uint32_t>(g[REG_EFL]);
+    const auto segments = static_cast<uint64_t>(g[REG_CSGSFS]);
+    c.cs = static_cast<uint16_t>(segments & 0xffff);
+    c.gs = static_cast<uint16_t>((segments >> 16) & 0xffff);
+    c.fs = static_cast<uint16_t>((segments >> 32) & 0xffff);
+    if (uc->uc_mcontext.fpregs) {
+        static_assert(sizeof(*uc->uc_mcontext.fpregs) == sizeof c.fltSave);
+        std::memcpy(c.fltSave, uc->uc_mcontext.fpregs, sizeof c.fltSave);
+        c.mxCsr = uc->uc_mcontext.fpregs->mxcsr;
+    }
+}
+
+bool isFault(int signal)
+{
+    return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
+}
+
+} // namespace
+
+void MinidumpWriter::prepare()
+{
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    gProcessors = static_cast<uint8_t>(processors > 0 && processors < 255 ? processors : 255);
+    utsname names;
+    if (uname(&names) != 0)
+        return;
+    const char *p = names.release;
+    for (uint32_t &part : gKernelVersion) {
+        while (*p >= '0' && *p <= '9')
+            part = part * 10 + static_cast<uint32_t>(*p++ - '0');
+        if (*p == '.')
+            ++p;
+    }
+    size_t at = 0;
+    const char *const parts[] = {names.sysname, " ", names.release, " ", names.version, " ", names.machine};
+    for (const char *text : parts) {
+        for (; *text && at + 1 < sizeof gCsdVersion; ++text)
+            gCsdVersion[at++] = *text;
+    }
+    gCsdVersion[at] = '\0';
+}
+
+bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void *userContext)
+{
+    const auto *uc = static_cast<const ucontext_t *>(userContext);
+    const uint32_t threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+
+    readMaps();
+    parseMappings();
+    collectModules();
+
+    ContextAmd64 context;
+    fillContext(uc, context);
+
+    // The live part of the stack: from just below the stack pointer to the end of its mapping.
+    uint64_t stackStart = context.rsp > kStackBelowPointer ? context.rsp - kStackBelowPointer : 0;
+    uint64_t stackEnd = stackStart;
+    for (size_t i = 0; i < gMappingCount; ++i) {
+        const Mapping &m = gMappings[i];
+        if (context.rsp >= m.start && context.rsp < m.end && m.readable) {
+            if (stackStart < m.start)
+                stackStart = m.start;
+            stackEnd = m.end - stackStart > kMaxStack ? stackStart + kMaxStack : m.end;
+            break;
+        }
+    }
+    const auto stackSize = static_cast<uint32_t>(stackEnd - stackStart);
+
+    // Layout: header, directory, fixed records, variable records, the stack bytes last.
+    constexpr uint32_t streamCount = 7;
+    uint32_t at = sizeof(Header);
+    const uint32_t directoryRva = at;
+    at = align8(at + streamCount * sizeof(Directory));
+    const uint32_t systemInfoRva = at;
+    at = align8(at + sizeof(SystemInfo));
+    const uint32_t csdRva = at;
+    const size_t csdUnits = toUtf16(gCsdVersion, std::strlen(gCsdVersion), gUnits, kMaxPathUnits);
+    at = align8(at + 4 + static_cast<uint32_t>(csdUnits + 1) * 2);
+    const uint32_t miscRva = at;
+    at = align8(at + sizeof(MiscInfo));
+    const uint32_t threadListRva = at;
+    const uint32_t threadListSize = 4 + sizeof(Thread);
+    at = align8(at + threadListSize);
+    const uint32_t exceptionRva = at;
+    at = align8(at + sizeof(ExceptionStream));
+    const uint32_t contextRva = at;
+    at = align8(at + sizeof(ContextAmd64));
+    const uint32_t moduleListRva = at;
+    const uint32_t moduleListSize = 4 + static_cast<uint32_t>(gModuleCount * sizeof(Module));
+    at = align8(at + moduleListSize);
+    const uint32_t memoryListRva = at;
+    const uint32_t memoryListSize = 4 + sizeof(MemoryDescriptor);
+    at = align8(at + memoryListSize);
+    const uint32_t mapsRva = at;
+    at = align8(at + static_cast<uint32_t>(gMapsLength));
+    const uint32_t modulesDataRva = at;
+    for (size_t i = 0; i < gModuleCount; ++i)
+        at = align8(at + 4 + static_cast<uint32_t>(gModules[i].nameUnits + 1) * 2 + 4 +
+                    static_cast<uint32_t>(gModules[i].buildIdLength));
+    const uint32_t stackRva = align8(at);
+
+    bool ok = true;
+
+    const Header header{
+        kSignature, kVersion, streamCount, directoryRva, 0, static_cast<uint32_t>(time(nullptr)), 0};
+    ok &= putAt(fd, 0, &header, sizeof header);
+
+    const Directory directory[streamCount] = {
+        {kThreadListStream, {threadListSize, threadListRva}},
+        {kModuleListStream, {moduleListSize, moduleListRva}},
+        {kMemoryListStream, {memoryListSize, memoryListRva}},
+        {kExceptionStream, {sizeof(ExceptionStream), exceptionRva}},
+        {kSystemInfoStream, {sizeof(SystemInfo), systemInfoRva}},
+        {kMiscInfoStream, {sizeof(MiscInfo), miscRva}},
+        {kLinuxMapsStream, {static_cast<uint32_t>(gMapsLength), mapsRva}},
+    };
+    ok &= putAt(fd, directoryRva, directory, sizeof directory);
+
+    SystemInfo system;
+    std::memset(&system, 0, sizeof system);
+    system.processorArchitecture = kArchitectureAmd64;
+    system.numberOfProcessors = gProcessors;
+    system.majorVersion = gKernelVersion[0];
+    system.minorVersion = gKernelVersion[1];
+    system.buildNumber = gKernelVersion[2];
+    system.platformId = kPlatformLinux;
+    system.csdVersionRva = csdRva;
+    ok &= putAt(fd, systemInfoRva, &system, sizeof system);
+
+    const uint32_t csdBytes = static_cast<uint32_t>(csdUnits * 2);
+    gUnits[csdUnits] = 0;
+    ok &= putAt(fd, csdRva, &csdBytes, 4);
+    ok &= putAt(fd, csdRva + 4, gUnits, csdBytes + 2);
+
+    const MiscInfo misc{sizeof(MiscInfo), kMiscProcessId, static_cast<uint32_t>(getpid()), 0, 0, 0};
+    ok &= putAt(fd, miscRva, &misc, sizeof misc);
+
+    const uint32_t one = 1;
+    Thread thread;
+    std::memset(&thread, 0, sizeof thread);
+    thread.threadId = threadId;
+    thread.stack = {stackStart, {stackSize, stackRva}};
+    thread.context = {sizeof(ContextAmd64), contextRva};
+    ok &= putAt(fd, threadListRva, &one, 4);
+    ok &= putAt(fd, threadListRva + 4, &thread, sizeof thread);
+
+    ExceptionStream exception;
+    std::memset(&exception, 0, sizeof exception);
+    exception.threadId = threadId;
+    exception.exceptionCode = static_cast<uint32_t>(signal);
+    if (info) {
+        exception.exceptionFlags = static_cast<uint32_t>(info->si_code);
+        // si_addr is only meaningful for a fault raised by the processor, not for a sent signal.
+        if (isFault(signal) && info->si_code > 0)
+            exception.exceptionAddress = reinterpret_cast<uint64_t>(info->si_addr);
+    }
+    exception.threadContext = {sizeof(ContextAmd64), contextRva};
+    ok &= putAt(fd, exceptionRva, &exception, sizeof exception);
+    ok &= putAt(fd, contextRva, &context, sizeof context);
+
+    const auto moduleCount = static_cast<uint32_t>(gModuleCount);
+    ok &= putAt(fd, moduleListRva, &moduleCount, 4);
+    uint32_t dataAt = modulesDataRva;
+    for (size_t i = 0; i < gModuleCount; ++i) {
+        const ModuleRecord &record = gModules[i];
+        Module module;
+        std::memset(&module, 0, sizeof module);
+        module.baseOfImage = record.start;
+        module.sizeOfImage = static_cast<uint32_t>(record.end - record.start);
+        module.moduleNameRva = dataAt;
+        const size_t units = toUtf16(record.path, record.pathLength, gUnits, kMaxPathUnits);
+        gUnits[units] = 0;
+        const uint32_t nameBytes = static_cast<uint32_t>(units * 2);
+        ok &= putAt(fd, dataAt, &nameBytes, 4);
+        ok &= putAt(fd, dataAt + 4, gUnits, nameBytes + 2);
+        const uint32_t cvRva = dataAt + 4 + nameBytes + 2;
+        const uint32_t cvSize = 4 + static_cast<uint32_t>(record.buildIdLength);
+        ok &= putAt(fd, cvRva, &kCodeViewElfBuildId, 4);
+        ok &= putAt(fd, cvRva + 4, record.buildId, record.buildIdLength);
+        module.cvRecord = {cvSize, cvRva};
+        ok &=
+            putAt(fd, moduleListRva + 4 + static_cast<uint32_t>(i * sizeof(Module)), &module, sizeof module);
+        dataAt = align8(cvRva + cvSize);
+    }
+
+    const MemoryDescriptor stackMemory{stackStart, {stackSize, stackRva}};
+    ok &= putAt(fd, memoryListRva, &one, 4);
+    ok &= putAt(fd, memoryListRva + 4, &stackMemory, sizeof stackMemory);
+    ok &= putAt(fd, mapsRva, gMaps, gMapsLength);
+    ok &= putAt(fd, stackRva, reinterpret_cast<const void *>(stackStart), stackSize);
+    return ok;
+}

@@ -1,0 +1,7 @@
+import QtQuick
+
+Item {
+    Text {
+        text: qsTr("my custom Item")
+    }
+}

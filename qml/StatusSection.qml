@@ -1,0 +1,561 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import KelvaraModule
+
+// Read-only view of the selected room switcher: GENERAL and VIDEO INPUTS on the left, DEVICE
+// CONFIGURATION and VIDEO OUTPUTS on the right. It reads the window's selectedDevice.
+Item {
+    id: root
+
+    function orFallback(text, fallback) {
+        return text ? text : fallback;
+    }
+
+    // Entry i of the device's video inputs, or null while there is none to show.
+    function input(i) {
+        const inputs = selectedDevice ? selectedDevice.details.IOVideoDetailsInputs.inputs : null;
+        return inputs && i < inputs.length ? inputs[i] : null;
+    }
+
+    component HeaderBar: Rectangle {
+        property alias title: headerTitle.text
+        property alias titleColor: headerTitle.color
+
+        Layout.fillWidth: true
+        Layout.preferredHeight: 30
+        color: Style.section.headerColor
+
+        Text {
+            id: headerTitle
+            anchors.left: parent.left
+            anchors.leftMargin: 65
+            anchors.verticalCenter: parent.verticalCenter
+            color: Style.fontColor
+            font.pointSize: Style.section.headerTextFontPointSize
+        }
+    }
+
+    component PortTitle: Rectangle {
+        property alias title: portTitle.text
+        // The first input's title keeps the default colour and size.
+        property bool plainTitle: false
+
+        Layout.fillWidth: true
+        Layout.preferredHeight: 30
+        color: Style.section.backgroundColor
+
+        Text {
+            id: portTitle
+            anchors.left: parent.left
+            anchors.leftMargin: 65
+            anchors.verticalCenter: parent.verticalCenter
+            font.bold: true
+            color: parent.plainTitle ? "black" : Style.fontColor
+            font.pointSize: parent.plainTitle ? Qt.application.font.pointSize : Style.section.textFontPointSize
+        }
+    }
+
+    // Label and value columns are equally wide.
+    component RowLabel: Text {
+        Layout.leftMargin: 65
+        Layout.fillWidth: true
+        Layout.preferredWidth: parent.width / 2 - Layout.leftMargin
+        Layout.maximumWidth: Layout.preferredWidth
+        lineHeight: Style.section.textLineHeight
+        color: Style.fontColor
+        font.pointSize: Style.section.textFontPointSize
+    }
+
+    component RowValue: Text {
+        Layout.fillWidth: true
+        Layout.preferredWidth: parent.width / 2
+        Layout.maximumWidth: Layout.preferredWidth
+        lineHeight: Style.section.textLineHeight
+        color: Style.fontColor
+        font.pointSize: Style.section.textFontPointSize
+        textFormat: Text.PlainText
+    }
+
+    component RowSeparator: Rectangle {
+        Layout.columnSpan: 2
+        Layout.fillWidth: true
+        Layout.preferredHeight: 2
+        Layout.leftMargin: 65
+        Layout.rightMargin: 65
+        Layout.bottomMargin: 5
+        color: Style.separator.color
+    }
+
+    Rectangle {
+        id: baseRectangle
+        anchors.fill: parent
+        color: Style.section.backgroundColor
+
+        ScrollView {
+            id: scrollView
+            anchors.fill: parent
+            clip: true
+            contentWidth: rowLayout.width
+            contentHeight: rowLayout.height
+
+            Flickable {
+                id: flickable
+                objectName: "flickable"
+                anchors.fill: parent
+                contentWidth: rowLayout.width
+                contentHeight: Math.max(rowLayout.height, height)
+                boundsBehavior: Flickable.StopAtBounds
+
+                onContentXChanged: {
+                    const limit = Math.max(0, contentWidth - width);
+                    if (contentX < 0)
+                        contentX = 0;
+                    else if (contentX > limit)
+                        contentX = limit;
+                }
+                onContentYChanged: {
+                    const limit = Math.max(0, contentHeight - height);
+                    if (contentY < 0)
+                        contentY = 0;
+                    else if (contentY > limit)
+                        contentY = limit;
+                }
+
+                RowLayout {
+                    id: rowLayout
+                    objectName: "rowLayout"
+                    width: flickable.width
+
+                    ColumnLayout {
+                        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: (rowLayout.width - rowLayout.spacing) / 2
+                        spacing: 2
+
+                        HeaderBar {
+                            id: generalHeader
+                            title: qsTr("GENERAL")
+                        }
+                        Rectangle {
+                            id: generalInfos
+                            Layout.fillWidth: true
+                            Layout.minimumHeight: 295
+                            color: Style.section.backgroundColor
+
+                            GridLayout {
+                                id: generalItemLayout
+                                anchors.fill: parent
+                                anchors.topMargin: 10
+                                anchors.bottomMargin: 50
+                                columns: 2
+                                rowSpacing: 0
+
+                                RowLabel {
+                                    text: qsTr("Firmware Version")
+                                }
+                                RowValue {
+                                    objectName: "firmwareVersion"
+                                    text: selectedDevice ? selectedDevice.details.firmware.version : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("Hardware Revision")
+                                }
+                                RowValue {
+                                    objectName: "hardwareRevision"
+                                    text: selectedDevice ? selectedDevice.details.firmware.boardRevision : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("MAC Address")
+                                }
+                                RowValue {
+                                    objectName: "macAddress"
+                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.MACAddress : "", qsTr("Not Detected"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("IP Mode")
+                                }
+                                RowValue {
+                                    objectName: "ipMode"
+                                    text: !selectedDevice ? qsTr("Not Detected") : selectedDevice.details.product.IPMode === 1 ? "DHCP" : "STATIC"
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("IP Address")
+                                }
+                                RowValue {
+                                    objectName: "ipAddress"
+                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPAddress : "", qsTr("Not Detected"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("Subnet mask")
+                                }
+                                RowValue {
+                                    objectName: "subnetMask"
+                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPSubnetMask : "", qsTr("Not Detected"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("Gateway")
+                                }
+                                RowValue {
+                                    objectName: "gateway"
+                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPGateway : "", qsTr("Not Detected"))
+                                }
+                            }
+                        }
+                        HeaderBar {
+                            id: videoInputsHeader
+                            title: qsTr("VIDEO INPUTS")
+                        }
+                        PortTitle {
+                            id: videoInputsfirstItemHeader
+                            title: qsTr("Laptop USB-C")
+                            plainTitle: true
+                            Layout.minimumHeight: 30
+                            Layout.topMargin: 10
+                        }
+                        Rectangle {
+                            id: videoInputsfirstItemInfos
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 100
+                            Layout.minimumHeight: 100
+                            color: Style.section.backgroundColor
+
+                            GridLayout {
+                                id: videoInputsFirstItemLayout
+                                anchors.fill: parent
+                                columns: 2
+                                rowSpacing: 0
+                                columnSpacing: 0
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("Resolution")
+                                }
+                                RowValue {
+                                    objectName: "input0Resolution"
+                                    text: root.orFallback(root.input(0) ? root.input(0).videoInfo : "", qsTr("No Video"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("HDCP")
+                                }
+                                RowValue {
+                                    objectName: "input0Hdcp"
+                                    text: root.orFallback(root.input(0) ? root.input(0).ioVideoHDCPMode : "", qsTr("OFF"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("EDID mode")
+                                }
+                                RowValue {
+                                    objectName: "input0EdidMode"
+                                    text: root.orFallback(root.input(0) ? root.input(0).ioVideoEDIDMode : "", qsTr("Not Detected"))
+                                }
+                            }
+                        }
+                        PortTitle {
+                            id: videoInputsSecondItemHeader
+                            title: qsTr("Laptop HDMI")
+                            Layout.minimumHeight: 30
+                            Layout.topMargin: 0
+                        }
+                        Rectangle {
+                            id: videoInputsSecondItemInfos
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 100
+                            Layout.minimumHeight: 100
+                            color: Style.section.backgroundColor
+
+                            GridLayout {
+                                id: videoInputsSecondItemLayout
+                                anchors.fill: parent
+                                anchors.topMargin: 0
+                                columns: 2
+                                rowSpacing: 0
+                                columnSpacing: 0
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("Resolution")
+                                }
+                                RowValue {
+                                    objectName: "input1Resolution"
+                                    text: root.orFallback(root.input(1) ? root.input(1).videoInfo : "", qsTr("No Video"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("HDCP")
+                                }
+                                RowValue {
+                                    objectName: "input1Hdcp"
+                                    text: root.orFallback(root.input(1) ? root.input(1).ioVideoHDCPMode : "", qsTr("OFF"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("EDID mode")
+                                }
+                                RowValue {
+                                    objectName: "input1EdidMode"
+                                    text: root.orFallback(root.input(1) ? root.input(1).ioVideoEDIDMode : "", qsTr("Not Detected"))
+                                }
+                            }
+                        }
+                        PortTitle {
+                            id: videoInputsThirdItemHeader
+                            title: qsTr("Room PC")
+                            Layout.minimumHeight: 30
+                            Layout.topMargin: 0
+                        }
+                        Rectangle {
+                            id: videoInputsThirdItemInfos
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 100
+                            Layout.minimumHeight: 100
+                            color: Style.section.backgroundColor
+
+                            GridLayout {
+                                id: videoInputsThirdItemLayout
+                                anchors.fill: parent
+                                anchors.topMargin: 0
+                                anchors.bottomMargin: 20
+                                columns: 2
+                                rowSpacing: 0
+                                columnSpacing: 0
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    color: "black"
+                                    text: qsTr("Resolution")
+                                }
+                                RowValue {
+                                    objectName: "input2Resolution"
+                                    color: "black"
+                                    text: root.orFallback(root.input(2) ? root.input(2).videoInfo : "", qsTr("No Video"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("HDCP")
+                                }
+                                RowValue {
+                                    objectName: "input2Hdcp"
+                                    text: root.orFallback(root.input(2) ? root.input(2).ioVideoHDCPMode : "", qsTr("OFF"))
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("EDID mode")
+                                }
+                                RowValue {
+                                    objectName: "input2EdidMode"
+                                    text: root.orFallback(root.input(2) ? root.input(2).ioVideoEDIDMode : "", qsTr("Not Detected"))
+                                }
+                            }
+                        }
+                    }
+
+                    ColumnLayout {
+                        Layout.alignment: Qt.AlignRight | Qt.AlignTop
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: (rowLayout.width - rowLayout.spacing) / 2
+                        spacing: 2
+
+                        HeaderBar {
+                            id: deviceConfigurationHeader
+                            title: qsTr("DEVICE CONFIGURATION")
+                        }
+                        Rectangle {
+                            id: deviceConfigurationInfos
+                            Layout.fillWidth: true
+                            Layout.minimumHeight: 295
+                            color: Style.section.backgroundColor
+
+                            GridLayout {
+                                id: deviceConfigurationItemsLayout
+                                anchors.fill: parent
+                                anchors.topMargin: 10
+                                anchors.bottomMargin: 20
+                                columns: 2
+                                rowSpacing: 0
+                                columnSpacing: 0
+
+                                RowLabel {
+                                    text: qsTr("Operation Mode")
+                                }
+                                RowValue {
+                                    objectName: "operationMode"
+                                    text: selectedDevice ? selectedDevice.details.product.operationMode : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("DISPLAY switching mode")
+                                }
+                                RowValue {
+                                    objectName: "displaySwitchingMode"
+                                    text: selectedDevice ? selectedDevice.details.product.displaySwitchingMode : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("SHARE switching mode")
+                                }
+                                RowValue {
+                                    objectName: "shareSwitchingMode"
+                                    text: selectedDevice ? selectedDevice.details.product.shareSwitchingMode : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    text: qsTr("USB switching mode")
+                                }
+                                RowValue {
+                                    objectName: "usbSwitchingMode"
+                                    text: selectedDevice ? selectedDevice.details.product.USBHostSwitchingMode : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("Selected DISPLAY source")
+                                }
+                                RowValue {
+                                    objectName: "selectedDisplaySource"
+                                    text: selectedDevice ? selectedDevice.details.product.selectedDisplaySource : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("Selected SHARE source")
+                                }
+                                RowValue {
+                                    objectName: "selectedShareSource"
+                                    text: selectedDevice ? selectedDevice.details.product.selectedShareSource : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("Selected USB host ")
+                                }
+                                RowValue {
+                                    objectName: "selectedUsbHost"
+                                    text: selectedDevice ? selectedDevice.details.product.USBHost : ""
+                                }
+                                RowSeparator {}
+
+                                RowLabel {
+                                    text: qsTr("USB-C 4K60 support")
+                                }
+                                RowValue {
+                                    objectName: "usbc4k60"
+                                    text: !selectedDevice ? "" : selectedDevice.details.product.USBCSpeed === "USB 3.0" ? qsTr("OFF") : qsTr("ON")
+                                }
+                            }
+                        }
+                        HeaderBar {
+                            id: videoOutputsHeader
+                            title: qsTr("VIDEO OUTPUTS")
+                                titleColor: "black"
+                        }
+                        PortTitle {
+                            id: videoOutputsFirstItemHeader
+                            title: qsTr("Display")
+                            Layout.topMargin: 10
+                            Layout.bottomMargin: 16
+                        }
+                        Rectangle {
+                            id: videoOutputsFirstItemInfos
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 60
+                            color: Style.section.backgroundColor
+
+                            GridLayout {
+                                id: videoOutputsFirstItemLayout
+                                anchors.fill: parent
+                                anchors.topMargin: 0
+                                anchors.bottomMargin: 5
+                                columns: 2
+                                rowSpacing: 0
+                                columnSpacing: 0
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    Layout.alignment: Qt.AlignLeft
+                                    lineHeight: 1
+                                    text: qsTr("Selected source")
+                                }
+                                RowValue {
+                                    objectName: "displaySelectedSource"
+                                    Layout.alignment: Qt.AlignLeft
+                                    lineHeight: 1
+                                    text: selectedDevice ? selectedDevice.details.product.selectedDisplaySource : ""
+                                }
+                                RowSeparator {}
+                            }
+                        }
+                        PortTitle {
+                            id: videoOutputsSecondItemHeader
+                            title: qsTr("Share")
+                            Layout.topMargin: 16
+                            Layout.bottomMargin: 16
+                        }
+                        Rectangle {
+                            id: videoOutputsSecondItemInfos
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 60
+                            Layout.topMargin: 0
+                            color: Style.section.backgroundColor
+
+                            GridLayout {
+                                id: videoOutputsSecondItemLayout
+                                anchors.fill: parent
+                                anchors.topMargin: 0
+                                columns: 2
+                                rowSpacing: 0
+                                columnSpacing: 0
+
+                                RowLabel {
+                                    Layout.leftMargin: 100
+                                    Layout.alignment: Qt.AlignLeft
+                                    lineHeight: 1
+                                    text: qsTr("Selected source")
+                                }
+                                RowValue {
+                                    objectName: "shareSelectedSource"
+                                    Layout.alignment: Qt.AlignLeft
+                                    lineHeight: 1
+                                    text: selectedDevice ? selectedDevice.details.product.selectedShareSource : ""
+                                }
+                                RowSeparator {}
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

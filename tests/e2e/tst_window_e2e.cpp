@@ -1,0 +1,106 @@
+// End-to-end run of the real program over an emulated room switcher: the same start-up as main,
+// real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
+// X server (Xvfb). It saves screenshots of the idle view, the status page with the device and the
+// resources page with a menu open, and fails when the window does not show them.
+#include "JuniperEmulator.h"
+#include "OperatingSystemConnectionEvents.h"
+#include "RigTestbed.h"
+#include "Startup.h"
+#include "WindowDriver.h"
+
+#include <QDir>
+#include <QQmlProperty>
+
+#include <cstdio>
+#include <memory>
+
+using Kelvara::Testbed::EmulatedUsbDevice;
+using Kelvara::Testbed::RigTestbed;
+using Kelvara::Testbed::UsbTestbed;
+
+namespace {
+
+int failures = 0;
+
+void check(bool condition, const char *what)
+{
+    std::printf("%s: %s\n", condition ? "PASS" : "FAIL", what);
+    std::fflush(stdout);
+    if (!condition)
+        ++failures;
+}
+
+bool save(const QImage &image, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
+    const QString path = QStringLiteral(KELVARA_SCREENSHOT_DIR "/") + name;
+    const bool saved = image.save(path);
+    std::printf("screenshot %s\n", qPrintable(path));
+    return saved;
+}
+
+QString textOf(QObject *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!UsbTestbed::isAvailable()) {
+        std::fprintf(stderr, "run under umockdev-wrapper\n");
+        return 1;
+    }
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    RigTestbed::Device plugged;
+
+    const int rc = Startup::run(argc, argv, [&](QQmlApplicationEngine &engine) {
+        WindowDriver driver(engine);
+        check(driver.window() != nullptr, "the window loads");
+        if (!driver.window())
+            return;
+        QQuickWindow *window = driver.window();
+        check(QTest::qWaitForWindowExposed(window), "the window shows");
+
+        auto *idle = driver.find("initialApplicationStateMessage");
+        check(idle && idle->isVisible(), "without a device the idle view shows");
+        const QImage idleShot = driver.grab();
+        check(save(idleShot, QStringLiteral("idle.png")) && WindowDriver::looksDrawn(idleShot),
+              "idle view screenshot is drawn");
+
+        EmulatedUsbDevice switcher;
+        switcher.vendorId = Peltrax::Infrastructure::OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID;
+        switcher.productId = 0x21;
+        switcher.serialNumber = QStringLiteral("JU000042");
+        switcher.productName = QStringLiteral("Juniper");
+        plugged = rig.plug(switcher, std::make_shared<KelvaraRig::JuniperEmulator>());
+
+        check(WindowDriver::waitUntil([&] { return window->property("selectedDevice").value<QObject *>(); }),
+              "the plugged device is selected");
+        check(WindowDriver::waitUntil([&] { return textOf(driver.find("ipAddress")) == "192.168.1.20"; }),
+              "the status page shows the device's address");
+        check(idle && !idle->isVisible(), "the idle view is gone");
+        const QImage statusShot = driver.grab();
+        check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
+              "status page screenshot is drawn");
+
+        check(driver.click(driver.find("resourcesTab")), "RESOURCES can be clicked");
+        check(WindowDriver::waitUntil([&] { return driver.find("guideButton") != nullptr; }),
+              "the resources page loads");
+        auto *guides = driver.find("guideButton");
+        check(driver.click(guides), "GUIDES can be clicked");
+        QObject *menu = guides ? guides->property("menu").value<QObject *>() : nullptr;
+        check(WindowDriver::waitUntil([&] { return menu && menu->property("opacity").toReal() == 1.0; }),
+              "the GUIDES menu opens");
+        const QImage resourcesShot = driver.grab();
+        check(save(resourcesShot, QStringLiteral("resources.png")) && WindowDriver::looksDrawn(resourcesShot),
+              "resources page screenshot is drawn");
+
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+
+    check(rc == 0, "the program ends normally");
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kelvara
+
+Item {
+    id: root
+    width: 1500
+    height: 300
+
+    // The window's names that the header reads and writes.
+    property var selectedDevice: ApplicationController.selectedDevice
+    property int selectedTab: 1
+    property bool isApplicationBusy: false
+    property bool editingFriendlyName: false
+
+    Loader {
+        id: header
+        width: 1400
+        height: 240
+        active: false
+        source: "qrc:/DeviceHeader.qml"
+    }
+
+    TestCase {
+        name: "DeviceHeader"
+        when: windowShown
+
+        function init() {
+            ApplicationController.reset();
+            root.selectedTab = 1;
+            root.isApplicationBusy = false;
+            root.editingFriendlyName = false;
+            header.active = true;
+            tryCompare(header, "status", Loader.Ready);
+        }
+
+        function cleanup() {
+            header.active = false;
+            ApplicationController.reset();
+            rig.unplug();
+        }
+
+        function connect() {
+            const device = rig.plug();
+            rig.fetch();
+            ApplicationController.addDevice(device);
+            ApplicationController.select(0);
+            waitForRendering(header.item);
+            return device;
+        }
+
+        function item(name) {
+            return findChild(header.item, name);
+        }
+
+        // Text commands the device received, without the queries of a details read.
+        function settings() {
+            return rig.commands().filter(c => !/^(STATUS|EDID \d|HDCPCTL \d)\r\n$/.test(c));
+        }
+
+        function editor() {
+            return findChild(header.item, "deviceFriendlyNameTextInput");
+        }
+
+        function test_fallbacks_data() {
+            return [
+                { tag: "firmware", name: "firmwareVersion", text: "" },
+                { tag: "mac", name: "macAddress", text: "" },
+                { tag: "ip", name: "ipAddress", text: "Not Detected" },
+                { tag: "serial", name: "serialNumber", text: "" },
+                { tag: "usb host", name: "usbHost", text: "" },
+                { tag: "usb-c", name: "input0", text: "No Video" },
+                { tag: "laptop hdmi", name: "input1", text: "No Video" },
+                { tag: "room pc", name: "input2", text: "No Video" },
+                { tag: "display", name: "output0", text: "No Output" },
+                { tag: "share", name: "output1", text: "No Output" }
+            ];
+        }
+
+        function test_fallbacks(data) {
+            compare(item(data.name).text, data.text);
+            compare(header.item.friendlyNameText, "");
+        }
+
+        function test_deviceValues() {
+            const device = connect();
+            compare(header.item.friendlyNameText, device.name);
+            compare(item("firmwareVersion").text, device.details.firmware.version);
+            compare(item("macAddress").text, device.details.product.MACAddress);
+            compare(item("ipAddress").text, "192.168.1.20");
+            compare(item("serialNumber").text, device.details.product.serialNumber);
+            compare(item("usbHost").text, device.details.product.USBHost);
+            compare(item("input0").text, "3840x2160p @60.00HZ");
+            compare(item("input1").text, "No Video");
+            compare(item("output1").text, "1280x720p @50.00HZ");
+            rig.setStatus("IP", "0.0.0.0");
+            rig.fetch();
+            compare(item("ipAddress").text, "Not Detected");
+        }
+
+        function test_renameWithThePencil() {
+            const device = connect();
+            const pencil = item("pencil");
+            const field = editor();
+            mouseClick(pencil);
+            verify(root.editingFriendlyName);
+            verify(field.visible);
+            compare(field.text, device.name);
+            field.text = "Room 12";
+            mouseClick(pencil);
+            verify(!root.editingFriendlyName);
+            compare(header.item.friendlyNameText, "Room 12");
+            compare(settings(), ["HOSTNAME Room 12\r\n"]);
+
+            // A commit of the unchanged name sends it again.
+            mouseClick(pencil);
+            compare(field.text, "Room 12");
+            mouseClick(pencil);
+            compare(settings(), ["HOSTNAME Room 12\r\n", "HOSTNAME Room 12\r\n"]);
+        }
+
+        function test_anEmptyNameIsNeverSent() {
+            connect();
+            const field = editor();
+            mouseClick(item("pencil"));
+            field.text = "";
+            field.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            verify(root.editingFriendlyName);
+            mouseClick(item("pencil"));
+            verify(root.editingFriendlyName);
+            compare(settings(), []);
+        }
+
+        function test_enterCommitsAndTheValidatorRefusesControls() {
+            connect();
+            const field = editor();
+            mouseClick(item("pencil"));
+            field.text = "";
+            field.forceActiveFocus();
+            for (const c of "Lab 3")
+                keyClick(c);
+            keyClick(Qt.Key_Minus);
+            keyClick(Qt.Key_Tab);
+            compare(field.text, "Lab 3");
+            field.forceActiveFocus();
+            keyClick(Qt.Key_Enter);
+            verify(!root.editingFriendlyName);
+            compare(settings(), ["HOSTNAME Lab 3\r\n"]);
+        }
+
+        function test_reboot() {
+            connect();
+            mouseClick(item("rebootButton"));
+            compare(settings(), ["REBOOT\r\n"]);
+        }
+
+        function test_operationMode_data() {
+            return [
+                { tag: "room pc on status", mode: "0", tab: 1, sent: ["OPMODE 1\r\n"], value: 0 },
+                { tag: "room pc on resources", mode: "0", tab: 5, sent: ["OPMODE 1\r\n"], value: 0 },
+                { tag: "room pc on settings", mode: "0", tab: 2, sent: ["OPMODE 1\r\n"], value: 1 },
+                { tag: "laptop on system", mode: "1", tab: 3, sent: ["OPMODE 0\r\n"], value: 0 },
+                { tag: "laptop on status", mode: "1", tab: 1, sent: ["OPMODE 0\r\n"], value: 1 },
+                { tag: "custom", mode: "2", tab: 2, sent: [], value: 2 }
+            ];
+        }
+
+        function test_operationMode(data) {
+            rig.plug();
+            rig.setStatus("OPMODE", data.mode);
+            rig.fetch();
+            ApplicationController.addDevice(rig.device);
+            ApplicationController.select(0);
+            root.selectedTab = data.tab;
+            waitForRendering(header.item);
+            const button = item("operationModeButton");
+            compare(button.laptopHosts, data.mode === "1");
+            compare(button.color, data.mode === "1" ? Qt.color("#000000") : Qt.color("#C6CCD3"));
+            compare(button.label.font.bold, data.mode === "1");
+            mouseClick(button);
+            compare(button.height, item("rebootButton").height);
+            compare(button.height, 120);
+            compare(settings(), data.sent);
+            compare(rig.device.details.product.operationModeValue, data.value);
+        }
+
+        function test_busyLeavesOnlyTheNameEditable() {
+            connect();
+            root.isApplicationBusy = true;
+            mouseClick(item("rebootButton"));
+            mouseClick(item("operationModeButton"));
+            compare(settings(), []);
+            mouseClick(item("pencil"));
+            verify(root.editingFriendlyName);
+        }
+    }
+}

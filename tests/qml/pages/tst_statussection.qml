@@ -1,0 +1,185 @@
+import QtQuick
+import QtTest
+
+Item {
+    id: root
+    width: 1600
+    height: 700
+
+    // The window's property that the page reads unqualified.
+    property var selectedDevice: null
+
+    Loader {
+        id: page
+        anchors.fill: parent
+        active: false
+        source: "qrc:/StatusSection.qml"
+    }
+
+    TestCase {
+        name: "StatusSection"
+        when: windowShown
+
+        function init() {
+            page.active = true;
+            tryCompare(page, "status", Loader.Ready);
+        }
+
+        function cleanup() {
+            root.selectedDevice = null;
+            page.active = false;
+            rig.unplug();
+        }
+
+        function value(name) {
+            return findChild(page.item, name).text;
+        }
+
+        function plugAndSelect() {
+            const device = rig.plug();
+            rig.fetch();
+            root.selectedDevice = device;
+            return device;
+        }
+
+        function test_withoutDevice_data() {
+            return [
+                { tag: "firmware", name: "firmwareVersion", text: "" },
+                { tag: "hardware", name: "hardwareRevision", text: "" },
+                { tag: "mac", name: "macAddress", text: "Not Detected" },
+                { tag: "ip mode", name: "ipMode", text: "Not Detected" },
+                { tag: "ip", name: "ipAddress", text: "Not Detected" },
+                { tag: "subnet", name: "subnetMask", text: "Not Detected" },
+                { tag: "gateway", name: "gateway", text: "Not Detected" },
+                { tag: "operation mode", name: "operationMode", text: "" },
+                { tag: "display switching", name: "displaySwitchingMode", text: "" },
+                { tag: "share switching", name: "shareSwitchingMode", text: "" },
+                { tag: "usb switching", name: "usbSwitchingMode", text: "" },
+                { tag: "display source", name: "selectedDisplaySource", text: "" },
+                { tag: "share source", name: "selectedShareSource", text: "" },
+                { tag: "usb host", name: "selectedUsbHost", text: "" },
+                { tag: "4k60", name: "usbc4k60", text: "" },
+                { tag: "display output", name: "displaySelectedSource", text: "" },
+                { tag: "share output", name: "shareSelectedSource", text: "" },
+                { tag: "input 0 resolution", name: "input0Resolution", text: "No Video" },
+                { tag: "input 1 resolution", name: "input1Resolution", text: "No Video" },
+                { tag: "input 2 resolution", name: "input2Resolution", text: "No Video" },
+                { tag: "input 0 hdcp", name: "input0Hdcp", text: "OFF" },
+                { tag: "input 1 hdcp", name: "input1Hdcp", text: "OFF" },
+                { tag: "input 2 hdcp", name: "input2Hdcp", text: "OFF" },
+                { tag: "input 0 edid", name: "input0EdidMode", text: "Not Detected" },
+                { tag: "input 1 edid", name: "input1EdidMode", text: "Not Detected" },
+                { tag: "input 2 edid", name: "input2EdidMode", text: "Not Detected" }
+            ];
+        }
+
+        function test_withoutDevice(data) {
+            compare(value(data.name), data.text);
+        }
+
+        function test_deviceValues_data() {
+            const orFallback = (text, fallback) => text ? text : fallback;
+            const input = (d, i) => d.details.IOVideoDetailsInputs.inputs[i];
+            return [
+                { tag: "firmware", name: "firmwareVersion", expected: d => d.details.firmware.version },
+                { tag: "hardware", name: "hardwareRevision", expected: d => d.details.firmware.boardRevision },
+                { tag: "mac", name: "macAddress", expected: d => orFallback(d.details.product.MACAddress, "Not Detected") },
+                { tag: "ip", name: "ipAddress", expected: d => d.details.product.IPAddress },
+                { tag: "subnet", name: "subnetMask", expected: d => d.details.product.IPSubnetMask },
+                { tag: "gateway", name: "gateway", expected: d => d.details.product.IPGateway },
+                { tag: "operation mode", name: "operationMode", expected: d => d.details.product.operationMode },
+                { tag: "display switching", name: "displaySwitchingMode", expected: d => d.details.product.displaySwitchingMode },
+                { tag: "share switching", name: "shareSwitchingMode", expected: d => d.details.product.shareSwitchingMode },
+                { tag: "usb switching", name: "usbSwitchingMode", expected: d => d.details.product.USBHostSwitchingMode },
+                { tag: "display source", name: "selectedDisplaySource", expected: d => d.details.product.selectedDisplaySource },
+                { tag: "share source", name: "selectedShareSource", expected: d => d.details.product.selectedShareSource },
+                { tag: "display source twice", name: "displaySelectedSource", expected: d => d.details.product.selectedDisplaySource },
+                { tag: "share source twice", name: "shareSelectedSource", expected: d => d.details.product.selectedShareSource },
+                { tag: "usb host", name: "selectedUsbHost", expected: d => d.details.product.USBHost },
+                { tag: "input 0 resolution", name: "input0Resolution", expected: d => orFallback(input(d, 0).videoInfo, "No Video") },
+                { tag: "input 1 resolution", name: "input1Resolution", expected: d => orFallback(input(d, 1).videoInfo, "No Video") },
+                { tag: "input 2 resolution", name: "input2Resolution", expected: d => orFallback(input(d, 2).videoInfo, "No Video") },
+                { tag: "input 0 hdcp", name: "input0Hdcp", expected: d => orFallback(input(d, 0).ioVideoHDCPMode, "OFF") },
+                { tag: "input 2 edid", name: "input2EdidMode", expected: d => orFallback(input(d, 2).ioVideoEDIDMode, "Not Detected") }
+            ];
+        }
+
+        function test_deviceValues(data) {
+            const device = plugAndSelect();
+            const expected = data.expected(device);
+            compare(value(data.name), expected);
+            verify(expected !== "" || data.tag.indexOf("source") < 0, "the emulator reports a source");
+        }
+
+        function test_sampleReply() {
+            plugAndSelect();
+            compare(value("ipAddress"), "192.168.1.20");
+            compare(value("input0Resolution"), "3840x2160p @60.00HZ");
+            // An input without a locked signal has no video text.
+            compare(value("input1Resolution"), "No Video");
+            compare(value("operationMode"), "RoomPC with BYOD");
+        }
+
+        function test_rules_data() {
+            return [
+                { tag: "dhcp", key: "DHCP", status: "1", name: "ipMode", text: "DHCP" },
+                { tag: "static", key: "DHCP", status: "0", name: "ipMode", text: "STATIC" },
+                { tag: "4k60 off (USB 3.0)", key: "USBC4K60EN", status: "0", name: "usbc4k60", text: "OFF" },
+                { tag: "4k60 on (USB 2.0)", key: "USBC4K60EN", status: "1", name: "usbc4k60", text: "ON" },
+                { tag: "empty ip address", key: "IP", status: "0.0.0.0", name: "ipAddress", text: "Not Detected" },
+                { tag: "empty gateway", key: "GATEWAY", status: "0.1.2.3", name: "gateway", text: "Not Detected" },
+                { tag: "zero mac", key: "MAC", status: "00:00:00:00:00:00", name: "macAddress", text: "Not Detected" },
+                { tag: "no video on room pc", key: "ROOMPC", status: "Unlocked", name: "input2Resolution", text: "No Video" }
+            ];
+        }
+
+        function test_rules(data) {
+            rig.plug();
+            rig.setStatus(data.key, data.status);
+            rig.fetch();
+            root.selectedDevice = rig.device;
+            compare(value(data.name), data.text);
+        }
+
+        function test_valuesFollowRefreshes() {
+            plugAndSelect();
+            compare(value("ipMode"), "STATIC");
+            rig.setStatus("DHCP", "1");
+            rig.setStatus("OPMODE", "1");
+            rig.setStatus("MAJOR", "2");
+            rig.fetch();
+            compare(value("ipMode"), "DHCP");
+            compare(value("operationMode"), "BYOM");
+            compare(value("firmwareVersion"), rig.device.details.firmware.version);
+            verify(value("firmwareVersion").startsWith("2."));
+            // Deselecting falls back at once.
+            root.selectedDevice = null;
+            compare(value("ipMode"), "Not Detected");
+            compare(value("operationMode"), "");
+        }
+
+        function test_scrollStaysWithinTheContent_data() {
+            return [
+                { tag: "short page", height: 1050 },
+                { tag: "tall content", height: 300 }
+            ];
+        }
+
+        function test_scrollStaysWithinTheContent(data) {
+            root.height = data.height;
+            plugAndSelect();
+            const flickable = findChild(page.item, "flickable");
+            waitForRendering(page.item);
+            const limit = Math.max(0, flickable.contentHeight - flickable.height);
+            compare(flickable.contentY, 0);
+            flickable.contentY = -40;
+            compare(flickable.contentY, 0);
+            flickable.contentY = limit + 100;
+            compare(flickable.contentY, limit);
+            flickable.contentX = 30;
+            compare(flickable.contentX, 0);
+            verify(data.height > 1000 ? limit === 0 : limit > 0);
+            root.height = 700;
+        }
+    }
+}
