@@ -3,7 +3,10 @@
 #include "ApplicationController.h"
 #include "ConnectedDevicesModel.h"
 #include "DetailsPoller.h"
+#include "DeviceUpdaterFactory.h"
+#include "IUpdaterFactory.h"
 #include "JuniperController.h"
+#include "SystemSectionController.h"
 
 #include <QtQml>
 
@@ -33,6 +36,7 @@ void QmlTypes::registerAll(ApplicationController *applicationController, DeviceU
                                              applicationController);
     registerElement<DetailsPoller>("Kelvara.DetailsPoller", "DetailsPoller");
     registerElement<ConnectedDevicesModel>("Kelvara.ConnectedDevicesModel", "ConnectedDevicesModel");
+    registerElement<SystemSectionController>("Kelvara.SystemSectionController", "SystemSectionController");
     registerElement<JuniperController>("Kelvara.JuniperController", "JuniperController");
-    Q_UNUSED(updaterFactory);
+    registerSingleton<IUpdaterFactory>("Kelvara.DeviceUpdaterFactory", "DeviceUpdaterFactory", updaterFactory);
 }

@@ -5,6 +5,7 @@
 #include "CrashHandler.h"
 #include "DetailsPoller.h"
 #include "DeviceFactory.h"
+#include "DeviceUpdaterFactory.h"
 #include "DeviceWarehouse.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "QmlTypes.h"
@@ -93,7 +94,8 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
     Peltrax::Infrastructure::DeviceWarehouse warehouse(&events, &factory, false);
     DetailsPoller poller;
     ApplicationController controller(&warehouse, &poller);
-    QmlTypes::registerAll(&controller, nullptr);
+    DeviceUpdaterFactory updaterFactory;
+    QmlTypes::registerAll(&controller, &updaterFactory);
 
     application.installNativeEventFilter(&events);
     engine->load(window);

@@ -29,6 +29,19 @@ bool holdsInstanceGuard(qint64 pid)
     return false;
 }
 
+// Removes the segments a killed instance left behind, so the tests leave the machine as it was.
+void removeSegmentsOf(qint64 pid)
+{
+    shm_info info;
+    const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
+    for (int index = 0; index <= highest; ++index) {
+        shmid_ds status;
+        const int id = shmctl(index, SHM_STAT, &status);
+        if (id >= 0 && status.shm_cpid == pid && status.shm_nattch == 0)
+            shmctl(id, IPC_RMID, nullptr);
+    }
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat status;
@@ -46,6 +59,7 @@ class tst_Process : public QObject
 private:
     QTemporaryDir m_root;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    QList<qint64> m_pids;
 
     QString tempFolder() const { return m_root.filePath("tmp"); }
 
@@ -60,6 +74,8 @@ private:
         process->setWorkingDirectory(m_root.filePath("work"));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(program, arguments);
+        process->waitForStarted(30000);
+        m_pids << process->processId();
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
@@ -87,6 +103,9 @@ private slots:
             }
         }
         m_processes.clear();
+        for (const qint64 pid : std::as_const(m_pids))
+            removeSegmentsOf(pid);
+        m_pids.clear();
     }
 
     void secondInstanceExitsWhileFirstRuns()

@@ -1,0 +1,375 @@
+#include "ApplicationController.h"
+#include "ConnectedDevicesModel.h"
+#include "ControllerFixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using Peltrax::Devices::DeviceDescriptor;
+using Peltrax::Devices::PeltraxDevice;
+
+namespace {
+
+int statusReads(const std::shared_ptr<KelvaraRig::JuniperEmulator> &emulator)
+{
+    return static_cast<int>(emulator->receivedCommands().count(QStringLiteral("STATUS\r\n")));
+}
+
+} // namespace
+
+// The controller over the real warehouse and device objects on the emulated bus.
+class tst_ApplicationController : public QObject
+{
+    Q_OBJECT
+
+private:
+    EmulatedRoomSwitchers m_bus;
+    FakeConnectionEvents m_events;
+    Peltrax::Devices::DeviceFactory m_factory;
+    std::unique_ptr<Peltrax::Infrastructure::DeviceWarehouse> m_warehouse;
+    std::unique_ptr<ApplicationController> m_controller;
+    QStringList m_log;
+
+    // Signals of the controller and deletions of devices, in order.
+    void start()
+    {
+        m_warehouse =
+            std::make_unique<Peltrax::Infrastructure::DeviceWarehouse>(&m_events, &m_factory, false);
+        m_controller = std::make_unique<ApplicationController>(m_warehouse.get());
+        for (PeltraxDevice *device : m_warehouse->connectedDevices())
+            watch(device);
+        connect(m_controller.get(), &ApplicationController::connectedDevicesChanged, this,
+                [this] { m_log << QStringLiteral("list:%1").arg(m_controller->connectedDevices().size()); });
+        connect(m_controller.get(), &ApplicationController::selectedDeviceChanged, this, [this] {
+            m_log << QStringLiteral("selected:%1")
+                         .arg(m_controller->selectedDevice() ? m_controller->selectedDevice()->uniqueID()
+                                                             : "none");
+        });
+        connect(m_controller.get(), &ApplicationController::currentDeviceModeChanged, this,
+                [this](bool inBootloader) { m_log << QStringLiteral("mode:%1").arg(inBootloader); });
+    }
+
+    void watch(PeltraxDevice *device)
+    {
+        const QString id = device->uniqueID();
+        connect(device, &QObject::destroyed, this, [this, id] { m_log << "deleted:" + id; });
+    }
+
+    QString writeFile(const QTemporaryDir &folder, const QByteArray &content)
+    {
+        const QString path = folder.filePath("edid.bin");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        return QUrl::fromLocalFile(path).toString();
+    }
+
+private slots:
+    void init()
+    {
+        m_log.clear();
+        m_events.present.clear();
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+        m_warehouse.reset();
+        KelvaraRig::EmulatedBus::instance().clear();
+        m_bus.emulators.clear();
+        m_bus.devices.clear();
+    }
+
+    void listsOnlyRoomSwitchers()
+    {
+        DeviceDescriptor capture = EmulatedRoomSwitchers::descriptor("AS0001", 0x04);
+        m_events.present = {capture, m_bus.add("JU0001")};
+        start();
+        QCOMPARE(m_controller->connectedDevices().size(), 1);
+        QCOMPARE(m_controller->connectedDevices().first()->uniqueID(), QString("JU0001"));
+
+        m_events.plugIn(EmulatedRoomSwitchers::descriptor("AS0002", 0x04));
+        m_events.plugOut(capture);
+        QCOMPARE(m_log, QStringList());
+        m_events.plugIn(m_bus.add("JU0002", 0xFE, true));
+        QCOMPARE(m_log, QStringList({"list:2"}));
+        QVERIFY(!m_controller->isInIdleState());
+    }
+
+    void arrivalOfListedDeviceIsNotAppendedAgain()
+    {
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
+        start();
+        // A device that reconnects while a reboot is announced comes back as the same object.
+        m_controller->rebootRequested();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0002"));
+        m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0002"));
+        QCOMPARE(m_controller->connectedDevices().size(), 2);
+        QCOMPARE(m_log, QStringList());
+    }
+
+    void select_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("normal device") << 0 << QStringList({"mode:0", "selected:JU0001"}) << 1;
+        QTest::newRow("device in the maker's bootloader")
+            << 1 << QStringList({"mode:1", "selected:JU0002"}) << 0;
+        QTest::newRow("index past the end") << 2 << QStringList() << 0;
+        QTest::newRow("negative index") << -1 << QStringList() << 0;
+    }
+
+    void select()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, expected);
+        QFETCH(int, reads);
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002", 0xFE, true)};
+        start();
+        m_controller->select(index);
+        QCOMPARE(m_log, expected);
+        QCOMPARE(statusReads(m_bus.emulators["JU0001"]) + statusReads(m_bus.emulators["JU0002"]), reads);
+        QCOMPARE(m_controller->isDeviceOnPeltraxBootloaderMode(), index == 1);
+
+        // Selecting the selected device again reads nothing and says nothing.
+        m_log.clear();
+        m_controller->select(index);
+        QCOMPARE(m_log, QStringList());
+        QCOMPARE(statusReads(m_bus.emulators["JU0001"]) + statusReads(m_bus.emulators["JU0002"]), reads);
+    }
+
+    void departureClearsSelectionBeforeDeletion()
+    {
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        m_controller->select(0);
+        m_log.clear();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, QStringList({"list:0", "selected:none", "deleted:JU0001"}));
+        QVERIFY(m_controller->isInIdleState());
+        QCOMPARE(m_controller->selectedDevice(), nullptr);
+    }
+
+    void pendingRebootKeepsDeviceUntilItReturns()
+    {
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        m_controller->select(0);
+        PeltraxDevice *device = m_controller->selectedDevice();
+        m_controller->rebootRequested();
+        m_log.clear();
+
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, QStringList());
+        QCOMPARE(m_controller->selectedDevice(), device);
+        QCOMPARE(m_controller->connectedDevices().size(), 1);
+
+        // Back in the maker's bootloader: still away as far as the pages are concerned.
+        m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0001", 0xFE, true));
+        QCOMPARE(m_log, QStringList());
+
+        const int readsBefore = statusReads(m_bus.emulators["JU0001"]);
+        m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, QStringList({"mode:0"}));
+        QVERIFY(statusReads(m_bus.emulators["JU0001"]) > readsBefore);
+        QVERIFY(!m_controller->isDeviceOnPeltraxBootloaderMode());
+
+        // The reboot is over: the next departure removes the device.
+        m_log.clear();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, QStringList({"list:0", "selected:none", "deleted:JU0001"}));
+    }
+
+    void checkApplicationState_data()
+    {
+        QTest::addColumn<bool>("disconnected");
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<bool>("rebootPending");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("device connected") << false << false << false << QStringList();
+        QTest::newRow("application busy") << true << true << false << QStringList();
+        QTest::newRow("reboot pending") << true << false << true << QStringList();
+        QTest::newRow("abandoned device")
+            << true << false << false << QStringList({"list:0", "selected:none", "deleted:JU0001"});
+    }
+
+    void checkApplicationState()
+    {
+        QFETCH(bool, disconnected);
+        QFETCH(bool, busy);
+        QFETCH(bool, rebootPending);
+        QFETCH(QStringList, expected);
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        m_controller->select(0);
+        // An update announced a reboot and the device did not come back.
+        m_controller->rebootRequested();
+        if (disconnected)
+            m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
+        if (!rebootPending)
+            m_controller->cancelReboot();
+        m_controller->markApplicationAsBusy(busy);
+        m_log.clear();
+        m_controller->checkApplicationState();
+        QCOMPARE(m_log, expected);
+    }
+
+    void busyIsAnnouncedEveryTime()
+    {
+        start();
+        QSignalSpy spy(m_controller.get(), &ApplicationController::applicationBusyStateChanged);
+        m_controller->markApplicationAsBusy(true);
+        m_controller->markApplicationAsBusy(true);
+        m_controller->markApplicationAsBusy(false);
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(spy.at(1).at(0).toBool(), true);
+        QCOMPARE(spy.at(2).at(0).toBool(), false);
+    }
+
+    void sendUartCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("command with its line end") << "OPMODE 1\r\n" << true;
+        QTest::newRow("command without a line end") << "OPMODE 1" << true;
+        QTest::newRow("second command after CR LF") << "HOSTNAME a\r\nREBOOT\r\n" << false;
+        QTest::newRow("line feed inside") << "HOSTNAME a\nREBOOT" << false;
+        QTest::newRow("carriage return inside") << "HOSTNAME a\rb\r\n" << false;
+        QTest::newRow("NUL inside") << QString("HOSTNAME a") + QChar(0) + "b\r\n" << false;
+        QTest::newRow("bare carriage return at the end") << "OPMODE 1\r" << false;
+    }
+
+    void sendUartCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, sent);
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        QVERIFY(!m_controller->sendUartCommand(command)); // nothing selected yet
+        m_controller->select(0);
+        auto device = m_bus.devices["JU0001"];
+        device->clearLog();
+
+        QCOMPARE(m_controller->sendUartCommand(command), sent);
+        if (!sent) {
+            QCOMPARE(device->receivedCount(), 0);
+            return;
+        }
+        QCOMPARE(m_bus.emulators["JU0001"]->receivedCommands().last(), command);
+        // One UART write report with the text, then the empty one that closes it.
+        const QList<QByteArray> reports = device->receivedReports();
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(quint8(reports.at(0).at(2)), quint8(0x0A));
+        QVERIFY(reports.at(0).contains(command.toLatin1()));
+        QCOMPARE(quint8(reports.at(1).at(2)), quint8(0x0A));
+    }
+
+    void sendCustomEdidCommand_data()
+    {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("url"); // empty: the written file's URL
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<int>("result");
+        QTest::newRow("valid file, input 0") << 0 << 256 << "" << true << 1;
+        QTest::newRow("valid file, input 2") << 2 << 256 << "" << true << 1;
+        QTest::newRow("one byte short") << 1 << 255 << "" << true << -2;
+        QTest::newRow("one byte long") << 1 << 257 << "" << true << -2;
+        QTest::newRow("empty file") << 1 << 0 << "" << true << -2;
+        QTest::newRow("missing file") << 1 << 256 << "file:///no/such/edid.bin" << true << -1;
+        QTest::newRow("input 3") << 3 << 256 << "" << true << -1;
+        QTest::newRow("input -1") << -1 << 256 << "" << true << -1;
+        QTest::newRow("not a file URL") << 1 << 256 << "relative/edid.bin" << true << -1;
+        QTest::newRow("empty text") << 1 << 256 << "-" << true << -1;
+        QTest::newRow("no selected device") << 1 << 256 << "" << false << 0;
+    }
+
+    void sendCustomEdidCommand()
+    {
+        QFETCH(int, input);
+        QFETCH(int, size);
+        QFETCH(QString, url);
+        QFETCH(bool, selected);
+        QFETCH(int, result);
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        if (selected)
+            m_controller->select(0);
+        QTemporaryDir folder;
+        QByteArray content;
+        for (int i = 0; i < size; ++i)
+            content.append(char(i & 0xFF));
+        const QString written = writeFile(folder, content);
+        const QString argument = url.isEmpty() ? written : url == "-" ? QString() : url;
+        auto emulator = m_bus.emulators["JU0001"];
+        const qsizetype before = emulator->receivedCommands().size();
+
+        QCOMPARE(m_controller->sendCustomEdidCommand(input, argument), result);
+        if (result != 1) {
+            QCOMPARE(emulator->receivedCommands().size(), before);
+            return;
+        }
+        const QString command = emulator->receivedCommands().last();
+        QCOMPARE(command.size(), 8 + 2 + 512 + 2);
+        QVERIFY(command.startsWith(QStringLiteral("EDIDUSR %1 000102").arg(input)));
+        QVERIFY(command.endsWith(QStringLiteral("FDFEFF\r\n")));
+        QCOMPARE(command.mid(10, 512), QString::fromLatin1(content.toHex().toUpper()));
+    }
+
+    void edidWriteFailureGivesZero()
+    {
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        m_controller->select(0);
+        QTemporaryDir folder;
+        const QString url = writeFile(folder, QByteArray(256, '\x11'));
+        m_bus.devices["JU0001"]->injectFault(KelvaraRig::Fault::ErrorStatus, 100, 2, 0x0A);
+        QCOMPARE(m_controller->sendCustomEdidCommand(0, url), 0);
+    }
+
+    void modelUpdatesRowByRow()
+    {
+        Peltrax::Devices::DeviceFactory factory;
+        std::vector<std::unique_ptr<PeltraxDevice>> owned;
+        QList<PeltraxDevice *> devices;
+        for (const char *serial : {"A", "B", "C", "D"}) {
+            owned.emplace_back(factory.create(EmulatedRoomSwitchers::descriptor(serial), nullptr));
+            devices << owned.back().get();
+        }
+        ConnectedDevicesModel model;
+        model.setSource({devices[0], devices[1], devices[2]});
+        QStringList changes;
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first, int last) {
+                    changes << QStringLiteral("-%1:%2").arg(first).arg(last);
+                });
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) {
+                    changes << QStringLiteral("+%1:%2").arg(first).arg(last);
+                });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { changes << "reset"; });
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&] { changes << "data"; });
+
+        model.setSource({devices[1], devices[3]});
+        QCOMPARE(changes, QStringList({"-2:2", "-0:0", "+1:1"}));
+        QCOMPARE(model.source(), QList<PeltraxDevice *>({devices[1], devices[3]}));
+        changes.clear();
+        model.setSource({devices[1], devices[3]});
+        QCOMPARE(changes, QStringList());
+
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(0), ConnectedDevicesModel::FriendlyNameRole).toString(),
+                 QString("Juniper"));
+        QVERIFY(!model.data(model.index(5), ConnectedDevicesModel::FriendlyNameRole).isValid());
+        QVERIFY(!model.data(model.index(0), Qt::DisplayRole).isValid());
+        QCOMPARE(model.roleNames().value(257), QByteArray("friendlyName"));
+        QCOMPARE(model.roleNames().value(258), QByteArray("ipAddress"));
+        QCOMPARE(model.roleNames().value(259), QByteArray("firmwareVersion"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ApplicationController)
+#include "tst_ApplicationController.moc"

@@ -1,0 +1,198 @@
+#include "ControllerFixture.h"
+#include "DetailsPoller.h"
+#include "JuniperController.h"
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTest>
+
+using Peltrax::Devices::PeltraxDevice;
+
+// The poller and the room-switcher controller over device objects on the emulated bus.
+class tst_DetailsPoller : public QObject
+{
+    Q_OBJECT
+
+private:
+    EmulatedRoomSwitchers m_bus;
+    Peltrax::Devices::DeviceFactory m_factory;
+    std::vector<std::unique_ptr<PeltraxDevice>> m_devices;
+
+    PeltraxDevice *device(const QString &serial, bool inMakersBootloader = false)
+    {
+        m_devices.emplace_back(m_factory.create(
+            m_bus.add(serial, inMakersBootloader ? 0xFE : 0x21, inMakersBootloader), nullptr));
+        return m_devices.back().get();
+    }
+
+    int statusReads(const QString &serial) const
+    {
+        return static_cast<int>(
+            m_bus.emulators[serial]->receivedCommands().count(QStringLiteral("STATUS\r\n")));
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_devices.clear();
+        KelvaraRig::EmulatedBus::instance().clear();
+        m_bus.emulators.clear();
+        m_bus.devices.clear();
+    }
+
+    void readsAboutOncePerSecond()
+    {
+        DetailsPoller poller;
+        QElapsedTimer clock;
+        clock.start();
+        poller.setDevice(device("JU1"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), 1, 10000);
+        // Pauses never end early, so these bounds hold however slow the machine is.
+        QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), 2, 10000);
+        QVERIFY(clock.elapsed() >= 2000);
+        poller.stop();
+        QVERIFY(!poller.isRunning());
+    }
+
+    void stopRightAfterStartReadsNothing()
+    {
+        DetailsPoller poller;
+        PeltraxDevice *switcher = device("JU1");
+        poller.setDevice(switcher);
+        poller.stop();
+        QVERIFY(!poller.isRunning());
+        poller.start();
+        poller.stop();
+        QVERIFY(!poller.isRunning());
+        QCOMPARE(statusReads("JU1"), 0);
+    }
+
+    void startWithoutDeviceOnlyPauses()
+    {
+        DetailsPoller poller;
+        poller.start();
+        QVERIFY(poller.isRunning());
+        poller.stop();
+        QVERIFY(!poller.isRunning());
+    }
+
+    void qmlStartAndStopReachThePoller()
+    {
+        // QThread has a start slot of its own; QML must call ours, which sets the run flag.
+        qmlRegisterType<DetailsPoller>("PollerTest", 1, 0, "DetailsPoller");
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(
+            "import PollerTest\nDetailsPoller { function go() { start() } function halt() { stop() } }",
+            QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *poller = qobject_cast<DetailsPoller *>(object.get());
+        poller->setDevice(device("JU1"));
+        poller->stop();
+        QMetaObject::invokeMethod(object.get(), "go");
+        QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), 1, 10000);
+        QVERIFY(poller->isRunning());
+        QMetaObject::invokeMethod(object.get(), "halt");
+        QVERIFY(!poller->isRunning());
+    }
+
+    void setDevice_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("polling");
+        QTest::addColumn<int>("deviceChanges");
+        QTest::newRow("another normal device") << "other" << true << 1;
+        QTest::newRow("the same device again") << "same" << true << 0;
+        QTest::newRow("device in the maker's bootloader") << "bootloader" << false << 1;
+        QTest::newRow("disconnected device") << "disconnected" << false << 1;
+        QTest::newRow("no device") << "none" << false << 1;
+    }
+
+    void setDevice()
+    {
+        QFETCH(QString, next);
+        QFETCH(bool, polling);
+        QFETCH(int, deviceChanges);
+        DetailsPoller poller;
+        PeltraxDevice *first = device("JU1");
+        poller.setDevice(first);
+        QVERIFY(poller.isRunning());
+        QSignalSpy changes(&poller, &DetailsPoller::deviceChanged);
+
+        PeltraxDevice *replacement = nullptr;
+        if (next == "other") {
+            replacement = device("JU2");
+        } else if (next == "same") {
+            replacement = first;
+        } else if (next == "bootloader") {
+            replacement = device("JU2", true);
+        } else if (next == "disconnected") {
+            replacement = device("JU2");
+            replacement->setConnectionState(Peltrax::Infrastructure::ConnectionState(1));
+        }
+        poller.setDevice(replacement);
+        QCOMPARE(poller.device(), replacement);
+        QCOMPARE(poller.isRunning(), polling);
+        QCOMPARE(changes.size(), deviceChanges);
+    }
+
+    void runOnceInBackground_data()
+    {
+        QTest::addColumn<bool>("withDevice");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("connected device") << true << true << 1;
+        QTest::newRow("disconnected device") << true << false << 0;
+        QTest::newRow("no device") << false << false << 0;
+    }
+
+    void runOnceInBackground()
+    {
+        QFETCH(bool, withDevice);
+        QFETCH(bool, connected);
+        QFETCH(int, reads);
+        PeltraxDevice *switcher = device("JU1");
+        if (!connected)
+            switcher->setConnectionState(Peltrax::Infrastructure::ConnectionState(1));
+        {
+            DetailsPoller poller;
+            if (withDevice)
+                poller.setDevice(switcher);
+            poller.stop();
+            poller.runOnceInBackground();
+            // Destroying the poller waits for the background read.
+        }
+        QCOMPARE(statusReads("JU1"), reads);
+    }
+
+    void rebootReportOfTheRoomSwitcherController()
+    {
+        JuniperController controller;
+        controller.reboot(); // without a device: nothing
+        PeltraxDevice *switcher = device("JU1", true);
+        controller.setDevice(switcher);
+        QCOMPARE(controller.device(), switcher);
+        auto emulated = m_bus.devices["JU1"];
+        emulated->clearLog();
+        controller.reboot();
+        const QList<QByteArray> reports = emulated->receivedReports();
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.first().left(6), QByteArray("\x00\xBB\x08\x02\x02\x00", 6));
+    }
+
+    void controllerLetsGoOfDeletedDevice()
+    {
+        JuniperController controller;
+        controller.setDevice(device("JU1"));
+        m_devices.clear();
+        QCOMPARE(controller.device(), nullptr);
+        controller.reboot();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DetailsPoller)
+#include "tst_DetailsPoller.moc"

@@ -1,0 +1,378 @@
+#include "DeviceUpdaterFactory.h"
+#include "JuniperUpdater.h"
+#include "SystemSectionController.h"
+#include "UpdateRig.h"
+
+#include "DeviceFactory.h"
+#include "EmulatedBus.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using KelvaraRig::BootloaderEmulator;
+using Peltrax::Devices::PeltraxPID;
+using Peltrax::Infrastructure::ConnectionState;
+
+namespace {
+// Knows no product at all.
+class EmptyFactory : public IUpdaterFactory
+{
+public:
+    IUpdater *createUpdater(PeltraxPID) override
+    {
+        ++requests;
+        return nullptr;
+    }
+    void registerUpdater(PeltraxPID, Creator) override {}
+    int requests = 0;
+};
+
+// The registry's updaters, remembered so that a test can watch the worker they run on.
+class RecordingFactory : public DeviceUpdaterFactory
+{
+public:
+    IUpdater *createUpdater(PeltraxPID productID) override
+    {
+        last = DeviceUpdaterFactory::createUpdater(productID);
+        made += last ? 1 : 0;
+        return last;
+    }
+    IUpdater *last = nullptr;
+    int made = 0;
+};
+
+QString fileUrl(const QFileInfo &file)
+{
+    return QUrl::fromLocalFile(file.absoluteFilePath()).toString();
+}
+} // namespace
+
+class SystemSectionControllerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        explicit Fixture(const QString &dir, int imageSize = 300)
+            : package(UpdateRig::writePackage(dir, UpdateRig::image(imageSize)))
+        {
+            rig.device->getDetails()->product()->setActifUSBHost(0);
+            controller.setUpdaterFactory(&factory);
+            controller.setDevice(rig.device.get());
+            controller.selectFile(fileUrl(package));
+            QObject::connect(&controller, &SystemSectionController::updateProgressionReady,
+                             [this](const QString &, int value) { progress << value; });
+        }
+        // The run has ended and the worker has stopped.
+        bool finished(int lastProgress)
+        {
+            return QTest::qWaitFor(
+                [&] { return !progress.isEmpty() && progress.last() == lastProgress && !workerRuns(); },
+                20000);
+        }
+        bool workerRuns() const { return factory.last && factory.last->thread()->isRunning(); }
+        bool backInNormalMode()
+        {
+            return QTest::qWaitFor(
+                [this] { return rig.device->isConnected() && !rig.bootloader->inBootloader(); }, 5000);
+        }
+
+        UpdateRig rig;
+        QFileInfo package;
+        RecordingFactory factory;
+        SystemSectionController controller;
+        QList<int> progress;
+    };
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void cleanup();
+    void registry_data();
+    void registry();
+    void registrationReplacesTheEarlierOne();
+    void selectFile_data();
+    void selectFile();
+    void successfulUpdate();
+    void doubleStartRunsOnce();
+    void cleanThenUpdateAgain();
+    void noPackageFailsAtExtraction();
+    void restartAfterAnError();
+    void retryPreventingError();
+    void cancelDuringUpload();
+    void cancelWithoutUpdater();
+    void nothingStartsWithoutUpdaterOrDevice();
+    void deviceChangeReachesTheUpdater();
+    void destructionWaitsForTheWorker();
+};
+
+void SystemSectionControllerTest::cleanup()
+{
+    KelvaraRig::EmulatedBus::instance().unplug(QString::fromLatin1(UpdateRig::hidPath));
+}
+
+void SystemSectionControllerTest::registry_data()
+{
+    QTest::addColumn<int>("productId");
+    QTest::addColumn<bool>("hasUpdater");
+    QTest::newRow("room switcher") << 0x21 << true;
+    QTest::newRow("room switcher in the bootloader") << 0xFE << true;
+    QTest::newRow("capture model") << 0x04 << false;
+    QTest::newRow("unknown") << 0x33 << false;
+}
+
+void SystemSectionControllerTest::registry()
+{
+    QFETCH(int, productId);
+    QFETCH(bool, hasUpdater);
+    DeviceUpdaterFactory factory;
+    std::unique_ptr<IUpdater> first(factory.createUpdater(PeltraxPID(productId)));
+    std::unique_ptr<IUpdater> second(DeviceUpdaterFactory().createUpdater(PeltraxPID(productId)));
+    QCOMPARE(bool(qobject_cast<JuniperUpdater *>(first.get())), hasUpdater);
+    if (hasUpdater) {
+        QVERIFY(first != second);
+        QCOMPARE(first->parent(), nullptr);
+    }
+}
+
+void SystemSectionControllerTest::registrationReplacesTheEarlierOne()
+{
+    DeviceUpdaterFactory factory;
+    int made = 0;
+    factory.registerUpdater(PeltraxPID(0x77), [&made] {
+        ++made;
+        return new JuniperUpdater();
+    });
+    // Every factory shares the registry.
+    delete DeviceUpdaterFactory().createUpdater(PeltraxPID(0x77));
+    factory.registerUpdater(PeltraxPID(0x77), [] { return nullptr; });
+    QCOMPARE(factory.createUpdater(PeltraxPID(0x77)), nullptr);
+    QCOMPARE(made, 1);
+}
+
+void SystemSectionControllerTest::selectFile_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("drive path") << "file:///C:/fw/update.zip"
+                                << "update.zip";
+    QTest::newRow("local path") << "file:///home/user/fw/update.final.zip"
+                                << "update.final.zip";
+    QTest::newRow("escaped characters") << "file:///tmp/fw%20v2/new%20update.zip"
+                                        << "new update.zip";
+}
+
+void SystemSectionControllerTest::selectFile()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, fileName);
+    SystemSectionController controller;
+    QCOMPARE(controller.parsedSelectedFileName(), QString());
+    QSignalSpy changed(&controller, &SystemSectionController::parsedFileNameChanged);
+    controller.selectFile(url);
+    QCOMPARE(controller.parsedSelectedFileName(), fileName);
+    QCOMPARE(controller.property("parsedSelectedFileName").toString(), fileName);
+    QCOMPARE(changed.count(), 1);
+}
+
+void SystemSectionControllerTest::successfulUpdate()
+{
+    Fixture f(m_dir.path(), 1000);
+    QSignalSpy reboots(&f.controller, &SystemSectionController::rebootRequested);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    f.controller.updateDevice();
+    QVERIFY(f.workerRuns());
+    QVERIFY(f.finished(100));
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(reboots.count(), 2);
+    QCOMPARE(f.progress.first(), 0);
+    QCOMPARE(f.rig.bootloader->installedImage(), UpdateRig::image(1000));
+    QVERIFY(f.backInNormalMode());
+}
+
+void SystemSectionControllerTest::doubleStartRunsOnce()
+{
+    Fixture f(m_dir.path());
+    f.controller.updateDevice();
+    f.controller.updateDevice();
+    QVERIFY(f.finished(100));
+    QCOMPARE(f.progress.count(0), 1);
+    QCOMPARE(f.rig.bootloader->rebootTargets(), (QList<quint8>{0x03, 0x00}));
+    QVERIFY(f.backInNormalMode());
+}
+
+void SystemSectionControllerTest::cleanThenUpdateAgain()
+{
+    Fixture f(m_dir.path());
+    f.controller.updateDevice();
+    QVERIFY(f.finished(100));
+    QVERIFY(f.backInNormalMode());
+
+    f.controller.clean();
+    f.progress.clear();
+    f.controller.updateDevice();
+    QVERIFY(f.finished(100));
+    QCOMPARE(f.progress.first(), 0);
+    QCOMPARE(f.rig.bootloader->rebootTargets().size(), 4);
+    QCOMPARE(f.factory.made, 1);
+    QVERIFY(f.backInNormalMode());
+}
+
+void SystemSectionControllerTest::noPackageFailsAtExtraction()
+{
+    UpdateRig rig;
+    DeviceUpdaterFactory factory;
+    SystemSectionController controller;
+    controller.setUpdaterFactory(&factory);
+    controller.setDevice(rig.device.get());
+    QSignalSpy errors(&controller, &SystemSectionController::errorOccurred);
+    controller.updateDevice();
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors[0], (QVariantList{"Firmware package extraction...", "cannot open firmware package : "}));
+    QCOMPARE(rig.updateReports(), QList<QByteArray>());
+}
+
+void SystemSectionControllerTest::restartAfterAnError()
+{
+    Fixture f(m_dir.path());
+    f.rig.bootloader->scriptBlockStatus(2, 1);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy restart(&f.controller, &SystemSectionController::updateShouldBeRestarted);
+    f.controller.updateDevice();
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors[0][0].toString(), QStringLiteral("Uploading firmware into device..."));
+    QTRY_VERIFY(!f.workerRuns());
+
+    // The last chance reboot brings the device back: one restart request, and no second.
+    QTRY_COMPARE(restart.count(), 1);
+    QVERIFY(f.backInNormalMode());
+    emit f.rig.device->deviceConnected(f.rig.device->uniqueID());
+    QCOMPARE(restart.count(), 1);
+
+    // A successful run asks for nothing when the device comes back.
+    f.rig.bootloader->scriptBlockStatus(2, 0);
+    f.controller.updateDevice();
+    QVERIFY(f.finished(100));
+    QVERIFY(f.backInNormalMode());
+    QCOMPARE(restart.count(), 1);
+}
+
+void SystemSectionControllerTest::retryPreventingError()
+{
+    const QString notConnected =
+        QStringLiteral("Device is not connected.<br/>Please check the device connectivity and retry.");
+    SystemSectionController controller;
+    QCOMPARE(controller.getRetryPreventingError(), notConnected);
+
+    UpdateRig rig;
+    controller.setDevice(rig.device.get());
+    QCOMPARE(controller.getRetryPreventingError(), QString());
+    rig.device->setConnectionState(ConnectionState(1));
+    QCOMPARE(controller.getRetryPreventingError(), notConnected);
+    rig.device.reset();
+    QCOMPARE(controller.getRetryPreventingError(), notConnected);
+}
+
+void SystemSectionControllerTest::cancelDuringUpload()
+{
+    Fixture f(m_dir.path(), 20000);
+    // Slow enough that the upload is still under way when the first announcement reaches this thread.
+    f.rig.bootloader->setLinkLatency(std::chrono::milliseconds(1));
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QObject::connect(&f.controller, &SystemSectionController::updateProgressionReady, &f.controller,
+                     [&](const QString &step) {
+                         if (step == QLatin1String("Uploading firmware into device..."))
+                             f.controller.cancelUpdate();
+                     });
+    f.controller.updateDevice();
+    QTRY_VERIFY(f.rig.bootloader->rebootTargets().size() == 2);
+    QTRY_VERIFY(!f.workerRuns());
+    QCOMPARE(errors.count(), 0);
+    // The cancel reaches the worker while it sends: the upload stops well before the end.
+    QVERIFY(f.rig.bootloader->blockOffsets().size() < 20000 / 56);
+    QVERIFY(f.rig.bootloader->installedImage().isEmpty());
+    QVERIFY(f.backInNormalMode());
+}
+
+void SystemSectionControllerTest::cancelWithoutUpdater()
+{
+    SystemSectionController controller;
+    QSignalSpy cancel(&controller, &SystemSectionController::cancel);
+    controller.cancelUpdate();
+    QCOMPARE(cancel.count(), 0);
+}
+
+void SystemSectionControllerTest::nothingStartsWithoutUpdaterOrDevice()
+{
+    UpdateRig rig;
+    EmptyFactory empty;
+    SystemSectionController controller;
+    QSignalSpy progress(&controller, &SystemSectionController::updateProgressionReady);
+
+    // No factory, then no device, then no updater for the product.
+    controller.setDevice(rig.device.get());
+    controller.updateDevice();
+    controller.setUpdaterFactory(&empty);
+    controller.setDevice(nullptr);
+    controller.updateDevice();
+    QCOMPARE(empty.requests, 0);
+    controller.setDevice(rig.device.get());
+    controller.updateDevice();
+    QCOMPARE(empty.requests, 1);
+
+    QTest::qWait(50);
+    QCOMPARE(progress.count(), 0);
+}
+
+void SystemSectionControllerTest::deviceChangeReachesTheUpdater()
+{
+    Fixture f(m_dir.path());
+    f.controller.updateDevice();
+    QVERIFY(f.finished(100));
+    QVERIFY(f.backInNormalMode());
+
+    // The device object the updater was made with goes away; a new one takes its place.
+    f.rig.device.reset(Peltrax::Devices::DeviceFactory().create(f.rig.descriptor(0x21), nullptr));
+    f.rig.device->getDetails()->product()->setActifUSBHost(0);
+    f.controller.setDevice(f.rig.device.get());
+    f.controller.clean();
+    f.progress.clear();
+    f.controller.updateDevice();
+    QVERIFY(f.finished(100));
+    QCOMPARE(f.rig.bootloader->rebootTargets().size(), 4);
+    QCOMPARE(f.factory.made, 1);
+    QVERIFY(f.backInNormalMode());
+}
+
+void SystemSectionControllerTest::destructionWaitsForTheWorker()
+{
+    UpdateRig rig;
+    rig.device->getDetails()->product()->setActifUSBHost(0);
+    rig.bootloader->setReturnDelay(200);
+    const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(100));
+    DeviceUpdaterFactory factory;
+    auto controller = std::make_unique<SystemSectionController>();
+    controller->setUpdaterFactory(&factory);
+    controller->setDevice(rig.device.get());
+    controller->selectFile(fileUrl(package));
+    QSignalSpy reboot(controller.get(), &SystemSectionController::rebootRequested);
+    controller->updateDevice();
+    QVERIFY(reboot.wait());
+    // Mid-run: the worker waits for the device; destruction ends the wait and joins the worker.
+    controller.reset();
+    QVERIFY(QTest::qWaitFor([&] { return rig.device->isConnected(); }, 5000));
+}
+
+int main(int argc, char **argv)
+{
+    // Keep the application-data folder out of the real home.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    QCoreApplication app(argc, argv);
+    SystemSectionControllerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_systemsectioncontroller.moc"
