@@ -112,8 +112,7 @@ std::optional<QList<UsbDeviceEntry>> UdevDeviceSystem::usbDevices(DeviceSetScope
 
     QList<UsbDeviceEntry> present;
     for (const QString &path : syspaths(enumerate.get())) {
-        UdevHandle<udev_device> device(
-            udev_device_new_from_syspath(m_udev.get(), path.toLocal8Bit().constData()));
+        UdevHandle<udev_device> device = deviceAt(path);
         if (!device)
             continue;
         if (auto entry = entryFor(device.get())) {
@@ -160,8 +159,7 @@ TreeResult UdevDeviceSystem::locateNode(const QString &instanceId, DevNode *node
         for (const SeenDevice &device : m_seen) {
             if (device.entry.instanceId != instanceId)
                 continue;
-            UdevHandle<udev_device> present(
-                udev_device_new_from_syspath(m_udev.get(), device.syspath.toLocal8Bit().constData()));
+            UdevHandle<udev_device> present = deviceAt(device.syspath);
             if (present) {
                 *node = device.syspath;
                 return TreeResult::Success;
@@ -177,8 +175,7 @@ std::optional<QStringList> UdevDeviceSystem::children(const QString &syspath) co
 {
     if (!m_udev)
         return std::nullopt;
-    UdevHandle<udev_device> parent(
-        udev_device_new_from_syspath(m_udev.get(), syspath.toLocal8Bit().constData()));
+    UdevHandle<udev_device> parent = deviceAt(syspath);
     if (!parent)
         return std::nullopt;
     UdevHandle<udev_enumerate> enumerate(udev_enumerate_new(m_udev.get()));
@@ -187,8 +184,7 @@ std::optional<QStringList> UdevDeviceSystem::children(const QString &syspath) co
         return std::nullopt;
     QStringList direct;
     for (const QString &path : syspaths(enumerate.get())) {
-        UdevHandle<udev_device> device(
-            udev_device_new_from_syspath(m_udev.get(), path.toLocal8Bit().constData()));
+        UdevHandle<udev_device> device = deviceAt(path);
         udev_device *up = device ? udev_device_get_parent(device.get()) : nullptr;
         if (up && fromUdev(udev_device_get_syspath(up)) == syspath)
             direct.append(path);
@@ -211,8 +207,7 @@ TreeResult UdevDeviceSystem::nextSibling(const DevNode &node, DevNode *sibling)
 {
     if (!m_udev)
         return TreeResult::InvalidDevNode;
-    UdevHandle<udev_device> device(
-        udev_device_new_from_syspath(m_udev.get(), node.toLocal8Bit().constData()));
+    UdevHandle<udev_device> device = deviceAt(node);
     if (!device)
         return TreeResult::InvalidDevNode;
     udev_device *parent = udev_device_get_parent(device.get());
@@ -238,19 +233,23 @@ TreeResult UdevDeviceSystem::deviceId(const DevNode &node, int bufferChars, QStr
     return TreeResult::Success;
 }
 
+UdevHandle<udev_device> UdevDeviceSystem::deviceAt(const QString &syspath) const
+{
+    return UdevHandle<udev_device>(
+        udev_device_new_from_syspath(m_udev.get(), syspath.toLocal8Bit().constData()));
+}
+
 QStringList UdevDeviceSystem::hidrawNodes(const QString &syspath)
 {
     QStringList nodes;
-    UdevHandle<udev_device> parent(
-        udev_device_new_from_syspath(m_udev.get(), syspath.toLocal8Bit().constData()));
+    UdevHandle<udev_device> parent = deviceAt(syspath);
     UdevHandle<udev_enumerate> enumerate(udev_enumerate_new(m_udev.get()));
     if (!parent || !enumerate || udev_enumerate_add_match_parent(enumerate.get(), parent.get()) < 0 ||
         udev_enumerate_add_match_subsystem(enumerate.get(), "hidraw") < 0 ||
         udev_enumerate_scan_devices(enumerate.get()) < 0)
         return nodes;
     for (const QString &path : syspaths(enumerate.get())) {
-        UdevHandle<udev_device> device(
-            udev_device_new_from_syspath(m_udev.get(), path.toLocal8Bit().constData()));
+        UdevHandle<udev_device> device = deviceAt(path);
         const QString devnode = device ? fromUdev(udev_device_get_devnode(device.get())) : QString();
         if (!devnode.isEmpty()) {
             nodes.append(devnode);
@@ -262,14 +261,12 @@ QStringList UdevDeviceSystem::hidrawNodes(const QString &syspath)
 
 TreeResult UdevDeviceSystem::hidInterfaceListSize(const QString &deviceId, int *chars)
 {
-    if (!m_udev)
-        return TreeResult::Failure;
-    UdevHandle<udev_device> device(
-        udev_device_new_from_syspath(m_udev.get(), deviceId.toLocal8Bit().constData()));
-    if (!device)
-        return TreeResult::NoSuchDevNode;
+    QStringList nodes;
+    const TreeResult result = hidInterfaceList(deviceId, &nodes);
+    if (result != TreeResult::Success)
+        return result;
     int total = 1;
-    for (const QString &node : hidrawNodes(deviceId))
+    for (const QString &node : nodes)
         total += int(node.size()) + 1;
     *chars = total;
     return TreeResult::Success;
@@ -279,9 +276,7 @@ TreeResult UdevDeviceSystem::hidInterfaceList(const QString &deviceId, QStringLi
 {
     if (!m_udev)
         return TreeResult::Failure;
-    UdevHandle<udev_device> device(
-        udev_device_new_from_syspath(m_udev.get(), deviceId.toLocal8Bit().constData()));
-    if (!device)
+    if (!deviceAt(deviceId))
         return TreeResult::NoSuchDevNode;
     *paths = hidrawNodes(deviceId);
     return TreeResult::Success;
@@ -312,8 +307,7 @@ std::unique_ptr<IHidInterface> UdevDeviceSystem::openHidInterface(const QString 
     const auto known = m_hidrawSyspaths.constFind(path);
     if (known == m_hidrawSyspaths.constEnd())
         return nullptr;
-    UdevHandle<udev_device> device(
-        udev_device_new_from_syspath(m_udev.get(), known->toLocal8Bit().constData()));
+    UdevHandle<udev_device> device = deviceAt(*known);
     if (!device || fromUdev(udev_device_get_devnode(device.get())) != path)
         return nullptr;
     // Discovery reads sysfs only, but the device object will open the node: say now how to fix an

@@ -53,6 +53,7 @@ private:
     void remember(const QString &syspath, const UsbDeviceEntry &entry);
     const SeenDevice *seen(const QString &syspath) const;
     std::optional<QStringList> children(const QString &syspath) const;
+    UdevHandle<udev_device> deviceAt(const QString &syspath) const;
     QStringList hidrawNodes(const QString &syspath);
     void receiveEvents();
     void deliver(quintptr change, const QString &instanceId);
