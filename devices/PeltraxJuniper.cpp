@@ -125,9 +125,6 @@ bool PeltraxJuniper::readStatus(Reading &reading, const std::atomic_bool *abort)
     bool stopped = false;
     reading.lines = UARTTextProtocol::parseStatus(reply, &stopped);
     for (const auto &line : std::as_const(reading.lines)) {
-        if (abort && *abort) {
-            return false;
-        }
         const int index = videoIndex(line.key);
         if (index < 0) {
             continue;
