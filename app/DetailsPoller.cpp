@@ -39,6 +39,7 @@ void DetailsPoller::setDevice(PeltraxDevice *device)
 void DetailsPoller::start()
 {
     m_running = true;
+    m_stopRequested = false;
     if (!isRunning())
         QThread::start();
 }
@@ -46,6 +47,7 @@ void DetailsPoller::start()
 void DetailsPoller::stop()
 {
     m_running = false;
+    m_stopRequested = true;
     wait();
 }
 
@@ -70,7 +72,7 @@ void DetailsPoller::run()
             QThread::msleep(kPauseStepMs);
         PeltraxDevice *device = m_device;
         if (m_running && device && device->isConnected())
-            device->fetchDetails();
+            device->fetchDetails(&m_stopRequested);
     }
 }
 

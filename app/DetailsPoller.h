@@ -26,7 +26,8 @@ public:
     void setDevice(Peltrax::Devices::PeltraxDevice *device);
 
     Q_INVOKABLE void start();
-    // Waits for the poll thread to end: at most the current pause step or details read.
+    // Waits for the poll thread to end: at most the current pause step or the exchange in progress
+    // of a details read, which then applies nothing.
     Q_INVOKABLE void stop();
     // One details read on a background thread; ignored while an earlier one still runs.
     Q_INVOKABLE void runOnceInBackground();
@@ -42,6 +43,8 @@ private:
 
     std::atomic<Peltrax::Devices::PeltraxDevice *> m_device{nullptr};
     std::atomic<bool> m_running{false};
+    // m_running's inverse, in the form a details read checks between its exchanges.
+    std::atomic_bool m_stopRequested{false};
     std::atomic<bool> m_backgroundReadRunning{false};
     std::thread m_backgroundRead;
 };

@@ -26,6 +26,12 @@ DeviceDetail::Details *PeltraxDevice::getDetails() const
     return m_details;
 }
 
+DeviceDetail::Details *PeltraxDevice::fetchDetails(const std::atomic_bool *abort)
+{
+    Q_UNUSED(abort)
+    return fetchDetails();
+}
+
 QString PeltraxDevice::uniqueID() const
 {
     return isOnBootloaderMode() ? m_descriptor->hardwareLocationPath : serialNumber();
@@ -144,8 +150,13 @@ QString PeltraxDevice::readUARTCommand() const
 
 QString PeltraxDevice::readAllUARTCommand(unsigned int reads) const
 {
+    return readAllUARTCommand(reads, nullptr);
+}
+
+QString PeltraxDevice::readAllUARTCommand(unsigned int reads, const std::atomic_bool *abort) const
+{
     QString text;
-    for (unsigned int done = 0; done < std::max(reads, 1u);) {
+    for (unsigned int done = 0; done < std::max(reads, 1u) && !(abort && *abort);) {
         const QString piece = readUARTCommand();
         if (piece.isEmpty()) {
             QThread::msleep(10);
@@ -162,7 +173,13 @@ QString PeltraxDevice::readAllUARTCommand(unsigned int reads) const
 
 bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsigned int reads)
 {
-    if (isOnBootloaderMode() || command == nullptr || reply == nullptr) {
+    return readWriteUARTCommand(command, reply, reads, nullptr);
+}
+
+bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsigned int reads,
+                                         const std::atomic_bool *abort)
+{
+    if (isOnBootloaderMode() || command == nullptr || reply == nullptr || (abort && *abort)) {
         return false;
     }
     QMutexLocker lock(&m_transactionLock);
@@ -173,12 +190,16 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
     QElapsedTimer elapsed;
     elapsed.start();
     for (int chunks = 0; !UARTTextProtocol::isCompleteReply(collected); ++chunks) {
+        // The rest of the reply stays in the device; the next command clears it first.
+        if (abort && *abort) {
+            return false;
+        }
         if (chunks >= REPLY_CHUNK_LIMIT || elapsed.elapsed() > REPLY_TIME_LIMIT_MS) {
             qWarning() << "No complete reply to" << command->trimmed() << "within" << REPLY_CHUNK_LIMIT
                        << "chunks or" << REPLY_TIME_LIMIT_MS << "ms";
             return false;
         }
-        const QString chunk = readAllUARTCommand(reads);
+        const QString chunk = readAllUARTCommand(reads, abort);
         if (chunk.isEmpty()) {
             return false;
         }

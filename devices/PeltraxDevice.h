@@ -13,6 +13,8 @@
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <atomic>
+
 namespace Peltrax::Devices {
 
 // Base of every device object: holds the descriptor, owns the transport and the Details, tracks the
@@ -35,6 +37,9 @@ public:
 
     virtual DeviceDetail::Details *getDetails() const;
     virtual DeviceDetail::Details *fetchDetails() = 0;
+    // As fetchDetails(), but gives up once *abort is set (null: never), checked between exchanges; an
+    // abandoned read applies nothing. Models that read in one go ignore the flag.
+    virtual DeviceDetail::Details *fetchDetails(const std::atomic_bool *abort);
     virtual int expectedBootDelay() const = 0;
     virtual QString uniqueID() const;
     virtual quint16 vendorID() const;
@@ -53,6 +58,9 @@ public:
     // Clears the UART, writes the command and collects the reply into *reply; true when the reply
     // ends with "ACK\r\n". The whole sequence holds the transaction lock.
     virtual bool readWriteUARTCommand(QString *command, QString *reply, unsigned int reads);
+    // As above, but false as soon as *abort is set (null: never), checked between the reply's reads.
+    bool readWriteUARTCommand(QString *command, QString *reply, unsigned int reads,
+                              const std::atomic_bool *abort);
 
     QString type() const;
     bool isConnected() const;
@@ -100,6 +108,7 @@ protected:
 
 private:
     void startRebootTimer(const QString &uniqueID);
+    QString readAllUARTCommand(unsigned int reads, const std::atomic_bool *abort) const;
 
     QString m_type;
     QSharedPointer<DeviceDescriptor> m_descriptor;

@@ -77,13 +77,29 @@ PeltraxJuniper::PeltraxJuniper(QSharedPointer<DeviceDescriptor> descriptor, Prot
 
 DeviceDetail::Details *PeltraxJuniper::fetchDetails()
 {
+    return fetchDetails(nullptr);
+}
+
+DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abort)
+{
+    const auto aborted = [abort] { return abort && *abort; };
     Reading reading;
     {
         QMutexLocker lock(&transactionLock());
-        readStatus(reading);
-        reading.boardRevision = static_cast<short>(getUSBRegisterValue(5));
-        reading.usbControllerMajor = static_cast<short>(getUSBControllerRegister(DeviceRegisters(0)));
-        reading.usbControllerMinor = static_cast<short>(getUSBControllerRegister(DeviceRegisters(1)));
+        readStatus(reading, abort);
+        if (!aborted()) {
+            reading.boardRevision = static_cast<short>(getUSBRegisterValue(5));
+        }
+        if (!aborted()) {
+            reading.usbControllerMajor = static_cast<short>(getUSBControllerRegister(DeviceRegisters(0)));
+        }
+        if (!aborted()) {
+            reading.usbControllerMinor = static_cast<short>(getUSBControllerRegister(DeviceRegisters(1)));
+        }
+    }
+    // A reading cut short would show half-old, half-missing values.
+    if (aborted()) {
+        return getDetails();
     }
     // The detail objects belong to the device's thread, where QML reads them.
     if (QThread::currentThread() == thread()) {
@@ -101,11 +117,11 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails()
     return getDetails();
 }
 
-bool PeltraxJuniper::readStatus(Reading &reading)
+bool PeltraxJuniper::readStatus(Reading &reading, const std::atomic_bool *abort)
 {
     QString command = UARTTextProtocol::statusCommand();
     QString reply;
-    const bool answered = readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK);
+    const bool answered = readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort);
     bool stopped = false;
     reading.lines = UARTTextProtocol::parseStatus(reply, &stopped);
     for (const auto &line : std::as_const(reading.lines)) {
@@ -114,38 +130,38 @@ bool PeltraxJuniper::readStatus(Reading &reading)
             continue;
         }
         const int input = videoKeys[index].input;
-        reading.video[index] = input < 0 ? videoDetailsParser(line.value, {}, {})
+        reading.video[index] = input < 0 ? videoDetailsParser(line.value, {}, {}, abort)
                                          : videoDetailsParser(line.value, UARTTextProtocol::edidQuery(input),
-                                                              UARTTextProtocol::hdcpQuery(input));
+                                                              UARTTextProtocol::hdcpQuery(input), abort);
         reading.hasVideo[index] = true;
     }
     return answered && !stopped;
 }
 
 IOVideo::VideoInfo PeltraxJuniper::videoDetailsParser(const QString &value, const QString &edidQuery,
-                                                      const QString &hdcpQuery)
+                                                      const QString &hdcpQuery, const std::atomic_bool *abort)
 {
     IOVideo::VideoInfo info;
     info.HDCPSetting = -1;
     if (!edidQuery.isEmpty()) {
         QString query = edidQuery;
         QString reply;
-        if (readWriteUARTCommand(&query, &reply, UARTTextProtocol::READS_PER_CHUNK)) {
+        if (readWriteUARTCommand(&query, &reply, UARTTextProtocol::READS_PER_CHUNK, abort)) {
             info.EDIDMode = UARTTextProtocol::parseEDIDMode(reply);
         }
     }
     if (!hdcpQuery.isEmpty()) {
-        info.HDCPSetting = getIOVideoHDCPSetting(hdcpQuery);
+        info.HDCPSetting = getIOVideoHDCPSetting(hdcpQuery, abort);
     }
     UARTTextProtocol::parseVideoValue(value, info);
     return info;
 }
 
-short PeltraxJuniper::getIOVideoHDCPSetting(const QString &query)
+short PeltraxJuniper::getIOVideoHDCPSetting(const QString &query, const std::atomic_bool *abort)
 {
     QString command = query;
     QString reply;
-    if (!readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK)) {
+    if (!readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort)) {
         return 0;
     }
     return UARTTextProtocol::parseHDCPSetting(reply);

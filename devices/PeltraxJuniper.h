@@ -88,6 +88,8 @@ public:
     // Reads the device on the calling thread and applies the values on the device's own thread: at
     // once when called there, else by a queued call.
     DeviceDetail::Details *fetchDetails() override;
+    // Checks *abort before each text exchange and register read.
+    DeviceDetail::Details *fetchDetails(const std::atomic_bool *abort) override;
     int expectedBootDelay() const override;
     QString uniqueID() const override;
     bool applySerialNumber() override;
@@ -148,10 +150,11 @@ private:
         short usbControllerMinor = -1;
     };
 
-    bool readStatus(Reading &reading);
+    bool readStatus(Reading &reading, const std::atomic_bool *abort);
     DeviceDetail::IOVideo::VideoInfo videoDetailsParser(const QString &value, const QString &edidQuery,
-                                                        const QString &hdcpQuery);
-    short getIOVideoHDCPSetting(const QString &query);
+                                                        const QString &hdcpQuery,
+                                                        const std::atomic_bool *abort);
+    short getIOVideoHDCPSetting(const QString &query, const std::atomic_bool *abort);
     void apply(const Reading &reading);
     void applyLine(const UARTTextProtocol::StatusLine &line);
 

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "DetailsPoller.h"
 #include "JuniperController.h"
+#include "Product.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -8,7 +9,26 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using Peltrax::Devices::PeltraxDevice;
+
+// A room switcher that takes its time over every text command.
+class SlowJuniper : public KelvaraRig::JuniperEmulator
+{
+public:
+    std::atomic<int> delayMs{0};
+    std::atomic<int> commandsBegun{0};
+
+protected:
+    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        ++commandsBegun;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return JuniperEmulator::run(device, command);
+    }
+};
 
 // The poller and the room-switcher controller over device objects on the emulated bus.
 class tst_DetailsPoller : public QObject
@@ -77,6 +97,38 @@ private slots:
         QVERIFY(poller.isRunning());
         poller.stop();
         QVERIFY(!poller.isRunning());
+    }
+
+    void stopDuringSlowReadReturnsAfterOneExchange()
+    {
+        // STATUS and six queries: a whole read takes at least seven delays.
+        constexpr int delayMs = 300;
+        PeltraxDevice *switcher = device("JU1");
+        auto slow = std::make_shared<SlowJuniper>();
+        slow->delayMs = delayMs;
+        m_bus.devices["JU1"]->setPersonality(slow);
+        m_bus.emulators["JU1"] = slow;
+        QSignalSpy opMode(switcher->getDetails()->product(),
+                          &Peltrax::DeviceDetail::Product::operationModeChanged);
+
+        DetailsPoller poller;
+        poller.setDevice(switcher);
+        QTRY_COMPARE_WITH_TIMEOUT(slow->commandsBegun.load(), 1, 10000);
+        QElapsedTimer clock;
+        clock.start();
+        poller.stop();
+        QVERIFY2(clock.elapsed() < 3 * delayMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!poller.isRunning());
+        QCOMPARE(slow->commandsBegun.load(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(opMode.count(), 0);
+
+        // A new start clears the stop request: the next read runs to its end and is applied.
+        slow->delayMs = 0;
+        poller.start();
+        QTRY_COMPARE_WITH_TIMEOUT(opMode.count(), 1, 10000);
+        QCOMPARE(switcher->getDetails()->product()->getOperationMode(), QStringLiteral("RoomPC with BYOD"));
+        poller.stop();
     }
 
     void qmlStartAndStopReachThePoller()

@@ -6,11 +6,32 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 using namespace Peltrax;
 using DeviceDetail::IOVideo;
 using Devices::PeltraxJuniper;
+
+// Sets the abort flag of a details read while the device runs its n-th text command, and
+// counts the reports that still arrive after that.
+class AbortingJuniper : public KelvaraRig::JuniperEmulator
+{
+public:
+    std::atomic_bool abort{false};
+    int abortAtCommand = -1;
+    int reportsAtAbort = -1;
+
+protected:
+    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        if (--abortAtCommand == 0) {
+            abort = true;
+            reportsAtAbort = device.receivedCount();
+        }
+        return JuniperEmulator::run(device, command);
+    }
+};
 
 class TestPeltraxJuniper : public QObject
 {
@@ -337,6 +358,50 @@ private slots:
         QCOMPARE(vout.count(), 1);
         QCOMPARE(cec.count(), 1);
         QCOMPARE(rig->device->receivedCount(), 0);
+    }
+
+    void abortedReadStopsAtOnceAndAppliesNothing_data()
+    {
+        QTest::addColumn<int>("abortAtCommand");
+        QTest::addColumn<bool>("repliesInPieces");
+        QTest::newRow("while STATUS runs") << 1 << false;
+        QTest::newRow("STATUS reply left unread in pieces") << 1 << true;
+        QTest::newRow("between EDID and HDCP queries") << 2 << false;
+        QTest::newRow("at the last query") << 7 << false;
+    }
+    void abortedReadStopsAtOnceAndAppliesNothing()
+    {
+        QFETCH(int, abortAtCommand);
+        QFETCH(bool, repliesInPieces);
+        auto emulator = std::make_shared<AbortingJuniper>();
+        rig->device->setPersonality(emulator);
+        rig->emulator = emulator;
+        emulator->abortAtCommand = abortAtCommand;
+        if (repliesInPieces) {
+            emulator->scriptNextReplyBoundaries({8, 8, 8, 8});
+        }
+        QSignalSpy details(product(), &DeviceDetail::Product::operationModeChanged);
+        QSignalSpy version(firmware(), &DeviceDetail::Firmware::versionChanged);
+        QSignalSpy video(juniper->usbcDpVideoInput(), &IOVideo::videoInputChanged);
+        QSignalSpy vout(juniper.get(), &PeltraxJuniper::voutLevelChanged);
+
+        juniper->fetchDetails(&emulator->abort);
+        QCoreApplication::processEvents();
+        QVERIFY(emulator->abort);
+        // The exchange that saw the flag was the last one.
+        QCOMPARE(rig->device->receivedCount(), emulator->reportsAtAbort);
+        QCOMPARE(emulator->receivedCommands().size(), abortAtCommand);
+        QCOMPARE(details.count(), 0);
+        QCOMPARE(version.count(), 0);
+        QCOMPARE(video.count(), 0);
+        QCOMPARE(vout.count(), 0);
+
+        // What the abandoned exchange left in the device does not spoil the next read.
+        juniper->fetchDetails();
+        QCOMPARE(details.count(), 1);
+        QCOMPARE(product()->getOperationMode(), QStringLiteral("RoomPC with BYOD"));
+        QCOMPARE(firmware()->version(), QStringLiteral("1.4"));
+        QCOMPARE(juniper->voutLevel(), PeltraxJuniper::VOUT_HIGH);
     }
 
     void detailsFromAnotherThreadAreAppliedOnTheDevicesThread()
