@@ -104,17 +104,17 @@ Item {
 
         function test_tabs(data) {
             connect();
-            let reads = rig.statusReads();
+            const reads = rig.statusReads();
             mouseClick(item(data.tab));
             compare(window.selectedTab, data.number);
             compare(String(item("tabLoader").source), data.page);
             checkPolling(data, reads);
-            // The same tab again keeps its page but runs its poller calls.
+            // The same tab again keeps its page and its polling state. Its background read is not
+            // awaited: the poller ignores it while the first one may still run.
             const page = item("tabLoader").item;
-            reads = rig.statusReads();
             mouseClick(item(data.tab));
             compare(item("tabLoader").item, page);
-            checkPolling(data, reads);
+            compare(rig.polling(window), data.polling);
         }
 
         function test_busyHidesTheClicksAndStopsPolling() {
