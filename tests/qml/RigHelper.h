@@ -1,78 +1,130 @@
 #pragma once
 
-#include "DeviceFactory.h"
-#include "EmulatedBus.h"
-#include "JuniperEmulator.h"
-#include "PeltraxDevice.h"
+#include "ApplicationController.h"
+#include "ControllerFixture.h"
+#include "DetailsPoller.h"
+#include "DeviceUpdaterFactory.h"
+#include "QmlTypes.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
 
-// One emulated room switcher and its real device object, for the page suites: QML plugs it,
-// changes what its STATUS reply says, refreshes its details and reads the commands it received.
+// The program's core over one emulated room switcher, for the page suites: the real warehouse,
+// device factory and controllers, registered for QML as the program registers them. QML plugs and
+// unplugs the switcher (as discovery reports it), changes what its STATUS reply says, refreshes its
+// details and reads the commands and reports it received.
 class RigHelper : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QObject *device READ device NOTIFY deviceChanged)
 public:
-    QObject *device() const { return m_device.get(); }
+    RigHelper() : m_warehouse(&m_events, &m_factory, false), m_controller(&m_warehouse)
+    {
+        connect(&m_controller, &ApplicationController::connectedDevicesChanged, this,
+                &RigHelper::deviceChanged);
+    }
 
+    void registerTypes() { QmlTypes::registerAll(&m_controller, &m_updaterFactory); }
+
+    QObject *device() const { return current(); }
+
+    // The switcher arrives; it is listed by the controller once the warehouse has made its object.
     Q_INVOKABLE QObject *plug()
     {
         unplug();
-        m_emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
-        KelvaraRig::HidIdentity identity;
-        identity.path = QStringLiteral("/dev/hidraw-page0");
-        identity.vendorId = 0x2B89;
-        identity.productId = 0x21;
-        identity.serialNumber = QStringLiteral("JNP00042");
-        identity.product = QStringLiteral("Juniper Room Switcher");
-        identity.manufacturer = QStringLiteral("Peltrax");
-        KelvaraRig::EmulatedBus::instance().plug(identity, m_emulator);
-        Peltrax::Devices::DeviceDescriptor descriptor;
-        descriptor.hardwareLocationPath = QStringLiteral("PCIROOT(0)#USB(1)");
-        descriptor.vendorID = identity.vendorId;
-        descriptor.productID = identity.productId;
-        descriptor.productName = identity.product;
-        descriptor.serialNumber = identity.serialNumber;
-        descriptor.hidPath = identity.path;
-        m_device.reset(m_factory.create(descriptor, nullptr));
-        emit deviceChanged();
-        return m_device.get();
+        m_events.plugIn(m_bus.add(kSerial));
+        return current();
     }
 
+    // The switcher leaves, and leaves the controller in the state a fresh start has.
     Q_INVOKABLE void unplug()
     {
-        m_device.reset();
-        m_emulator.reset();
+        m_controller.cancelReboot();
+        m_controller.markApplicationAsBusy(false);
+        m_controller.setDeviceOnPeltraxBootloaderMode(false);
+        disconnect();
+        m_bus.emulators.clear();
+        m_bus.devices.clear();
         KelvaraRig::EmulatedBus::instance().clear();
-        emit deviceChanged();
+    }
+
+    // Discovery reports the switcher gone, with the emulated device left on the bus.
+    Q_INVOKABLE void disconnect()
+    {
+        if (m_bus.emulators.contains(kSerial))
+            m_events.plugOut(EmulatedRoomSwitchers::descriptor(kSerial));
+    }
+
+    // Discovery reports the switcher back, as after a reboot into its normal firmware.
+    Q_INVOKABLE void reconnect()
+    {
+        if (m_bus.emulators.contains(kSerial))
+            m_events.plugIn(EmulatedRoomSwitchers::descriptor(kSerial));
     }
 
     Q_INVOKABLE void fetch()
     {
-        if (m_device)
-            m_device->fetchDetails();
+        if (auto *device = current())
+            device->fetchDetails();
     }
 
     Q_INVOKABLE void setStatus(const QString &key, const QString &value)
     {
-        if (m_emulator)
-            m_emulator->setStatusValue(key, value);
+        if (const auto emulator = m_bus.emulators.value(kSerial))
+            emulator->setStatusValue(key, value);
     }
 
     Q_INVOKABLE QStringList commands() const
     {
-        return m_emulator ? m_emulator->receivedCommands() : QStringList();
+        const auto emulator = m_bus.emulators.value(kSerial);
+        return emulator ? emulator->receivedCommands() : QStringList();
+    }
+
+    Q_INVOKABLE int statusReads() const
+    {
+        return static_cast<int>(commands().count(QStringLiteral("STATUS\r\n")));
+    }
+
+    // Reports received that are not text commands, in hex.
+    Q_INVOKABLE QStringList otherReports() const
+    {
+        QStringList reports;
+        if (const auto device = m_bus.devices.value(kSerial)) {
+            for (const QByteArray &report : device->receivedReports()) {
+                if (report.size() > 1 && static_cast<quint8>(report.at(1)) == kOtherReportMarker)
+                    reports << QString::fromLatin1(report.left(kOtherReportShown).toHex());
+            }
+        }
+        return reports;
+    }
+
+    // Whether the window's details poller thread runs.
+    Q_INVOKABLE bool polling(QObject *window) const
+    {
+        const auto *poller = window ? window->findChild<DetailsPoller *>() : nullptr;
+        return poller && poller->isRunning();
     }
 
 signals:
     void deviceChanged();
 
 private:
+    static constexpr quint8 kOtherReportMarker = 0xBB;
+    static constexpr int kOtherReportShown = 6;
+    inline static const QString kSerial = QStringLiteral("JNP00042");
+
+    Peltrax::Devices::PeltraxDevice *current() const
+    {
+        const auto devices = m_controller.connectedDevices();
+        return devices.isEmpty() ? nullptr : devices.first();
+    }
+
+    EmulatedRoomSwitchers m_bus;
+    FakeConnectionEvents m_events;
     Peltrax::Devices::DeviceFactory m_factory;
-    std::shared_ptr<KelvaraRig::JuniperEmulator> m_emulator;
-    std::unique_ptr<Peltrax::Devices::PeltraxDevice> m_device;
+    Peltrax::Infrastructure::DeviceWarehouse m_warehouse;
+    ApplicationController m_controller;
+    DeviceUpdaterFactory m_updaterFactory;
 };

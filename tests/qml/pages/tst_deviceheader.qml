@@ -27,7 +27,7 @@ Item {
         when: windowShown
 
         function init() {
-            ApplicationController.reset();
+            rig.unplug();
             root.selectedTab = 1;
             root.isApplicationBusy = false;
             root.editingFriendlyName = false;
@@ -37,15 +37,14 @@ Item {
 
         function cleanup() {
             header.active = false;
-            ApplicationController.reset();
             rig.unplug();
         }
 
         function connect() {
             const device = rig.plug();
             rig.fetch();
-            ApplicationController.addDevice(device);
             ApplicationController.select(0);
+            compare(ApplicationController.selectedDevice, device);
             waitForRendering(header.item);
             return device;
         }
@@ -171,7 +170,6 @@ Item {
             rig.plug();
             rig.setStatus("OPMODE", data.mode);
             rig.fetch();
-            ApplicationController.addDevice(rig.device);
             ApplicationController.select(0);
             root.selectedTab = data.tab;
             waitForRendering(header.item);

@@ -13,6 +13,12 @@ Item {
         }
     }
 
+    SignalSpy {
+        id: selectionSpy
+        target: ApplicationController
+        signalName: "selectedDeviceChanged"
+    }
+
     TestCase {
         name: "Main"
         when: windowShown
@@ -20,7 +26,7 @@ Item {
         property var window: null
 
         function init() {
-            ApplicationController.reset();
+            rig.unplug();
             const component = Qt.createComponent("qrc:/Main.qml");
             verify(component.status === Component.Ready, component.errorString());
             window = component.createObject(null);
@@ -31,7 +37,6 @@ Item {
         function cleanup() {
             window.destroy();
             window = null;
-            ApplicationController.reset();
             rig.unplug();
         }
 
@@ -46,7 +51,6 @@ Item {
         function connect() {
             const device = rig.plug();
             rig.fetch();
-            ApplicationController.addDevice(device);
             tryCompare(window, "selectedDevice", device);
             waitForRendering(window.contentItem);
             return device;
@@ -56,7 +60,7 @@ Item {
             verify(item("initialApplicationStateMessage").visible);
             compare(window.selectedTab, 1);
             compare(String(item("tabLoader").source), "StatusSection.qml");
-            verify(ApplicationController.calls.indexOf("poller start") >= 0);
+            verify(rig.polling(window));
             compare(window.title, "Kelvara");
             compare(window.minimumWidth, 1350);
             compare(window.minimumHeight, 800);
@@ -67,103 +71,121 @@ Item {
             verify(!item("initialApplicationStateMessage").visible);
             compare(item("deviceList").count, 1);
             compare(item("deviceList").currentIndex, 0);
-            verify(ApplicationController.calls.indexOf("select 0") >= 0);
+            compare(ApplicationController.selectedDevice, device);
+            verify(rig.polling(window));
             compare(findChild(item("deviceList"), "firmwareText").text, device.details.firmware.version);
             compare(findChild(item("deviceList"), "typeText").text, "Juniper");
         }
 
-        function test_aClickOnTheCurrentRowSelectsAgain() {
-            connect();
-            ApplicationController.clearCalls();
+        function test_aClickOnTheCurrentRowKeepsTheSelection() {
+            const device = connect();
+            const selections = selectionSpy.count;
             mouseClick(findChild(item("deviceList"), "typeText"));
-            compare(ApplicationController.calls, ["select 0"]);
+            compare(ApplicationController.selectedDevice, device);
+            compare(selectionSpy.count, selections);
+            compare(item("deviceList").currentIndex, 0);
+        }
+
+        // A settings page stops the poller and has the details read once in the background.
+        function checkPolling(data, readsBefore) {
+            compare(rig.polling(window), data.polling);
+            if (!data.polling)
+                tryVerify(() => rig.statusReads() > readsBefore, 5000, "one details read");
         }
 
         function test_tabs_data() {
             return [
-                { tag: "status", tab: "statusTab", number: 1, page: "StatusSection.qml", calls: ["poller start"] },
-                { tag: "settings", tab: "settingsTab", number: 2, page: "SettingsSection.qml", calls: ["poller stop", "poller once"] },
-                { tag: "system", tab: "systemTab", number: 3, page: "SystemSection.qml", calls: ["poller stop", "poller once"] },
-                { tag: "resources", tab: "resourcesTab", number: 5, page: "ResourcesSection.qml", calls: ["poller start"] }
+                { tag: "status", tab: "statusTab", number: 1, page: "StatusSection.qml", polling: true },
+                { tag: "settings", tab: "settingsTab", number: 2, page: "SettingsSection.qml", polling: false },
+                { tag: "system", tab: "systemTab", number: 3, page: "SystemSection.qml", polling: false },
+                { tag: "resources", tab: "resourcesTab", number: 5, page: "ResourcesSection.qml", polling: true }
             ];
         }
 
         function test_tabs(data) {
             connect();
-            ApplicationController.clearCalls();
+            const reads = rig.statusReads();
             mouseClick(item(data.tab));
             compare(window.selectedTab, data.number);
             compare(String(item("tabLoader").source), data.page);
-            compare(ApplicationController.calls, data.calls);
-            // The same tab again keeps its page but runs its poller calls.
+            checkPolling(data, reads);
+            // The same tab again keeps its page and its polling state. Its background read is not
+            // awaited: the poller ignores it while the first one may still run.
             const page = item("tabLoader").item;
             mouseClick(item(data.tab));
             compare(item("tabLoader").item, page);
-            compare(ApplicationController.calls, data.calls.concat(data.calls));
+            compare(rig.polling(window), data.polling);
         }
 
         function test_busyHidesTheClicksAndStopsPolling() {
             connect();
-            ApplicationController.clearCalls();
             ApplicationController.markApplicationAsBusy(true);
             verify(window.isApplicationBusy);
-            compare(ApplicationController.calls, ["busy true", "poller stop"]);
+            verify(!rig.polling(window));
             mouseClick(item("settingsTab"));
             compare(window.selectedTab, 1);
             ApplicationController.markApplicationAsBusy(false);
             verify(!window.isApplicationBusy);
-            compare(ApplicationController.calls, ["busy true", "poller stop", "busy false", "poller start"]);
+            verify(rig.polling(window));
         }
 
         function test_bootloaderReboot() {
-            connect();
-            ApplicationController.clearCalls();
-            ApplicationController.setBootloaderMode(true);
+            const device = connect();
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
             const choice = popup("deviceNextActionChoiceDialog");
             tryCompare(choice, "opened", true);
-            compare(ApplicationController.calls, ["controller setDevice"]);
             compare(choice.headerText, "Device in invalid mode");
             compare(choice.x, (window.width - 900) / 2);
+            compare(rig.otherReports(), []);
 
-            ApplicationController.clearCalls();
             mouseClick(findChild(choice.contentItem, "firstChoiceBtn"));
             tryCompare(choice, "visible", false);
             const busy = popup("bootloaderDeviceFoundDialog");
             tryCompare(busy, "opened", true);
-            compare(ApplicationController.calls, ["rebootRequested", "busy true", "poller stop", "poller stop", "controller reboot"]);
+            // The reboot report went to the device the dialog was opened for.
+            compare(rig.otherReports(), ["00bb08020200"]);
             verify(window.isApplicationBusy);
+            verify(!rig.polling(window));
             keyClick(Qt.Key_Escape);
             verify(busy.visible);
 
-            ApplicationController.clearCalls();
-            ApplicationController.setBootloaderMode(false);
+            // With the reboot pending, the device leaving keeps it listed and selected.
+            rig.disconnect();
+            compare(ApplicationController.connectedDevices.length, 1);
+            compare(ApplicationController.selectedDevice, device);
+            verify(busy.visible);
+
+            rig.reconnect();
             tryCompare(busy, "visible", false);
             verify(!window.isApplicationBusy);
-            compare(ApplicationController.calls, ["busy false", "poller start", "poller start"]);
+            verify(!ApplicationController.isDeviceOnPeltraxBootloaderMode);
+            verify(rig.polling(window));
+            compare(ApplicationController.selectedDevice, device);
         }
 
         function test_bootloaderUpdate() {
             connect();
-            ApplicationController.setBootloaderMode(true);
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
             const choice = popup("deviceNextActionChoiceDialog");
             tryCompare(choice, "opened", true);
-            ApplicationController.clearCalls();
             mouseClick(findChild(choice.contentItem, "secondChoiceBtn"));
             tryCompare(choice, "visible", false);
             compare(window.selectedTab, 3);
             const page = item("tabLoader").item;
             compare(page.defaultSectionExpanded, 5);
             compare(page.runManualUpdate, true);
-            compare(ApplicationController.calls, ["poller stop"]);
+            verify(!rig.polling(window));
+            compare(rig.otherReports(), []);
             verify(!window.isApplicationBusy);
         }
 
         function test_unplugReturnsToTheIdleView() {
-            const device = connect();
+            connect();
             mouseClick(item("systemTab"));
-            ApplicationController.setBootloaderMode(true);
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
             tryCompare(popup("deviceNextActionChoiceDialog"), "opened", true);
-            ApplicationController.removeDevice(device);
+            rig.disconnect();
+            compare(ApplicationController.selectedDevice, null);
             verify(item("initialApplicationStateMessage").visible);
             compare(window.selectedTab, 1);
             compare(String(item("tabLoader").source), "StatusSection.qml");
@@ -172,13 +194,13 @@ Item {
 
         function test_titleBarShortcutsKeepPolling() {
             connect();
-            ApplicationController.clearCalls();
             mouseClick(findChild(window.contentItem, "settingsCell"));
             compare(window.selectedTab, 2);
             compare(String(item("tabLoader").source), "SettingsSection.qml");
+            verify(rig.polling(window));
             mouseClick(findChild(window.contentItem, "resourcesCell"));
             compare(window.selectedTab, 5);
-            compare(ApplicationController.calls, []);
+            verify(rig.polling(window));
         }
     }
 }
