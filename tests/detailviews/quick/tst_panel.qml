@@ -131,6 +131,10 @@ Rectangle {
             gc();
             wait(0);
             expectView(second, "Juniper");
+
+            // Undefined is no null: the panel empties, with no message.
+            panel.device = undefined;
+            expectEmpty();
         }
 
         // A type text that names no view, and an object that is no Details: no view, one warning.
