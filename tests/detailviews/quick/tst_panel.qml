@@ -174,11 +174,17 @@ Rectangle {
 
         // One pulse: opacity 0 to 1 to 0 in 3 s, for as long as the message shows, from 0 each time.
         function test_pulse() {
+            const start = Date.now();
             panel.device = null;
             verify(pulse.running);
-            tryVerify(() => message.opacity > 0.95, 2000, "up in 1.5 s");
-            tryVerify(() => message.opacity < 0.05, 2000, "down in 1.5 s");
-            tryVerify(() => message.opacity > 0.95, 2000, "and again");
+            tryVerify(() => message.opacity > 0.95, 2500, "up");
+            const top = Date.now();
+            tryVerify(() => message.opacity < 0.05, 2500, "down");
+            const bottom = Date.now();
+            // Each half takes 1.5 s; the bounds leave room for a loaded machine.
+            verify(top - start > 1100 && top - start < 2300, "up in " + (top - start) + " ms");
+            verify(bottom - top > 900 && bottom - top < 2300, "down in " + (bottom - top) + " ms");
+            tryVerify(() => message.opacity > 0.95, 2500, "and again");
             panel.device = rig.details("Aspen");
             verify(!pulse.running);
             panel.device = null;
