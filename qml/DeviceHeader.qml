@@ -118,8 +118,10 @@ Rectangle {
 
             Item {
                 id: deviceFriendlyNameEditorContainer
+                // Filling the cell less the margins, rather than binding to the cell's width, keeps
+                // the grid's hints independent of the sizes it gives out (no polish loop).
                 Layout.preferredHeight: 32
-                Layout.preferredWidth: nameCell.width - 30
+                Layout.fillWidth: true
                 Layout.leftMargin: 15
                 Layout.rightMargin: 15
                 Layout.topMargin: 7
@@ -188,7 +190,7 @@ Rectangle {
 
             Rectangle {
                 Layout.preferredHeight: 2
-                Layout.preferredWidth: nameCell.width - 30
+                Layout.fillWidth: true
                 Layout.leftMargin: 15
                 Layout.rightMargin: 15
                 Layout.alignment: Qt.AlignLeft

@@ -23,6 +23,8 @@ ApplicationWindow {
     // The size to come back to from maximized, and the size where no window manager maximizes.
     width: Math.max(minimumWidth, Screen.desktopAvailableWidth)
     height: Math.max(minimumHeight, Screen.desktopAvailableHeight)
+    // Both stated, so they agree: visibility alone leaves visible false at completion.
+    visible: true
     visibility: Window.Maximized
     title: "Kelvara"
     // No native caption (the window draws its own), but the native frame stays for resizing.

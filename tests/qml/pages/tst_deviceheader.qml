@@ -27,6 +27,7 @@ Item {
         when: windowShown
 
         function init() {
+            failOnWarning(/.?/);
             rig.unplug();
             root.selectedTab = 1;
             root.isApplicationBusy = false;
@@ -84,6 +85,8 @@ Item {
 
         function test_deviceValues() {
             const device = connect();
+            // The name row spans the name cell (2/5 of the header) less its margins of 15.
+            fuzzyCompare(item("pencil").mapToItem(header.item, 20, 0).x, header.width * 2 / 5 - 15, 1);
             compare(header.item.friendlyNameText, device.name);
             compare(item("firmwareVersion").text, device.details.firmware.version);
             compare(item("macAddress").text, device.details.product.MACAddress);

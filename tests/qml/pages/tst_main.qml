@@ -26,6 +26,8 @@ Item {
         property var window: null
 
         function init() {
+            // The window logs no warning (the scaled run of this suite shows layout loops).
+            failOnWarning(/.?/);
             rig.unplug();
             const component = Qt.createComponent("qrc:/Main.qml");
             verify(component.status === Component.Ready, component.errorString());
