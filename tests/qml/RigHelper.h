@@ -64,6 +64,16 @@ public:
             m_events.plugIn(EmulatedRoomSwitchers::descriptor(kSerial));
     }
 
+    // The product string the switcher reports, which the program shows as its name.
+    Q_INVOKABLE void setProductName(const QString &name)
+    {
+        if (const auto device = m_bus.devices.value(kSerial)) {
+            KelvaraRig::HidIdentity identity = device->identity();
+            identity.product = name;
+            device->setIdentity(identity);
+        }
+    }
+
     Q_INVOKABLE void fetch()
     {
         if (auto *device = current())
