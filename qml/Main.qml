@@ -84,9 +84,12 @@ ApplicationWindow {
 
     TitleBar {
         id: titleBar
+        objectName: "titleBar"
 
         property int previousX: 0
         property int previousY: 0
+        // The window manager moves the window for this press; the position changes are not needed.
+        property bool movedBySystem: false
 
         width: main.width
         height: 42
@@ -96,10 +99,11 @@ ApplicationWindow {
         onPressed: mouse => {
             previousX = mouse.x;
             previousY = mouse.y;
-            // Where the window system can move the window itself it follows the pointer there;
-            // otherwise the position changes below move it.
-            main.startSystemMove();
+            movedBySystem = false;
         }
+        // Where the window system can move the window itself it follows the pointer there;
+        // otherwise the position changes below move it.
+        onMoveStarted: movedBySystem = main.startSystemMove()
         onDoubleClicked: {
             if (main.visibility === Window.Maximized)
                 main.showNormal();
@@ -107,6 +111,8 @@ ApplicationWindow {
                 main.showMaximized();
         }
         onPositionChanged: mouse => {
+            if (movedBySystem)
+                return;
             main.x = main.x + mouse.x - previousX;
             main.y = main.y + mouse.y - previousY;
         }

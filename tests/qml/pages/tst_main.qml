@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import QtTest
 import Kelvara
 
@@ -192,6 +193,28 @@ Item {
             compare(window.selectedTab, 1);
             compare(String(item("tabLoader").source), "StatusSection.qml");
             tryCompare(popup("deviceNextActionChoiceDialog"), "visible", false);
+        }
+
+        function test_titleBarDoubleClickMaximizesAndRestores() {
+            const bar = findChild(window.contentItem, "titleBar");
+            compare(window.visibility, Window.Maximized);
+            mouseDoubleClickSequence(bar, 300, 20);
+            tryCompare(window, "visibility", Window.Windowed);
+            mouseDoubleClickSequence(bar, 300, 20);
+            tryCompare(window, "visibility", Window.Maximized);
+        }
+
+        function test_titleBarDragMovesTheWindow() {
+            const bar = findChild(window.contentItem, "titleBar");
+            window.showNormal();
+            tryCompare(window, "visibility", Window.Windowed);
+            window.x = 40;
+            window.y = 30;
+            mousePress(bar, 300, 20);
+            mouseMove(bar, 360, 45);
+            mouseRelease(bar, 360, 45);
+            tryCompare(window, "x", 100);
+            tryCompare(window, "y", 55);
         }
 
         function test_titleBarShortcutsKeepPolling() {
