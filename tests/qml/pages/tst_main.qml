@@ -166,6 +166,48 @@ Item {
             compare(ApplicationController.selectedDevice, device);
         }
 
+        // A device that does not come back in its normal mode ends the wait: the busy dialog
+        // closes, the user is told, and a device that stayed away leaves the list.
+        function test_rebootThatDoesNotComeBack_data() {
+            return [
+                { tag: "stays away", leaves: true, back: false, listed: false },
+                { tag: "never leaves", leaves: false, back: false, listed: true },
+                { tag: "back in the bootloader", leaves: true, back: true, listed: true }
+            ];
+        }
+
+        function test_rebootThatDoesNotComeBack(data) {
+            const device = connect();
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
+            const choice = popup("deviceNextActionChoiceDialog");
+            tryCompare(choice, "opened", true);
+            // The device's boot delay stands in for its own reboot wait where it does not leave.
+            findChild(window, "rebootWait").interval = data.leaves && !data.back ? 60000 : 300;
+            mouseClick(findChild(choice.contentItem, "firstChoiceBtn"));
+            const busy = popup("bootloaderDeviceFoundDialog");
+            tryCompare(busy, "opened", true);
+            if (data.leaves)
+                rig.disconnect();
+            if (data.back)
+                rig.reconnect(true);
+            if (data.leaves && !data.back)
+                device.deviceReconnectionFailed("JNP00042");
+
+            const failed = popup("rebootFailedDialog");
+            tryCompare(failed, "opened", true, 5000);
+            verify(!busy.visible);
+            verify(!window.isApplicationBusy);
+            compare(findChild(failed.contentItem, "contentDialog").contentText, "The device did not come back after the reboot. <br/>Unplug it and plug it in again. ");
+            tryCompare(ApplicationController, "isInIdleState", !data.listed);
+            compare(ApplicationController.selectedDevice, data.listed ? device : null);
+
+            // Retry reboots a device that is still there; either button closes the dialog.
+            mouseClick(findChild(failed.contentItem, "retryBtn"));
+            tryCompare(failed, "visible", false);
+            compare(busy.visible, data.listed);
+            compare(rig.otherReports().length, data.listed ? 2 : 1);
+        }
+
         function test_bootloaderUpdate() {
             connect();
             ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
