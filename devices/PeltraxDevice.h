@@ -40,7 +40,8 @@ public:
     // As fetchDetails(), but gives up once *abort is set (null: never), checked between exchanges; an
     // abandoned read applies nothing. Models that read in one go ignore the flag.
     virtual DeviceDetail::Details *fetchDetails(const std::atomic_bool *abort);
-    virtual int expectedBootDelay() const = 0;
+    // Milliseconds a reboot may take before the device counts as not coming back.
+    Q_INVOKABLE virtual int expectedBootDelay() const = 0;
     virtual QString uniqueID() const;
     virtual quint16 vendorID() const;
     virtual QString hardwareLocationPath() const;

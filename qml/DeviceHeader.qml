@@ -22,6 +22,11 @@ Rectangle {
         return entries && i < entries.length ? entries[i].videoInfo : "";
     }
 
+    // The editor opens with what its validator accepts, so it can always commit what it shows.
+    function editableName(name) {
+        return name.replace(/[^ 0-9A-Za-z]/g, "");
+    }
+
     function commitFriendlyName() {
         deviceFriendlyNameText.text = deviceFriendlyNameTextInput.text;
         ApplicationController.sendUartCommand("HOSTNAME %1\r\n".arg(deviceFriendlyNameText.text));
@@ -118,8 +123,10 @@ Rectangle {
 
             Item {
                 id: deviceFriendlyNameEditorContainer
+                // Filling the cell less the margins, rather than binding to the cell's width, keeps
+                // the grid's hints independent of the sizes it gives out (no polish loop).
                 Layout.preferredHeight: 32
-                Layout.preferredWidth: nameCell.width - 30
+                Layout.fillWidth: true
                 Layout.leftMargin: 15
                 Layout.rightMargin: 15
                 Layout.topMargin: 7
@@ -171,15 +178,12 @@ Rectangle {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: {
-                            if (!editingFriendlyName) {
-                                deviceFriendlyNameTextInput.text = deviceFriendlyNameText.text;
-                            } else {
-                                // A name the validator does not accept (an empty one) is never
-                                // sent: the editor stays open.
-                                if (!deviceFriendlyNameTextInput.acceptableInput)
-                                    return;
+                            if (!editingFriendlyName)
+                                deviceFriendlyNameTextInput.text = deviceHeader.editableName(deviceFriendlyNameText.text);
+                            else if (deviceFriendlyNameTextInput.acceptableInput)
                                 deviceHeader.commitFriendlyName();
-                            }
+                            // A name the validator does not accept (an empty one) is never sent;
+                            // the pencil then leaves the editor with the shown name unchanged.
                             editingFriendlyName = !editingFriendlyName;
                         }
                     }
@@ -188,7 +192,7 @@ Rectangle {
 
             Rectangle {
                 Layout.preferredHeight: 2
-                Layout.preferredWidth: nameCell.width - 30
+                Layout.fillWidth: true
                 Layout.leftMargin: 15
                 Layout.rightMargin: 15
                 Layout.alignment: Qt.AlignLeft

@@ -23,10 +23,34 @@ ApplicationWindow {
     // The size to come back to from maximized, and the size where no window manager maximizes.
     width: Math.max(minimumWidth, Screen.desktopAvailableWidth)
     height: Math.max(minimumHeight, Screen.desktopAvailableHeight)
+    // Both stated, so they agree: visibility alone leaves visible false at completion.
+    visible: true
     visibility: Window.Maximized
     title: "Kelvara"
     // No native caption (the window draws its own), but the native frame stays for resizing.
     flags: Qt.Window | Qt.CustomizeWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinimizeButtonHint
+
+    // The "Reboot" choice: the device restarts into its normal firmware while the window waits.
+    function rebootIntoFirmware() {
+        // Announced, so the device stays listed and selected while it restarts.
+        ApplicationController.rebootRequested();
+        ApplicationController.markApplicationAsBusy(true);
+        detailsPoller.stop();
+        bootloaderDeviceFoundDialog.open();
+        deviceController.reboot();
+    }
+
+    // The device did not come back in its normal mode: the wait ends and the user is told.
+    function rebootGaveUp() {
+        bootloaderDeviceFoundDialog.close();
+        ApplicationController.cancelReboot();
+        ApplicationController.markApplicationAsBusy(false);
+        rebootFailedMessage.setMessage(qsTr("Reboot"), qsTr("The device did not come back after the reboot. <br/>Unplug it and plug it in again. "));
+        rebootFailedDialog.open();
+        // A device that stays away leaves the list as an unplugged one does. Later, as this may
+        // run inside the device's own signal and the device is deleted there.
+        Qt.callLater(() => ApplicationController.checkApplicationState());
+    }
 
     Component.onCompleted: {
         // Covers a device selected while the window was still being built.
@@ -82,9 +106,12 @@ ApplicationWindow {
 
     TitleBar {
         id: titleBar
+        objectName: "titleBar"
 
         property int previousX: 0
         property int previousY: 0
+        // The window manager moves the window for this press; the position changes are not needed.
+        property bool movedBySystem: false
 
         width: main.width
         height: 42
@@ -94,10 +121,11 @@ ApplicationWindow {
         onPressed: mouse => {
             previousX = mouse.x;
             previousY = mouse.y;
-            // Where the window system can move the window itself it follows the pointer there;
-            // otherwise the position changes below move it.
-            main.startSystemMove();
+            movedBySystem = false;
         }
+        // Where the window system can move the window itself it follows the pointer there;
+        // otherwise the position changes below move it.
+        onMoveStarted: movedBySystem = main.startSystemMove()
         onDoubleClicked: {
             if (main.visibility === Window.Maximized)
                 main.showNormal();
@@ -105,6 +133,8 @@ ApplicationWindow {
                 main.showMaximized();
         }
         onPositionChanged: mouse => {
+            if (movedBySystem)
+                return;
             main.x = main.x + mouse.x - previousX;
             main.y = main.y + mouse.y - previousY;
         }
@@ -534,12 +564,7 @@ ApplicationWindow {
 
         onFirstChoiceBtnClicked: {
             close();
-            // Announced, so the device stays listed and selected while it restarts.
-            ApplicationController.rebootRequested();
-            ApplicationController.markApplicationAsBusy(true);
-            detailsPoller.stop();
-            bootloaderDeviceFoundDialog.open();
-            deviceController.reboot();
+            main.rebootIntoFirmware();
         }
 
         onSecondChoiceBtnClicked: {
@@ -574,6 +599,48 @@ ApplicationWindow {
                 anchors.centerIn: parent
                 running: true
             }
+        }
+    }
+
+    // The wait for the device is bounded: by the device's own reboot wait once it has left, and by
+    // its boot delay and a margin whatever it does.
+    Timer {
+        id: rebootWait
+        objectName: "rebootWait"
+        interval: (main.selectedDevice ? main.selectedDevice.expectedBootDelay() : 0) + 30000
+        running: bootloaderDeviceFoundDialog.visible
+        onTriggered: main.rebootGaveUp()
+    }
+
+    Connections {
+        target: bootloaderDeviceFoundDialog.visible ? main.selectedDevice : null
+        ignoreUnknownSignals: true
+
+        function onDeviceReconnectionFailed() {
+            main.rebootGaveUp();
+        }
+    }
+
+    Dialog {
+        id: rebootFailedDialog
+        objectName: "rebootFailedDialog"
+        x: (main.width - width) / 2
+        y: (main.height - height) / 2
+        width: 900
+        height: 130
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+
+        contentItem: ErrorMessageDialog {
+            id: rebootFailedMessage
+
+            onRetryBtnClicked: {
+                rebootFailedDialog.close();
+                if (main.selectedDevice && ApplicationController.isDeviceOnPeltraxBootloaderMode)
+                    main.rebootIntoFirmware();
+            }
+            onCancelBtnClicked: rebootFailedDialog.close()
         }
     }
 }

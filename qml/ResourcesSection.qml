@@ -118,9 +118,10 @@ Item {
                     onTriggered: menuButton.chosen(index, modelData.path)
                 }
 
+                // The button owns each separator; without an owner the garbage collector would take it.
                 onObjectAdded: (index, object) => {
                     if (index > 0)
-                        dropDownMenu.insertItem(2 * index - 1, separator.createObject(null));
+                        dropDownMenu.insertItem(2 * index - 1, separator.createObject(menuButton));
                     dropDownMenu.insertItem(2 * index, object);
                 }
             }

@@ -11,6 +11,10 @@ Item {
     signal pressed(var mouse)
     signal doubleClicked(var mouse)
     signal positionChanged(var mouse)
+    // Once per press, when the pointer has moved past the drag distance with the button held. A
+    // window manager that moves the window takes the pointer from then on; taken at the press, it
+    // would take the second click of a double-click as well.
+    signal moveStarted(var mouse)
 
     // Some window systems report a new window state without a visibility change signal; the
     // revision makes the maximize icon follow either.
@@ -28,9 +32,24 @@ Item {
         id: dragArea
         objectName: "dragArea"
         anchors.fill: parent
-        onPressed: mouse => root.pressed(mouse)
+
+        property point pressPoint
+        property bool moving: false
+
+        onPressed: mouse => {
+            pressPoint = Qt.point(mouse.x, mouse.y);
+            moving = false;
+            root.pressed(mouse);
+        }
         onDoubleClicked: mouse => root.doubleClicked(mouse)
-        onPositionChanged: mouse => root.positionChanged(mouse)
+        onPositionChanged: mouse => {
+            const distance = Qt.styleHints.startDragDistance;
+            if (!moving && (Math.abs(mouse.x - pressPoint.x) >= distance || Math.abs(mouse.y - pressPoint.y) >= distance)) {
+                moving = true;
+                root.moveStarted(mouse);
+            }
+            root.positionChanged(mouse);
+        }
     }
 
     RowLayout {

@@ -2,6 +2,7 @@
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
 // X server (Xvfb). It saves screenshots of the idle view, the status page with the device and the
 // resources page with a menu open, and fails when the window does not show them.
+#include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     UsbTestbed testbed;
     RigTestbed rig(testbed);
     RigTestbed::Device plugged;
+    FakeWindowManager windowManager;
+    check(windowManager.isRunning(), "the stand-in window manager runs");
 
     const int rc = Startup::run(argc, argv, [&](QQmlApplicationEngine &engine) {
         WindowDriver driver(engine);
@@ -97,6 +100,28 @@ int main(int argc, char *argv[])
         const QImage resourcesShot = driver.grab();
         check(save(resourcesShot, QStringLiteral("resources.png")) && WindowDriver::looksDrawn(resourcesShot),
               "resources page screenshot is drawn");
+
+        // The title bar hands the pointer to the window manager only for a drag: taken at a press,
+        // it would take the second click of the double-click that maximizes and restores.
+        if (menu)
+            QMetaObject::invokeMethod(menu, "close");
+        const QPoint onTitleBar(300, 20);
+        const QWindow::Visibility before = window->visibility();
+        int moves = windowManager.takeMoveRequests();
+        const auto movesAfter = [&](int settleMs) {
+            moves = 0;
+            WindowDriver::waitUntil([&] { return (moves += windowManager.takeMoveRequests()) > 0; },
+                                    settleMs);
+            return moves;
+        };
+        QTest::mouseDClick(window, Qt::LeftButton, {}, onTitleBar);
+        check(movesAfter(500) == 0, "a double-click on the title bar starts no window move");
+        check(WindowDriver::waitUntil([&] { return window->visibility() != before; }),
+              "a double-click on the title bar changes the window's state");
+        QTest::mousePress(window, Qt::LeftButton, {}, onTitleBar);
+        QTest::mouseMove(window, onTitleBar + QPoint(40, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onTitleBar + QPoint(40, 0));
+        check(movesAfter(2000) == 1, "a drag on the title bar has the window manager move the window");
 
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });

@@ -57,11 +57,22 @@ public:
             m_events.plugOut(EmulatedRoomSwitchers::descriptor(kSerial));
     }
 
-    // Discovery reports the switcher back, as after a reboot into its normal firmware.
-    Q_INVOKABLE void reconnect()
+    // Discovery reports the switcher back, as after a reboot into its normal firmware, or still in
+    // the maker's bootloader.
+    Q_INVOKABLE void reconnect(bool inMakersBootloader = false)
     {
         if (m_bus.emulators.contains(kSerial))
-            m_events.plugIn(EmulatedRoomSwitchers::descriptor(kSerial));
+            m_events.plugIn(EmulatedRoomSwitchers::descriptor(kSerial, 0x21, inMakersBootloader));
+    }
+
+    // The product string the switcher reports, which the program shows as its name.
+    Q_INVOKABLE void setProductName(const QString &name)
+    {
+        if (const auto device = m_bus.devices.value(kSerial)) {
+            KelvaraRig::HidIdentity identity = device->identity();
+            identity.product = name;
+            device->setIdentity(identity);
+        }
     }
 
     Q_INVOKABLE void fetch()

@@ -89,6 +89,24 @@ Item {
             compare(page.item.isDropDownMenuGuideOpened, false);
         }
 
+        // The separators between the entries survive a garbage collection.
+        function test_menusKeepTheirSeparators_data() {
+            return [
+                { tag: "guides", button: "guideButton", documents: 3 },
+                { tag: "certifications", button: "certificationButton", documents: 7 },
+                { tag: "power supply", button: "powerSupplyCertificationButton", documents: 7 }
+            ];
+        }
+
+        function test_menusKeepTheirSeparators(data) {
+            gc();
+            wait(0);
+            const menu = openMenu(data.button);
+            compare(menu.count, 2 * data.documents - 1);
+            for (let i = 1; i < menu.count; i += 2)
+                verify(menu.itemAt(i) instanceof MenuSeparator, "separator " + i);
+        }
+
         function test_links_data() {
             const guides = ["/juniper-user-guide", "/juniper-sales-sheet", "/juniper-brochure"];
             const certifications = ["/fcc-ce-rohs-iec62368-declaration-of-conformity", "/sov-declaration-of-volatility", "/taa-declaration-of-taa-compliance", "/juniper-rcm-certificate", "/juniper-rcm-declaration-letter", "/juniper-rcm-letter-of-authorization-australia", "/juniper-nom-certificate-conformity"];

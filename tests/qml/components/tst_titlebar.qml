@@ -24,6 +24,11 @@ Item {
         signalName: "doubleClicked"
     }
 
+    SignalSpy {
+        id: moveStartSpy
+        signalName: "moveStarted"
+    }
+
     TestCase {
         name: "TitleBar"
         when: windowShown
@@ -33,7 +38,7 @@ Item {
         function init() {
             host = createTemporaryObject(hostComponent, root);
             waitForRendering(host.titleBar);
-            for (const spy of [pressedSpy, movedSpy, doubleClickSpy]) {
+            for (const spy of [pressedSpy, movedSpy, doubleClickSpy, moveStartSpy]) {
                 spy.target = host.titleBar;
                 spy.clear();
             }
@@ -124,6 +129,39 @@ Item {
             mousePress(bar, 100, 20, Qt.RightButton);
             mouseRelease(bar, 100, 20, Qt.RightButton);
             compare(pressedSpy.count, 0);
+        }
+
+        // The window is moved by the system only once the pointer has moved past the drag
+        // distance, so a press or a double-click never hands the pointer to a window manager.
+        function test_moveStartsPastTheDragDistance_data() {
+            const d = Qt.styleHints.startDragDistance;
+            return [
+                { tag: "press", moves: [], starts: 0 },
+                { tag: "under the distance", moves: [[d - 1, 0], [0, d - 1], [d - 1, d - 1]], starts: 0 },
+                { tag: "across", moves: [[d, 0]], starts: 1 },
+                { tag: "down", moves: [[0, d]], starts: 1 },
+                { tag: "once per press", moves: [[1, 0], [d + 5, 2], [3 * d, 3 * d], [0, 0]], starts: 1 }
+            ];
+        }
+
+        function test_moveStartsPastTheDragDistance(data) {
+            const bar = host.titleBar;
+            mousePress(bar, 100, 20);
+            for (const [dx, dy] of data.moves)
+                mouseMove(bar, 100 + dx, 20 + dy);
+            mouseRelease(bar, 100, 20);
+            compare(moveStartSpy.count, data.starts);
+        }
+
+        function test_doubleClickStartsNoMove() {
+            mouseDoubleClickSequence(host.titleBar, 100, 20);
+            compare(doubleClickSpy.count, 1);
+            compare(moveStartSpy.count, 0);
+            // A second press starts its own move.
+            mousePress(host.titleBar, 100, 20);
+            mouseMove(host.titleBar, 100 + 2 * Qt.styleHints.startDragDistance, 20);
+            mouseRelease(host.titleBar, 100, 20);
+            compare(moveStartSpy.count, 1);
         }
 
         function test_buttonCellsNeverReachTheDragArea_data() {

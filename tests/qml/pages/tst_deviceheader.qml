@@ -27,6 +27,7 @@ Item {
         when: windowShown
 
         function init() {
+            failOnWarning(/.?/);
             rig.unplug();
             root.selectedTab = 1;
             root.isApplicationBusy = false;
@@ -84,6 +85,8 @@ Item {
 
         function test_deviceValues() {
             const device = connect();
+            // The name row spans the name cell (2/5 of the header) less its margins of 15.
+            fuzzyCompare(item("pencil").mapToItem(header.item, 20, 0).x, header.width * 2 / 5 - 15, 1);
             compare(header.item.friendlyNameText, device.name);
             compare(item("firmwareVersion").text, device.details.firmware.version);
             compare(item("macAddress").text, device.details.product.MACAddress);
@@ -120,16 +123,47 @@ Item {
         }
 
         function test_anEmptyNameIsNeverSent() {
-            connect();
+            const device = connect();
             const field = editor();
             mouseClick(item("pencil"));
             field.text = "";
             field.forceActiveFocus();
             keyClick(Qt.Key_Return);
             verify(root.editingFriendlyName);
+            // The pencil leaves the editor without sending.
             mouseClick(item("pencil"));
-            verify(root.editingFriendlyName);
+            verify(!root.editingFriendlyName);
+            compare(header.item.friendlyNameText, device.name);
             compare(settings(), []);
+        }
+
+        // A name holding characters the editor refuses never keeps the user in the editor.
+        function test_refusedCharactersInTheName_data() {
+            return [
+                { tag: "pencil", name: "Room-1 (B)", opened: "Room1 B", enter: false, sent: ["HOSTNAME Room1 B\r\n"] },
+                { tag: "enter", name: "Room-1 (B)", opened: "Room1 B", enter: true, sent: ["HOSTNAME Room1 B\r\n"] },
+                { tag: "nothing left", name: "--", opened: "", enter: false, sent: [] }
+            ];
+        }
+
+        function test_refusedCharactersInTheName(data) {
+            rig.plug();
+            rig.setProductName(data.name);
+            rig.fetch();
+            ApplicationController.select(0);
+            waitForRendering(header.item);
+            compare(header.item.friendlyNameText, data.name);
+            mouseClick(item("pencil"));
+            compare(editor().text, data.opened);
+            if (data.enter) {
+                editor().forceActiveFocus();
+                keyClick(Qt.Key_Return);
+            } else {
+                mouseClick(item("pencil"));
+            }
+            verify(!root.editingFriendlyName);
+            compare(settings(), data.sent);
+            compare(header.item.friendlyNameText, data.sent.length ? data.opened : data.name);
         }
 
         function test_enterCommitsAndTheValidatorRefusesControls() {

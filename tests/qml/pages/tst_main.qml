@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import QtTest
 import Kelvara
 
@@ -26,6 +27,8 @@ Item {
         property var window: null
 
         function init() {
+            // The window logs no warning (the scaled run of this suite shows layout loops).
+            failOnWarning(/.?/);
             rig.unplug();
             const component = Qt.createComponent("qrc:/Main.qml");
             verify(component.status === Component.Ready, component.errorString());
@@ -163,6 +166,48 @@ Item {
             compare(ApplicationController.selectedDevice, device);
         }
 
+        // A device that does not come back in its normal mode ends the wait: the busy dialog
+        // closes, the user is told, and a device that stayed away leaves the list.
+        function test_rebootThatDoesNotComeBack_data() {
+            return [
+                { tag: "stays away", leaves: true, back: false, listed: false },
+                { tag: "never leaves", leaves: false, back: false, listed: true },
+                { tag: "back in the bootloader", leaves: true, back: true, listed: true }
+            ];
+        }
+
+        function test_rebootThatDoesNotComeBack(data) {
+            const device = connect();
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
+            const choice = popup("deviceNextActionChoiceDialog");
+            tryCompare(choice, "opened", true);
+            // The device's boot delay stands in for its own reboot wait where it does not leave.
+            findChild(window, "rebootWait").interval = data.leaves && !data.back ? 60000 : 300;
+            mouseClick(findChild(choice.contentItem, "firstChoiceBtn"));
+            const busy = popup("bootloaderDeviceFoundDialog");
+            tryCompare(busy, "opened", true);
+            if (data.leaves)
+                rig.disconnect();
+            if (data.back)
+                rig.reconnect(true);
+            if (data.leaves && !data.back)
+                device.deviceReconnectionFailed("JNP00042");
+
+            const failed = popup("rebootFailedDialog");
+            tryCompare(failed, "opened", true, 5000);
+            verify(!busy.visible);
+            verify(!window.isApplicationBusy);
+            compare(findChild(failed.contentItem, "contentDialog").contentText, "The device did not come back after the reboot. <br/>Unplug it and plug it in again. ");
+            tryCompare(ApplicationController, "isInIdleState", !data.listed);
+            compare(ApplicationController.selectedDevice, data.listed ? device : null);
+
+            // Retry reboots a device that is still there; either button closes the dialog.
+            mouseClick(findChild(failed.contentItem, "retryBtn"));
+            tryCompare(failed, "visible", false);
+            compare(busy.visible, data.listed);
+            compare(rig.otherReports().length, data.listed ? 2 : 1);
+        }
+
         function test_bootloaderUpdate() {
             connect();
             ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
@@ -190,6 +235,28 @@ Item {
             compare(window.selectedTab, 1);
             compare(String(item("tabLoader").source), "StatusSection.qml");
             tryCompare(popup("deviceNextActionChoiceDialog"), "visible", false);
+        }
+
+        function test_titleBarDoubleClickMaximizesAndRestores() {
+            const bar = findChild(window.contentItem, "titleBar");
+            compare(window.visibility, Window.Maximized);
+            mouseDoubleClickSequence(bar, 300, 20);
+            tryCompare(window, "visibility", Window.Windowed);
+            mouseDoubleClickSequence(bar, 300, 20);
+            tryCompare(window, "visibility", Window.Maximized);
+        }
+
+        function test_titleBarDragMovesTheWindow() {
+            const bar = findChild(window.contentItem, "titleBar");
+            window.showNormal();
+            tryCompare(window, "visibility", Window.Windowed);
+            window.x = 40;
+            window.y = 30;
+            mousePress(bar, 300, 20);
+            mouseMove(bar, 360, 45);
+            mouseRelease(bar, 360, 45);
+            tryCompare(window, "x", 100);
+            tryCompare(window, "y", 55);
         }
 
         function test_titleBarShortcutsKeepPolling() {
