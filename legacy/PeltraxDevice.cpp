@@ -97,10 +97,12 @@ void PeltraxDevice::setConnectionState(ConnectionState state)
 {
     m_state = state;
     if (state != 0) {
-        // The device is gone: a handle kept open would only fail, and the next one may have a new path.
+        // Read first: the identity may come from the device, which is closed from here on. A handle
+        // kept open would only fail, and the device may come back under another path.
+        const QString id = uniqueID();
         m_bridge.close();
         startRebootTimer();
-        emit deviceDisconnected(uniqueID());
+        emit deviceDisconnected(id);
         return;
     }
     if (m_rebootTimer && m_rebootTimer->isActive()) {
