@@ -59,10 +59,20 @@ quint8 videoProcessorByte(const Registers &registers, int reg, int control)
 
 QString serialNumber(const Registers &registers)
 {
+    return serialNumberText(serialNumberBytes(registers));
+}
+
+std::array<quint8, 10> serialNumberBytes(const Registers &registers)
+{
     std::array<quint8, 10> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = usbByte(registers, 207 + int(i));
     }
+    return bytes;
+}
+
+QString serialNumberText(const std::array<quint8, 10> &bytes)
+{
     const auto end = std::find(bytes.cbegin(), bytes.cend(), quint8(0));
     return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), end - bytes.cbegin())
         .left(int(bytes.size()));

@@ -50,6 +50,8 @@ quint8 videoProcessorByte(const Registers &registers, int reg, int control);
 
 // Registers 207 to 216: the bytes up to the first zero, decoded as UTF-8, at most 10 characters.
 QString serialNumber(const Registers &registers);
+std::array<quint8, 10> serialNumberBytes(const Registers &registers);
+QString serialNumberText(const std::array<quint8, 10> &bytes);
 // Registers 148 to 153.
 std::array<quint8, 6> macAddress(const Registers &registers);
 // Registers 144 to 147, each kept as read (the IPv4 text takes the low byte).
