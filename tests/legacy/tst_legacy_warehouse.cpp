@@ -286,6 +286,37 @@ private slots:
         QCOMPARE(f.disconnected->size(), 0);
     }
 
+    // One serial number that begins another: the broadcast's device is the one whose whole instance
+    // ID it names.
+    void eventFilterMatchesTheWholeInstanceId_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("shorter listed first, longer arrives") << "JU10";
+        QTest::newRow("shorter arrives") << "JU1";
+    }
+    void eventFilterMatchesTheWholeInstanceId()
+    {
+        QFETCH(QString, serial);
+        Fixture f;
+        f.start();
+        addPresent(f.system, switcher("JU1", "L-short"));
+        addPresent(f.system, switcher("JU10", "L-long"));
+        QSignalSpy messages(f.events.get(), &UsbEventFilter::deviceConnectionChanged);
+        const Kelvara::Platform::DeviceBroadcast broadcast{
+            Kelvara::Platform::deviceTypeInterface,
+            QStringLiteral("\\\\?\\usb#vid_2f8a&pid_0021#%1#").arg(serial.toLower()) +
+                Kelvara::Platform::usbDeviceInterfaceClass};
+        Kelvara::Platform::NativeDeviceMessage message{Kelvara::Platform::deviceChangeMessage,
+                                                       Kelvara::Platform::deviceArrival, &broadcast};
+        QVERIFY(f.events->nativeEventFilter(Kelvara::Platform::deviceMessageEventType, &message, nullptr));
+        QCOMPARE(messages.size(), 1);
+        const auto event =
+            messages.first().first().value<Peltrax::Infrastructure::DeviceConnectionEventMessage>();
+        QCOMPARE(event.descriptor.serialNumber, serial);
+        QCOMPARE(event.descriptor.hardwareLocationPath, serial == "JU1" ? "L-short" : "L-long");
+        QCOMPARE(f.lastConnected()->uniqueID(), serial);
+    }
+
     void unregisteredProductMakesNothing()
     {
         Fixture f;
