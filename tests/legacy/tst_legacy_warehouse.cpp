@@ -291,16 +291,22 @@ private slots:
     void eventFilterMatchesTheWholeInstanceId_data()
     {
         QTest::addColumn<QString>("serial");
-        QTest::newRow("shorter listed first, longer arrives") << "JU10";
-        QTest::newRow("shorter arrives") << "JU1";
+        QTest::addColumn<bool>("longerFirst");
+        QTest::newRow("longer arrives, shorter listed first") << "JU10" << false;
+        QTest::newRow("longer arrives, longer listed first") << "JU10" << true;
+        QTest::newRow("shorter arrives") << "JU1" << false;
     }
     void eventFilterMatchesTheWholeInstanceId()
     {
         QFETCH(QString, serial);
+        QFETCH(bool, longerFirst);
         Fixture f;
         f.start();
+        if (longerFirst)
+            addPresent(f.system, switcher("JU10", "L-long"));
         addPresent(f.system, switcher("JU1", "L-short"));
-        addPresent(f.system, switcher("JU10", "L-long"));
+        if (!longerFirst)
+            addPresent(f.system, switcher("JU10", "L-long"));
         QSignalSpy messages(f.events.get(), &UsbEventFilter::deviceConnectionChanged);
         const Kelvara::Platform::DeviceBroadcast broadcast{
             Kelvara::Platform::deviceTypeInterface,
