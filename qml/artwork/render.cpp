@@ -8,8 +8,8 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s input.svg output.png width height\n", argv[0]);
+    if (argc != 5 && !(argc == 6 && QByteArray(argv[5]) == "indexed")) {
+        std::fprintf(stderr, "usage: %s input.svg output.png width height [indexed]\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -28,6 +28,9 @@ int main(int argc, char **argv)
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, QRectF(0, 0, width, height));
     }
+    // A palette picture: Qt writes an indexed image as a PNG with a colour table.
+    if (argc == 6)
+        image = image.convertToFormat(QImage::Format_Indexed8);
     if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
