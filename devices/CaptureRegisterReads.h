@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureReadings.h"
 #include "IOVideo.h"
 #include "PeltraxDevice.h"
 
@@ -14,6 +15,11 @@
 // own thread. Every function reads through the device's register functions, one exchange per
 // register, in the order its comment gives.
 namespace Peltrax::Devices::CaptureRegisterReads {
+
+// The shared register readings over the device's register functions, and their video record.
+Kelvara::DeviceLogic::CaptureReadings::Registers registersOf(const PeltraxDevice &device);
+DeviceDetail::IOVideo::VideoInfo
+videoInfoOf(const Kelvara::DeviceLogic::CaptureReadings::VideoReading &reading);
 
 // The low byte of a USB-controller register; a failed read (-1) gives 0xFF.
 quint8 usbByte(const PeltraxDevice &device, int reg);

@@ -1,6 +1,6 @@
 #include "HIDDeviceReport.h"
 
-#include <algorithm>
+#include "ReportFrame.h"
 
 namespace Peltrax::HIDProtocol {
 
@@ -12,16 +12,13 @@ HIDDeviceReport::HIDDeviceReport()
 HIDDeviceReport HIDDeviceReport::request(quint8 sequence, const quint8 *commandBytes, int count)
 {
     HIDDeviceReport report;
-    report.m_bytes[SEQUENCE] = sequence;
-    count = std::clamp(count, 0, MAX_COMMAND_BYTES);
-    std::copy_n(commandBytes, count, report.m_bytes.begin() + COMMAND);
+    Kelvara::DeviceLogic::ReportFrame::buildRequest(report.m_bytes.data(), sequence, commandBytes, count);
     return report;
 }
 
 bool HIDDeviceReport::answers(const HIDDeviceReport &request) const
 {
-    return m_bytes[SEQUENCE] == request.m_bytes[SEQUENCE] && m_bytes[COMMAND] == request.m_bytes[COMMAND] &&
-           m_bytes[LENGTH] != 0;
+    return Kelvara::DeviceLogic::ReportFrame::answers(m_bytes.data(), request.m_bytes.data());
 }
 
 } // namespace Peltrax::HIDProtocol

@@ -54,7 +54,6 @@ private:
     QString getUSBResolution() const;
     QString getGenerationVersion() const;
     DeviceDetail::IOVideo::VideoInfo getHDMIInputInformation() const;
-    static bool isInterlaced(int height);
     void apply(const Reading &reading);
 
     DeviceDetail::IOVideo *m_hdmiInput = nullptr;

@@ -12,6 +12,7 @@ namespace Peltrax::Devices {
 using DeviceDetail::IOPort;
 using DeviceDetail::IOVideo;
 using namespace CaptureRegisterReads;
+namespace Readings = Kelvara::DeviceLogic::CaptureReadings;
 
 namespace {
 
@@ -78,32 +79,26 @@ qint16 *PeltraxLarch::getIPAddress()
 
 short PeltraxLarch::getUSBSpeed() const
 {
-    return static_cast<short>(getUSBControllerRegister(DeviceRegisters(13)) & 0x03);
+    return Readings::usbSpeed(registersOf(*this));
 }
 
 DeviceDetail::Firmware::USBControllerInfo PeltraxLarch::getUSBControllerVersion() const
 {
-    DeviceDetail::Firmware::USBControllerInfo version;
-    version.major = static_cast<qint16>(getUSBControllerRegister(DeviceRegisters(0)));
-    version.minor = static_cast<qint16>(getUSBControllerRegister(DeviceRegisters(1)));
-    return version;
+    const auto version = Readings::usbControllerVersion(registersOf(*this));
+    return {version[0], version[1]};
 }
 
 IOVideo::VideoInfo PeltraxLarch::getVideoInputInformation(const IOVideo::VideoInputDetails &details) const
 {
-    IOVideo::VideoInfo info;
-    if ((getUSBControllerRegister(DeviceRegisters(portEnableRegister)) & details.enableMask) == 0) {
-        return info;
-    }
-    info.width = usbByte(*this, int(details.widthHighRegister)) << 8;
-    info.width |= usbByte(*this, int(details.widthLowRegister));
-    info.height = usbByte(*this, int(details.heightHighRegister)) << 8;
-    info.height |= usbByte(*this, int(details.heightLowRegister));
-    if (details.portType == IOPort::USB2) {
-        info.framerate = float((usbByte(*this, int(details.rateRegister)) >> 2) & 0x3F);
-        info.codec.code = usbByte(*this, int(details.codecRegister)) & 0x03;
-    }
-    return info;
+    const Readings::InputPortRegisters port = {int(details.widthLowRegister),
+                                               int(details.widthHighRegister),
+                                               int(details.heightLowRegister),
+                                               int(details.heightHighRegister),
+                                               int(details.rateRegister),
+                                               int(details.codecRegister),
+                                               details.enableMask,
+                                               details.portType == IOPort::USB2};
+    return videoInfoOf(Readings::inputPort(registersOf(*this), port));
 }
 
 IOVideo::VideoInfo PeltraxLarch::getUSBInput1Information() const

@@ -11,6 +11,7 @@ namespace Peltrax::Devices {
 
 using DeviceDetail::IOVideo;
 using namespace CaptureRegisterReads;
+namespace Readings = Kelvara::DeviceLogic::CaptureReadings;
 
 namespace {
 
@@ -65,18 +66,7 @@ qint16 *PeltraxRowan::getIPAddress()
 
 IOVideo::VideoInfo PeltraxRowan::getUSBVideoInformation() const
 {
-    IOVideo::VideoInfo info;
-    if ((getUSBControllerRegister(DeviceRegisters(24)) & 0x01) == 0) {
-        return info;
-    }
-    info.width = usbByte(*this, 156) << 8;
-    info.width |= usbByte(*this, 157);
-    info.height = usbByte(*this, 158) << 8;
-    info.height |= usbByte(*this, 159);
-    // Frame rate and codec share register 160; it is read for each.
-    info.framerate = float((usbByte(*this, 160) >> 2) & 0x3F);
-    info.codec.code = usbByte(*this, 160) & 0x03;
-    return info;
+    return videoInfoOf(Readings::inputPort(registersOf(*this), Readings::usbInput1));
 }
 
 IOVideo::VideoInfo PeltraxRowan::getHDMIVideoInformation() const

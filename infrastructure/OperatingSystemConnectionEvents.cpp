@@ -1,6 +1,6 @@
 #include "OperatingSystemConnectionEvents.h"
 
-#include "DeviceWarehouse.h"
+#include "DeviceLookup.h"
 
 #include "SystemClock.h"
 #include "UdevDeviceSystem.h"
@@ -12,15 +12,11 @@ namespace Peltrax::Infrastructure {
 
 using namespace Kelvara::Platform;
 using Peltrax::Devices::DeviceDescriptor;
+namespace Lookup = Kelvara::DeviceLogic::DeviceLookup;
 
 namespace {
 
 constexpr int instanceIdBufferChars = 200;
-constexpr int productStringBufferBytes = 254;
-constexpr int serialStringBufferBytes = 512;
-constexpr int hidSearchTries = 11;
-constexpr int firstHidSearchWaitMs = 500;
-constexpr int hidSearchWaitStepMs = 250;
 constexpr int firstRegistrationRetryMs = 1000;
 constexpr int longestRegistrationRetryMs = 30000;
 
@@ -66,6 +62,11 @@ bool parseIds(const QString &text, quint16 *vendorID, quint16 *productID, Device
     *productID = hexValue(match.captured(2));
     *deviceClass = classify(*vendorID, *productID);
     return *deviceClass != DeviceClass::Unsupported;
+}
+
+HIDInfo toHIDInfo(const Lookup::HidInterface &found)
+{
+    return {found.productString, found.path, found.serialNumber};
 }
 
 void setClass(DeviceDescriptor &descriptor, DeviceClass deviceClass)
@@ -234,87 +235,27 @@ QList<DeviceDescriptor> OperatingSystemConnectionEvents::enumerateAlreadyConnect
 
 HIDInfo returnHIDInfo(IDeviceSystem &system, IClock &clock, const QString &instanceId)
 {
-    DevNode node;
-    system.locateNode(instanceId, &node);
-    HIDInfo info;
-    for (int attempt = 0; attempt < hidSearchTries; ++attempt) {
-        info = traverseTree(system, node);
-        if (!info.path.isEmpty())
-            return info;
-        clock.sleep(std::chrono::milliseconds(firstHidSearchWaitMs + hidSearchWaitStepMs * attempt));
-    }
-    return info;
+    return toHIDInfo(Lookup::returnHIDInfo(system, clock, instanceId));
 }
 
 HIDInfo traverseTree(IDeviceSystem &system, const DevNode &node)
 {
-    DevNode child;
-    QString id;
-    if (system.firstChild(node, &child) != TreeResult::Success ||
-        system.deviceId(child, instanceIdBufferChars, &id) != TreeResult::Success)
-        return {};
-    HIDInfo info = retrieveSupportedHIDInterface(system, id);
-    if (info.path.isEmpty())
-        info = traverseTree(system, child);
-    while (info.path.isEmpty()) {
-        DevNode sibling;
-        if (system.nextSibling(child, &sibling) != TreeResult::Success)
-            break;
-        child = sibling;
-        if (system.deviceId(child, instanceIdBufferChars, &id) != TreeResult::Success)
-            continue;
-        info = retrieveSupportedHIDInterface(system, id);
-        if (info.path.isEmpty())
-            info = traverseTree(system, child);
-    }
-    return info;
+    return toHIDInfo(Lookup::traverseTree(system, node));
 }
 
 HIDInfo retrieveSupportedHIDInterface(IDeviceSystem &system, const QString &deviceId)
 {
-    int size = 0;
-    TreeResult result = system.hidInterfaceListSize(deviceId, &size);
-    if (result != TreeResult::Success) {
-        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface A :: "
-                                     << system.errorCode(result);
-        return {};
-    }
-    QStringList paths;
-    result = system.hidInterfaceList(deviceId, &paths);
-    if (result != TreeResult::Success) {
-        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface B :: "
-                                     << system.errorCode(result);
-        return {};
-    }
-    for (const QString &path : std::as_const(paths)) {
-        quint16 usagePage = 0;
-        HIDInfo info;
-        if (const auto device = open_device(system, path)) {
-            usagePage = device->usagePage().value_or(0);
-            info.productString = device->productString(productStringBufferBytes).value_or(QString());
-            info.serialNumber = device->serialNumberString(serialStringBufferBytes).value_or(QString());
-        }
-        if (isDeviceUsagePageSupported(usagePage)) {
-            info.path = path;
-            return info;
-        }
-    }
-    return {};
+    return toHIDInfo(Lookup::retrieveSupportedHIDInterface(system, deviceId));
 }
 
 std::unique_ptr<IHidInterface> open_device(IDeviceSystem &system, const QString &path)
 {
-    int error = 0;
-    auto device = system.openHidInterface(path, &error);
-    if (!device)
-        qDebug().noquote().nospace() << " error when opening a device :: " << error;
-    return device;
+    return Lookup::open_device(system, path);
 }
 
 QString getDeviceProperty(const IDeviceSystem &system, const UsbDeviceEntry &entry, DeviceProperty property)
 {
-    const QStringList values = system.property(entry, property);
-    return values.isEmpty() ? QString() : values.first();
+    return Lookup::getDeviceProperty(system, entry, property);
 }
 
 void getPathForSerial(DeviceConnectionEventMessage &message, const DeviceBroadcast *broadcast)
@@ -322,16 +263,14 @@ void getPathForSerial(DeviceConnectionEventMessage &message, const DeviceBroadca
     message.descriptor.hidPath = broadcast->name.toUpper();
 }
 
-bool isDeviceNotSupported(quint16 vendorID, quint16)
+bool isDeviceNotSupported(quint16 vendorID, quint16 productID)
 {
-    return vendorID != OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID && vendorID != 0x04B4 &&
-           vendorID != 0x095D && vendorID != 0x0A5C && vendorID != 0x0483;
+    return Lookup::isDeviceNotSupported(vendorID, productID);
 }
 
 bool isDeviceUsagePageSupported(quint16 usagePage)
 {
-    return usagePage == DeviceWarehouse::PELTRAX_GENERAL_USAGE_PAGE ||
-           usagePage == DeviceWarehouse::PELTRAX_JUNIPER_USAGE_PAGE;
+    return Lookup::isDeviceUsagePageSupported(usagePage);
 }
 
 } // namespace Peltrax::Infrastructure

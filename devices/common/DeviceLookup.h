@@ -1,0 +1,67 @@
+#pragma once
+
+#include "IClock.h"
+#include "IDeviceSystem.h"
+#include "NativeDeviceMessage.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The steps of finding a supported USB device and its HID interface, over the platform's device
+// system: vendor and product ID from a name, the device's entry, its location path, names and the
+// HID interface with one of the maker's usage pages.
+namespace Kelvara::DeviceLogic::DeviceLookup {
+
+constexpr quint16 PELTRAX_VENDOR_ID = 0x2F8A;
+constexpr quint16 PELTRAX_GENERAL_USAGE_PAGE = 0xFFA0;
+constexpr quint16 PELTRAX_JUNIPER_USAGE_PAGE = 0xFFFF;
+
+// What the HID interface search found: all empty when no interface qualified.
+struct HidInterface
+{
+    QString productString;
+    QString path;
+    QString serialNumber;
+};
+
+// One device as discovery reports it, in the fields and order of a device descriptor.
+struct FoundDevice
+{
+    QString hardwareLocationPath;
+    quint16 vendorID = 0;
+    quint16 productID = 0;
+    QString productName;
+    QString serialNumber;
+    QString hidPath;
+    bool isOnBootloaderMode = false;
+    bool isOnPeltraxBootloaderMode = false;
+};
+
+bool isDeviceNotSupported(quint16 vendorID, quint16 productID);
+bool isDeviceUsagePageSupported(quint16 usagePage);
+
+// The HID interface of a device with one of the maker's usage pages, by its instance ID; tries up
+// to 11 times, waiting on the clock after each try that found nothing.
+HidInterface returnHIDInfo(Platform::IDeviceSystem &system, Platform::IClock &clock,
+                           const QString &instanceId);
+// Searches the descendants of a node, depth first in pre-order.
+HidInterface traverseTree(Platform::IDeviceSystem &system, const Platform::DevNode &node);
+// The first HID interface of one device whose usage page is one of the maker's.
+HidInterface retrieveSupportedHIDInterface(Platform::IDeviceSystem &system, const QString &deviceId);
+// Opens a HID interface to read its capabilities; logs the failure and returns null when it cannot.
+std::unique_ptr<Platform::IHidInterface> open_device(Platform::IDeviceSystem &system, const QString &path);
+// The first string of a device property, empty when the device does not hold it.
+QString getDeviceProperty(const Platform::IDeviceSystem &system, const Platform::UsbDeviceEntry &entry,
+                          Platform::DeviceProperty property);
+
+// The supported device a device-interface broadcast names; none when it names no supported device
+// or the device is not (for a removal: no longer) known to the system.
+std::optional<FoundDevice> findBroadcastDevice(Platform::IDeviceSystem &system, Platform::IClock &clock,
+                                               const Platform::DeviceBroadcast &broadcast, bool removal);
+// The supported devices present now.
+QList<FoundDevice> findPresentDevices(Platform::IDeviceSystem &system, Platform::IClock &clock);
+
+} // namespace Kelvara::DeviceLogic::DeviceLookup

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace Kelvara::DeviceLogic::SerialNumbers {
+
+// The product ID of the model whose serial numbers begin with the first two characters of serial,
+// upper-cased; 0 when the prefix is not known.
+quint16 productIdForPrefix(const QString &serial);
+// Printable ASCII (0x20 to 0x7E) of minLength to maxLength characters: what may go into a text
+// command as an argument.
+bool isPrintableAscii(const QString &text, int minLength, int maxLength);
+
+} // namespace Kelvara::DeviceLogic::SerialNumbers

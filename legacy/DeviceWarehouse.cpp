@@ -1,0 +1,340 @@
+#include "DeviceWarehouse.h"
+
+#include "SerialNumbers.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace Peltrax::Devices {
+
+using Infrastructure::ConnectionState;
+using Infrastructure::DeviceConnectionEventMessage;
+namespace SerialNumbers = Kelvara::DeviceLogic::SerialNumbers;
+
+namespace {
+
+constexpr auto connected = ConnectionState(0);
+constexpr auto disconnected = ConnectionState(1);
+
+} // namespace
+
+DeviceWarehouse::DeviceWarehouse(Infrastructure::UsbEventFilter *events, DeviceFactory &factory,
+                                 QObject *parent)
+    : m_events(events)
+{
+    Q_UNUSED(factory)
+    Q_UNUSED(parent)
+    connect(m_events, &Infrastructure::UsbEventFilter::deviceConnectionChanged, this,
+            &DeviceWarehouse::handleDeviceConnectionEventMessageChanges);
+    enumerateConnectedDevices();
+}
+
+DeviceWarehouse::~DeviceWarehouse()
+{
+    m_devices.clear();
+    m_tools.clear();
+    m_pendingBootloaderDevices.clear();
+    m_bootloaderDeviceId.clear();
+    m_toolList.reset();
+}
+
+void DeviceWarehouse::enumerateConnectedDevices()
+{
+    const QList<Descriptor> present = m_events->enumerateAlreadyConnectedDevices();
+    for (const Descriptor &descriptor : present) {
+        if (isTool(descriptor)) {
+            proceedWithToolCreation(descriptor);
+        } else {
+            proceedWithDeviceCreation(descriptor);
+        }
+    }
+}
+
+void DeviceWarehouse::handleDeviceConnectionEventMessageChanges(DeviceConnectionEventMessage message)
+{
+    QMutexLocker locker(&m_mutex);
+    if (message.connectionState != 0) {
+        handleDevicePluggedOut(message.descriptor);
+    } else {
+        handleDevicePluggedIn(message.descriptor);
+    }
+}
+
+void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
+{
+    if (isTool(descriptor)) {
+        if (PeltraxDevice *known = m_tools.value(descriptor.serialNumber)) {
+            known->updateDescriptor(descriptor);
+            known->setConnectionState(connected);
+        } else {
+            proceedWithToolCreation(descriptor);
+        }
+        return;
+    }
+    if (PeltraxDevice *known = getAlreadyCreatedDeviceFromCollection(descriptor)) {
+        emit deviceConnected(known);
+        return;
+    }
+    qDebug() << "create a new device in the system";
+    proceedWithDeviceCreation(descriptor);
+}
+
+PeltraxDevice *DeviceWarehouse::findDevice(const Descriptor &descriptor,
+                                           const std::function<bool(PeltraxDevice *)> &pred) const
+{
+    if (PeltraxDevice *device = m_devices.value(descriptor.serialNumber)) {
+        return device;
+    }
+    if (PeltraxDevice *device = m_devices.value(descriptor.hardwareLocationPath)) {
+        return device;
+    }
+    for (PeltraxDevice *device : m_devices) {
+        if (pred(device)) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+PeltraxDevice *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(const Descriptor &descriptor)
+{
+    if (m_devices.isEmpty()) {
+        return nullptr;
+    }
+    PeltraxDevice *device = nullptr;
+    if (descriptor.isOnBootloaderMode) {
+        device = findDevice(descriptor, [](PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); });
+        if (device == nullptr) {
+            qDebug() << "find already created when bootloader mode ...";
+            device = findDevice(descriptor,
+                                [&](PeltraxDevice *d) { return d->vendorID() == descriptor.vendorID; });
+            if (device == nullptr) {
+                return nullptr;
+            }
+            moveDevice(device, descriptor.hardwareLocationPath);
+        }
+    } else {
+        qDebug() << "find already created when peltrax mode ...";
+        device = findDevice(descriptor,
+                            [&](PeltraxDevice *d) { return d->uniqueID() == descriptor.serialNumber; });
+        if (device == nullptr) {
+            return nullptr;
+        }
+        moveDevice(device, device->uniqueID());
+    }
+    device->updateDescriptor(descriptor);
+    device->setConnectionState(connected);
+    return device;
+}
+
+// Stores the device under key, dropping the entry that held it, so that no device is ever held
+// under two keys (which would leave a stale pointer once it is deleted under one of them).
+void DeviceWarehouse::moveDevice(PeltraxDevice *device, const QString &key)
+{
+    for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
+        if (it.value() == device) {
+            m_devices.erase(it);
+            break;
+        }
+    }
+    m_devices.insert(key, device);
+}
+
+void DeviceWarehouse::proceedWithDeviceCreation(const Descriptor &descriptor)
+{
+    if (descriptor.isOnBootloaderMode) {
+        m_pendingBootloaderDevices.insert(descriptor.hardwareLocationPath, descriptor);
+        m_bootloaderDeviceId = descriptor.hardwareLocationPath;
+        emit bootloaderDeviceIdChanged();
+        emit idleStateChanged();
+        return;
+    }
+    if (PeltraxDevice *device = createDevice(descriptor)) {
+        emit idleStateChanged();
+        emit deviceConnected(device);
+    }
+}
+
+void DeviceWarehouse::proceedWithToolCreation(const Descriptor &descriptor)
+{
+    if (PeltraxDevice *tool = createTool(descriptor)) {
+        emit toolConnected(tool);
+    }
+}
+
+PeltraxDevice *DeviceWarehouse::createDevice(const Descriptor &descriptor)
+{
+    PeltraxDevice *device = m_factory.create(descriptor, this);
+    if (device != nullptr) {
+        m_devices.insert(device->uniqueID(), device);
+    }
+    return device;
+}
+
+PeltraxDevice *DeviceWarehouse::createTool(const Descriptor &descriptor)
+{
+    PeltraxDevice *tool = m_factory.create(descriptor, this);
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    m_tools.insert(tool->uniqueID(), tool);
+    if (m_toolList.isNull()) {
+        m_toolList = QSharedPointer<QList<PeltraxDevice *>>::create(m_tools.values());
+    } else {
+        m_toolList->append(tool);
+    }
+    return tool;
+}
+
+void DeviceWarehouse::handleDevicePluggedOut(const Descriptor &descriptor)
+{
+    if (m_pendingBootloaderDevices.remove(descriptor.hardwareLocationPath) > 0) {
+        m_bootloaderDeviceId.clear();
+        emit bootloaderDeviceIdChanged();
+        emit idleStateChanged();
+        return;
+    }
+    if (PeltraxDevice *tool = m_tools.value(descriptor.serialNumber)) {
+        tool->setConnectionState(disconnected);
+        return;
+    }
+    PeltraxDevice *device = findDevice(descriptor, [&](PeltraxDevice *d) {
+        return d->hardwareLocationPath() == descriptor.hardwareLocationPath;
+    });
+    if (device == nullptr) {
+        return;
+    }
+    device->setConnectionState(disconnected);
+    // A receiver may delete the device: it is not touched after this.
+    emit deviceDisconnected(device);
+}
+
+void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &value)
+{
+    // Only a device waiting in a chip vendor's bootloader takes a serial number; without one there is
+    // no hardware the new device object could reach.
+    if (!m_pendingBootloaderDevices.contains(uniqueID)) {
+        return;
+    }
+    const PeltraxPID productID = SerialNumbers::isPrintableAscii(value, 2, maxSerialNumberLength)
+                                     ? retrieveProductIdFromSerialNumber(value)
+                                     : PeltraxPID(0);
+    if (productID == PeltraxPID(0)) {
+        m_serialNumberNotSupported = true;
+        emit serialNumberValidationFailed();
+        return;
+    }
+    const bool wasIdle = isInIdleState();
+    Descriptor descriptor = m_pendingBootloaderDevices.take(uniqueID);
+    m_bootloaderDeviceId.clear();
+    emit bootloaderDeviceIdChanged();
+    descriptor.productID = quint16(productID);
+    descriptor.serialNumber = value.toUpper();
+    PeltraxDevice *device = createDevice(descriptor);
+    if (wasIdle != isInIdleState()) {
+        emit idleStateChanged();
+    }
+    if (device != nullptr) {
+        emit deviceConnected(device);
+    }
+}
+
+PeltraxPID DeviceWarehouse::retrieveProductIdFromSerialNumber(const QString &serialNumber)
+{
+    return PeltraxPID(SerialNumbers::productIdForPrefix(serialNumber));
+}
+
+void DeviceWarehouse::deleteDevice(QString uniqueID)
+{
+    PeltraxDevice *device = m_devices.take(uniqueID);
+    if (device == nullptr) {
+        return;
+    }
+    delete device;
+    emit idleStateChanged();
+}
+
+PeltraxDevice *DeviceWarehouse::getDeviceByID(QString uniqueID)
+{
+    QMutexLocker locker(&m_mutex);
+    return m_devices.value(uniqueID);
+}
+
+PeltraxDevice *DeviceWarehouse::getDeviceByName(QString name)
+{
+    QMutexLocker locker(&m_mutex);
+    for (PeltraxDevice *device : std::as_const(m_devices)) {
+        if (device->name() == name) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+PeltraxDevice *DeviceWarehouse::getToolByID(QString uniqueID)
+{
+    QMutexLocker locker(&m_mutex);
+    return m_tools.value(uniqueID);
+}
+
+PeltraxDevice *DeviceWarehouse::getToolByName(QString name)
+{
+    QMutexLocker locker(&m_mutex);
+    for (PeltraxDevice *tool : std::as_const(m_tools)) {
+        if (tool->name() == name) {
+            return tool;
+        }
+    }
+    return nullptr;
+}
+
+QSharedPointer<QList<PeltraxDevice *>> DeviceWarehouse::connectedTools()
+{
+    m_toolList = QSharedPointer<QList<PeltraxDevice *>>::create(m_tools.values());
+    return m_toolList;
+}
+
+QList<PeltraxDevice *> DeviceWarehouse::connectedDevices()
+{
+    return m_devices.values();
+}
+
+QString DeviceWarehouse::bootloaderDeviceId() const
+{
+    return m_bootloaderDeviceId;
+}
+
+void DeviceWarehouse::setBootloaderDeviceId(const QString &id)
+{
+    if (m_bootloaderDeviceId == id) {
+        return;
+    }
+    m_bootloaderDeviceId = id;
+    emit bootloaderDeviceIdChanged();
+}
+
+bool DeviceWarehouse::serialNumberNotSupported() const
+{
+    return m_serialNumberNotSupported;
+}
+
+void DeviceWarehouse::setSerialNumberNotSupported(bool notSupported)
+{
+    if (m_serialNumberNotSupported == notSupported) {
+        return;
+    }
+    m_serialNumberNotSupported = notSupported;
+    emit serialNumberValidationFailed();
+}
+
+bool DeviceWarehouse::isInIdleState() const
+{
+    return m_devices.isEmpty() && m_pendingBootloaderDevices.isEmpty();
+}
+
+bool DeviceWarehouse::isTool(const Descriptor &descriptor)
+{
+    return descriptor.productName.startsWith(QLatin1String("TOOL"));
+}
+
+} // namespace Peltrax::Devices

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "DeviceConnectionEventMessage.h"
+#include "DeviceFactory.h"
+#include "IDeviceWarehouse.h"
+#include "UsbEventFilter.h"
+#include "WendrixExport.h"
+
+#include <QMap>
+#include <QMutex>
+
+#include <functional>
+
+namespace Peltrax::Devices {
+
+// Creates a device object for every supported device that is plugged in, finds it again when it
+// comes back (also through a bootloader), marks it disconnected when it is unplugged, holds devices
+// that arrive in a chip vendor's bootloader until their serial number is entered, and keeps tools
+// (product names starting with "TOOL") apart. Its tables are ordered by key. The device and tool
+// objects are its QObject children.
+class WENDRIX_EXPORT DeviceWarehouse : public IDeviceWarehouse
+{
+    Q_OBJECT
+    Q_PROPERTY(QString bootloaderDeviceId READ bootloaderDeviceId WRITE setBootloaderDeviceId NOTIFY
+                   bootloaderDeviceIdChanged)
+    Q_PROPERTY(bool serialNumberNotSupported READ serialNumberNotSupported WRITE setSerialNumberNotSupported
+                   NOTIFY serialNumberValidationFailed)
+    Q_PROPERTY(bool isInIdleState READ isInIdleState NOTIFY idleStateChanged)
+
+public:
+    // The vendor-defined HID usage pages of the maker's devices: general, and the room switcher's.
+    static constexpr quint16 PELTRAX_GENERAL_USAGE_PAGE = 0xFFA0;
+    static constexpr quint16 PELTRAX_JUNIPER_USAGE_PAGE = 0xFFFF;
+    // Longest serial number a user may enter.
+    static constexpr int maxSerialNumberLength = 32;
+
+    // parent and factory are not kept: the warehouse has no parent and its own factory (every
+    // factory shares one registry). Lists the devices present before it returns.
+    DeviceWarehouse(Infrastructure::UsbEventFilter *events, DeviceFactory &factory,
+                    QObject *parent = nullptr);
+    ~DeviceWarehouse() override;
+
+    PeltraxDevice *getDeviceByID(QString uniqueID) override;
+    PeltraxDevice *getDeviceByName(QString name) override;
+    PeltraxDevice *getToolByID(QString uniqueID) override;
+    PeltraxDevice *getToolByName(QString name) override;
+    Q_INVOKABLE QSharedPointer<QList<PeltraxDevice *>> connectedTools() override;
+    Q_INVOKABLE QList<PeltraxDevice *> connectedDevices() override;
+    Q_INVOKABLE void deleteDevice(QString uniqueID) override;
+    Q_INVOKABLE void applySerialNumber(const QString &uniqueID, const QString &value) override;
+
+    QString bootloaderDeviceId() const;
+    void setBootloaderDeviceId(const QString &id);
+    bool serialNumberNotSupported() const;
+    void setSerialNumberNotSupported(bool notSupported);
+    bool isInIdleState() const;
+
+    // The product ID for a serial number's prefix, upper-cased; 0 when the prefix is not known.
+    static PeltraxPID retrieveProductIdFromSerialNumber(const QString &serialNumber);
+
+signals:
+    void serialNumberValidationFailed();
+    void idleStateChanged();
+    void bootloaderDeviceIdChanged();
+
+private slots:
+    void
+    handleDeviceConnectionEventMessageChanges(Peltrax::Infrastructure::DeviceConnectionEventMessage message);
+
+private:
+    using Descriptor = Infrastructure::DeviceDescriptor;
+
+    void enumerateConnectedDevices();
+    void handleDevicePluggedIn(const Descriptor &descriptor);
+    void handleDevicePluggedOut(const Descriptor &descriptor);
+    PeltraxDevice *getAlreadyCreatedDeviceFromCollection(const Descriptor &descriptor);
+    PeltraxDevice *findDevice(const Descriptor &descriptor,
+                              const std::function<bool(PeltraxDevice *)> &pred) const;
+    void proceedWithDeviceCreation(const Descriptor &descriptor);
+    void proceedWithToolCreation(const Descriptor &descriptor);
+    PeltraxDevice *createDevice(const Descriptor &descriptor);
+    PeltraxDevice *createTool(const Descriptor &descriptor);
+    void moveDevice(PeltraxDevice *device, const QString &key);
+    static bool isTool(const Descriptor &descriptor);
+
+    Infrastructure::UsbEventFilter *m_events;
+    DeviceFactory m_factory;
+    QMutex m_mutex;
+    QMap<QString, PeltraxDevice *> m_devices;
+    QMap<QString, PeltraxDevice *> m_tools;
+    QMap<QString, Descriptor> m_pendingBootloaderDevices;
+    QSharedPointer<QList<PeltraxDevice *>> m_toolList;
+    QString m_bootloaderDeviceId;
+    bool m_serialNumberNotSupported = false;
+};
+
+} // namespace Peltrax::Devices

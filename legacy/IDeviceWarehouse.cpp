@@ -1,0 +1,10 @@
+#include "IDeviceWarehouse.h"
+
+namespace Peltrax::Devices {
+
+IDeviceWarehouse::IDeviceWarehouse() : QObject(nullptr)
+{}
+
+IDeviceWarehouse::~IDeviceWarehouse() = default;
+
+} // namespace Peltrax::Devices

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "PeltraxDevice.h"
+#include "WendrixExport.h"
+
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+namespace Peltrax::Devices {
+
+// The table of connected devices and tools.
+class WENDRIX_EXPORT IDeviceWarehouse : public QObject
+{
+    Q_OBJECT
+
+public:
+    IDeviceWarehouse();
+    ~IDeviceWarehouse() override;
+
+    virtual PeltraxDevice *getDeviceByID(QString uniqueID) = 0;
+    virtual PeltraxDevice *getDeviceByName(QString name) = 0;
+    virtual PeltraxDevice *getToolByID(QString uniqueID) = 0;
+    virtual PeltraxDevice *getToolByName(QString name) = 0;
+    Q_INVOKABLE virtual QSharedPointer<QList<PeltraxDevice *>> connectedTools() = 0;
+    Q_INVOKABLE virtual QList<PeltraxDevice *> connectedDevices() = 0;
+    Q_INVOKABLE virtual void deleteDevice(QString uniqueID) = 0;
+    Q_INVOKABLE virtual void applySerialNumber(const QString &uniqueID, const QString &value) = 0;
+
+signals:
+    void deviceConnected(Peltrax::Devices::PeltraxDevice *device);
+    void deviceDisconnected(Peltrax::Devices::PeltraxDevice *device);
+    void toolConnected(Peltrax::Devices::PeltraxDevice *device);
+};
+
+} // namespace Peltrax::Devices

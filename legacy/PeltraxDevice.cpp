@@ -1,0 +1,350 @@
+#include "PeltraxDevice.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMutexLocker>
+
+namespace Peltrax::Devices {
+
+using Infrastructure::ConnectionState;
+using Infrastructure::DeviceDescriptor;
+
+PeltraxDevice::PeltraxDevice(QString type, DeviceDescriptor descriptor, QObject *parent)
+    : QObject(parent), m_type(std::move(type)), m_descriptor(std::move(descriptor)), m_bridge(&m_descriptor)
+{}
+
+PeltraxDevice::~PeltraxDevice()
+{
+    if (m_rebootTimer) {
+        m_rebootTimer->stop();
+    }
+}
+
+QString PeltraxDevice::uniqueID() const
+{
+    return isOnBootloaderMode() ? m_descriptor.hardwareLocationPath : serialNumber();
+}
+
+quint16 PeltraxDevice::vendorID() const
+{
+    return m_descriptor.vendorID;
+}
+
+QString PeltraxDevice::hardwareLocationPath() const
+{
+    return m_descriptor.hardwareLocationPath;
+}
+
+QString PeltraxDevice::name() const
+{
+    return isOnBootloaderMode() ? m_descriptor.productName : m_bridge.getProductName();
+}
+
+QString PeltraxDevice::serialNumber() const
+{
+    if (m_descriptor.isOnBootloaderMode || m_descriptor.isOnPeltraxBootloaderMode) {
+        return m_descriptor.serialNumber;
+    }
+    return m_bridge.getSerialNumber();
+}
+
+bool PeltraxDevice::applySerialNumber()
+{
+    return false;
+}
+
+quint16 PeltraxDevice::productID() const
+{
+    return isOnBootloaderMode() ? m_descriptor.productID : m_bridge.getProductID();
+}
+
+bool PeltraxDevice::canBeUpdatedByImage() const
+{
+    return false;
+}
+
+bool PeltraxDevice::canUseMultipleEDIDModes() const
+{
+    return false;
+}
+
+bool PeltraxDevice::clearUARTBuffer()
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    return m_bridge.clearUARTBuffer();
+}
+
+bool PeltraxDevice::writeUARTCommand(QString *text)
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    QMutexLocker lock(&m_transactionLock);
+    return m_bridge.sendUARTCommand(text);
+}
+
+QString PeltraxDevice::readUARTCommand() const
+{
+    if (isOnBootloaderMode()) {
+        return {};
+    }
+    return m_bridge.readUARTResponse();
+}
+
+void PeltraxDevice::setConnectionState(ConnectionState state)
+{
+    m_state = state;
+    if (state != 0) {
+        // Read first: the identity may come from the device, which is closed from here on. A handle
+        // kept open would only fail, and the device may come back under another path.
+        const QString id = uniqueID();
+        m_bridge.close();
+        startRebootTimer();
+        emit deviceDisconnected(id);
+        return;
+    }
+    if (m_rebootTimer && m_rebootTimer->isActive()) {
+        m_rebootTimer->stop();
+    }
+    emit deviceConnected(uniqueID());
+}
+
+void PeltraxDevice::startRebootTimer()
+{
+    auto *timer = new QTimer;
+    timer->setSingleShot(true);
+    timer->setInterval(expectedBootDelay());
+    // The identity when the wait runs out: the descriptor may have changed meanwhile.
+    connect(timer, &QTimer::timeout, this, [this] { emit deviceReconnectionFailed(uniqueID()); });
+    timer->start();
+    m_rebootTimer.reset(timer);
+}
+
+void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
+{
+    if (m_specialCaseReboot) {
+        return;
+    }
+    // Under the bridge's mutex: the bridge reads the HID path when it opens the device.
+    m_bridge.runExclusive([this, &descriptor] {
+        if (descriptor.isOnBootloaderMode) {
+            m_descriptor.hardwareLocationPath = descriptor.hardwareLocationPath;
+            return;
+        }
+        if (m_descriptor.hidPath != descriptor.hidPath) {
+            m_bridge.closeLocked();
+        }
+        m_descriptor.hidPath = descriptor.hidPath;
+        m_descriptor.vendorID = descriptor.vendorID;
+        m_descriptor.productID = descriptor.productID;
+        m_descriptor.isOnBootloaderMode = descriptor.isOnBootloaderMode;
+        m_descriptor.isOnPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
+    });
+    if (descriptor.isOnBootloaderMode) {
+        return;
+    }
+    getDetails();
+    emit detailsChanged();
+}
+
+QString PeltraxDevice::readAllUARTCommand(unsigned int reads)
+{
+    const unsigned int limit = reads == 0 ? REPLY_READ_LIMIT : reads;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QString text;
+    for (unsigned int done = 1;; ++done) {
+        const QString piece = readUARTCommand();
+        if (piece.isEmpty()) {
+            QEventLoop wait;
+            QTimer::singleShot(EMPTY_READ_WAIT_MS, &wait, &QEventLoop::quit);
+            wait.exec();
+        } else {
+            text += piece;
+        }
+        if (done >= limit || piece.endsWith(QLatin1String("ACK\r\n")) ||
+            elapsed.elapsed() > REPLY_TIME_LIMIT_MS) {
+            return text;
+        }
+    }
+}
+
+QByteArray PeltraxDevice::getWebToken() const
+{
+    return m_webToken;
+}
+
+void PeltraxDevice::saveWebToken(QByteArray token)
+{
+    m_webToken = std::move(token);
+}
+
+void PeltraxDevice::markDeviceForSpecialCaseReboot(bool mark)
+{
+    m_specialCaseReboot = mark;
+}
+
+bool PeltraxDevice::isDeviceOnSpecialCaseReboot() const
+{
+    return m_specialCaseReboot;
+}
+
+QString PeltraxDevice::type() const
+{
+    return m_type;
+}
+
+bool PeltraxDevice::isConnected() const
+{
+    return m_state == 0;
+}
+
+bool PeltraxDevice::isOnBootloaderMode() const
+{
+    return m_descriptor.isOnBootloaderMode;
+}
+
+bool PeltraxDevice::isOnPeltraxBootloaderMode() const
+{
+    return m_descriptor.isOnPeltraxBootloaderMode;
+}
+
+bool PeltraxDevice::isInitialized() const
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    const int value = getUSBControllerRegister(DeviceRegisters(4));
+    return value >= 0 && (value & 0x02) != 0;
+}
+
+QString PeltraxDevice::shortSerialNumber() const
+{
+    return serialNumber().left(3);
+}
+
+QChar PeltraxDevice::specialIdentifier() const
+{
+    const QString &serial = m_descriptor.serialNumber;
+    return serial.size() > 2 ? serial.at(2) : QChar();
+}
+
+void PeltraxDevice::reboot()
+{
+    if (!isOnBootloaderMode()) {
+        setUSBControllerRegister(DeviceRegisters(0xFF), 1);
+    }
+}
+
+QByteArray *PeltraxDevice::read(int length)
+{
+    if (isOnBootloaderMode()) {
+        return nullptr;
+    }
+    QMutexLocker lock(&m_transactionLock);
+    return m_bridge.read(length);
+}
+
+bool PeltraxDevice::write(const QByteArray report)
+{
+    if (isOnBootloaderMode()) {
+        return false;
+    }
+    QMutexLocker lock(&m_transactionLock);
+    return m_bridge.write(report);
+}
+
+void PeltraxDevice::setHIDDeviceInterruptTransfertFlag(bool interrupt)
+{
+    m_bridge.setInterruptFlag(interrupt);
+}
+
+QRecursiveMutex &PeltraxDevice::transactionLock() const
+{
+    return m_transactionLock;
+}
+
+int PeltraxDevice::getUSBControllerRegister(DeviceRegisters reg) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge.getFX3Register(reg);
+}
+
+int PeltraxDevice::getUSBRegisterValue(long reg) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge.getFX3RegisterValue(reg);
+}
+
+bool PeltraxDevice::setUSBControllerRegister(DeviceRegisters reg, qint8 value)
+{
+    return !isOnBootloaderMode() && m_bridge.setFX3Register(reg, static_cast<quint8>(value));
+}
+
+int PeltraxDevice::getVideoProcessorRegister(DeviceRegisters reg, FPGARegisterControlByte control,
+                                             short length) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge.getFPGARegister(reg, control, length);
+}
+
+bool PeltraxDevice::setVideoProcessorRegister(DeviceRegisters reg, quint8 value)
+{
+    return !isOnBootloaderMode() && m_bridge.setFPGARegister(reg, value);
+}
+
+int PeltraxDevice::getSDIRxRegister(DeviceRegisters reg, short length) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge.getSDIRXRegister(reg, length);
+}
+
+bool PeltraxDevice::setSDIRxRegister(DeviceRegisters reg, quint8 value)
+{
+    return !isOnBootloaderMode() && m_bridge.setSDIRXRegister(reg, value);
+}
+
+int PeltraxDevice::getI2CRegister(I2CAdress address, DeviceRegisters reg, short length) const
+{
+    return isOnBootloaderMode() ? 0 : m_bridge.I2CRead(address, reg, length);
+}
+
+bool PeltraxDevice::setI2CRegister(I2CAdress address, DeviceRegisters reg, unsigned char *data, int length)
+{
+    return !isOnBootloaderMode() && m_bridge.I2CWrite(address, reg, data, length);
+}
+
+bool PeltraxDevice::getGpio(quint8 pin, bool *level) const
+{
+    return m_bridge.getGpio(pin, level);
+}
+
+bool PeltraxDevice::setGpio(quint8 pin, bool level)
+{
+    return m_bridge.setGpio(pin, level);
+}
+
+const QByteArray *PeltraxDevice::readFromEeprom(EepromAddress address, quint64 size) const
+{
+    return isOnBootloaderMode() ? nullptr : m_bridge.SPIRead(address, size);
+}
+
+bool PeltraxDevice::writeToEeprom(EepromAddress address, const QByteArray data, bool withHeader)
+{
+    return !isOnBootloaderMode() && m_bridge.SPIWrite(address, data, withHeader);
+}
+
+bool PeltraxDevice::eraseEeprom(int firstSector, int sectorCount)
+{
+    return !isOnBootloaderMode() && m_bridge.SPIErase(firstSector, sectorCount);
+}
+
+const DeviceDescriptor &PeltraxDevice::descriptor() const
+{
+    return m_descriptor;
+}
+
+HIDProtocol::HIDDeviceBridge &PeltraxDevice::bridge() const
+{
+    return m_bridge;
+}
+
+} // namespace Peltrax::Devices

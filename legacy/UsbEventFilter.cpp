@@ -1,0 +1,153 @@
+#include "UsbEventFilter.h"
+
+#include "DeviceLookup.h"
+
+#include "SystemClock.h"
+#include "UdevDeviceSystem.h"
+
+#include <QDebug>
+
+namespace Peltrax::Infrastructure {
+
+using namespace Kelvara::Platform;
+namespace Lookup = Kelvara::DeviceLogic::DeviceLookup;
+
+namespace {
+
+constexpr int firstRegistrationRetryMs = 1000;
+constexpr int longestRegistrationRetryMs = 30000;
+
+HIDInfo toHIDInfo(const Lookup::HidInterface &found)
+{
+    return {found.productString, found.path, found.serialNumber};
+}
+
+DeviceDescriptor toDescriptor(const Lookup::FoundDevice &found)
+{
+    return {found.hardwareLocationPath,
+            found.vendorID,
+            found.productID,
+            found.productName,
+            found.serialNumber,
+            found.hidPath,
+            found.isOnBootloaderMode,
+            found.isOnPeltraxBootloaderMode};
+}
+
+} // namespace
+
+UsbEventFilter::UsbEventFilter()
+    : m_ownSystem(std::make_unique<UdevDeviceSystem>()), m_ownClock(std::make_unique<SystemClock>()),
+      m_system(m_ownSystem.get()), m_clock(m_ownClock.get())
+{
+    m_registrationRetry.setSingleShot(true);
+    connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
+    setEventFilter();
+}
+
+UsbEventFilter::UsbEventFilter(IDeviceSystem *system, IClock *clock) : m_system(system), m_clock(clock)
+{
+    m_registrationRetry.setSingleShot(true);
+    connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
+    setEventFilter();
+}
+
+UsbEventFilter::~UsbEventFilter() = default;
+
+// Registers at construction rather than on a first native message: no native message of the
+// expected kind reaches the filter before registration on this system. A failed registration is
+// tried again with a growing delay, so that devices are not silently missed for the rest of the run.
+void UsbEventFilter::setEventFilter()
+{
+    ++m_registrationAttempts;
+    notificationRegistered = m_system->registerDeviceNotifications();
+    if (notificationRegistered) {
+        return;
+    }
+    const int delay =
+        qMin(firstRegistrationRetryMs << qMin(m_registrationAttempts - 1, 5), longestRegistrationRetryMs);
+    qWarning().noquote() << "device notifications could not be registered (attempt" << m_registrationAttempts
+                         << "); trying again in" << delay << "ms";
+    m_registrationRetry.start(delay);
+}
+
+bool UsbEventFilter::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != deviceMessageEventType)
+        return false;
+    const auto *msg = static_cast<const NativeDeviceMessage *>(message);
+    if (!msg || msg->message != deviceChangeMessage)
+        return false;
+    if (msg->wParam == deviceArrival) {
+        qDebug() << "a device has been added-- DBT_DEVICEARRIVAL EVENT";
+        return handleMessage(msg, false);
+    }
+    if (msg->wParam == deviceRemoveComplete) {
+        qDebug() << "a device has been removed-- DBT_DEVICEARRIVAL EVENT";
+        return handleMessage(msg, true);
+    }
+    return false;
+}
+
+bool UsbEventFilter::handleMessage(const NativeDeviceMessage *message, bool removal)
+{
+    if (!message->lParam || message->lParam->deviceType != deviceTypeInterface)
+        return false;
+    if (const auto found = Lookup::findBroadcastDevice(*m_system, *m_clock, *message->lParam, removal)) {
+        DeviceConnectionEventMessage event;
+        event.connectionState = removal ? 1 : 0;
+        event.descriptor = toDescriptor(*found);
+        emit deviceConnectionChanged(event);
+    }
+    return true;
+}
+
+QList<DeviceDescriptor> UsbEventFilter::enumerateAlreadyConnectedDevices()
+{
+    QList<DeviceDescriptor> present;
+    for (const Lookup::FoundDevice &found : Lookup::findPresentDevices(*m_system, *m_clock))
+        present.append(toDescriptor(found));
+    return present;
+}
+
+HIDInfo returnHIDInfo(IDeviceSystem &system, IClock &clock, const QString &instanceId)
+{
+    return toHIDInfo(Lookup::returnHIDInfo(system, clock, instanceId));
+}
+
+HIDInfo traverseTree(IDeviceSystem &system, const DevNode &node)
+{
+    return toHIDInfo(Lookup::traverseTree(system, node));
+}
+
+HIDInfo retrieveSupportedHIDInterface(IDeviceSystem &system, const QString &deviceId)
+{
+    return toHIDInfo(Lookup::retrieveSupportedHIDInterface(system, deviceId));
+}
+
+std::unique_ptr<IHidInterface> open_device(IDeviceSystem &system, const QString &path)
+{
+    return Lookup::open_device(system, path);
+}
+
+QString getDeviceProperty(const IDeviceSystem &system, const UsbDeviceEntry &entry, DeviceProperty property)
+{
+    return Lookup::getDeviceProperty(system, entry, property);
+}
+
+void getPathForSerial(DeviceConnectionEventMessage &message, const DeviceBroadcast *broadcast)
+{
+    message.descriptor.hidPath = broadcast->name.toUpper();
+}
+
+bool isDeviceNotSupported(quint16 vendorID, quint16 productID)
+{
+    return Lookup::isDeviceNotSupported(vendorID, productID);
+}
+
+bool isDeviceUsagePageSupported(quint16 usagePage)
+{
+    return Lookup::isDeviceUsagePageSupported(usagePage);
+}
+
+} // namespace Peltrax::Infrastructure

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Firmware.h"
+#include "HIDInfo.h"
+#include "IOAudioDetails.h"
+#include "IOVideoDetails.h"
+#include "PeripheralDetails.h"
+#include "Product.h"
+#include "WendrixExport.h"
+
+#include <QObject>
+
+namespace Peltrax::DeviceDetail {
+
+// Everything QML could show of one device. The members live exactly as long as this object.
+class WENDRIX_EXPORT Details : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Peltrax::DeviceDetail::IOVideoDetails *IOVideoDetails READ getIOVideoDetails CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::IOAudioDetails *IOAudioDetails READ getIOAudioDetails CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::Firmware *firmware READ firmware CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::Product *product READ product CONSTANT)
+    Q_PROPERTY(Peltrax::DeviceDetail::HIDInfo *HIDInfo READ getHIDInfo CONSTANT)
+
+public:
+    explicit Details(QObject *parent = nullptr);
+
+    IOVideoDetails *getIOVideoDetails();
+    IOAudioDetails *getIOAudioDetails();
+    Firmware *firmware();
+    PeripheralDetails *peripherals();
+    Product *product();
+    HIDInfo *getHIDInfo();
+
+private:
+    IOVideoDetails m_videoDetails;
+    IOAudioDetails m_audioDetails;
+    Firmware m_firmware;
+    PeripheralDetails m_peripherals;
+    Product m_product;
+    HIDInfo m_hidInfo;
+};
+
+} // namespace Peltrax::DeviceDetail

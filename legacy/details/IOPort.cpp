@@ -1,0 +1,33 @@
+#include "IOPort.h"
+
+namespace Peltrax::DeviceDetail {
+
+IOPort::IOPort(QObject *parent) : QObject(parent)
+{}
+
+QString IOPort::name() const
+{
+    return m_name;
+}
+
+void IOPort::setName(const QString &name)
+{
+    m_name = name;
+}
+
+int IOPort::portNumber() const
+{
+    return m_portNumber;
+}
+
+void IOPort::setPortNumber(short number)
+{
+    m_portNumber = number;
+}
+
+QString IOPort::type() const
+{
+    return QStringLiteral("m_type");
+}
+
+} // namespace Peltrax::DeviceDetail

@@ -1,0 +1,131 @@
+#include "CaptureEmulator.h"
+#include "DeviceWarehouse.h"
+#include "EmulatedBus.h"
+#include "JuniperEmulator.h"
+#include "RigTestbed.h"
+#include "UsbEventFilter.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Peltrax::Devices;
+using Kelvara::Testbed::EmulatedUsbDevice;
+using Kelvara::Testbed::RigTestbed;
+using Kelvara::Testbed::UsbTestbed;
+using Peltrax::Infrastructure::DeviceDescriptor;
+using Peltrax::Infrastructure::UsbEventFilter;
+
+namespace {
+
+EmulatedUsbDevice usbDevice(quint16 productId, const QString &serial, const QString &name, quint16 usagePage)
+{
+    EmulatedUsbDevice device;
+    device.vendorId = UsbEventFilter::PELTRAX_VENDOR_ID;
+    device.productId = productId;
+    device.serialNumber = serial;
+    device.productName = name;
+    device.usagePage = usagePage;
+    return device;
+}
+
+// The legacy discovery as a host would build it, with the filter installed by the host.
+struct Discovery
+{
+    UsbEventFilter events;
+    DeviceFactory factory;
+    DeviceWarehouse warehouse{&events, factory};
+    QSignalSpy connected{&warehouse, &IDeviceWarehouse::deviceConnected};
+    QSignalSpy disconnected{&warehouse, &IDeviceWarehouse::deviceDisconnected};
+
+    Discovery() { QCoreApplication::instance()->installNativeEventFilter(&events); }
+    ~Discovery() { QCoreApplication::instance()->removeNativeEventFilter(&events); }
+    PeltraxDevice *lastConnected() const { return connected.last().at(0).value<PeltraxDevice *>(); }
+};
+
+} // namespace
+
+class TestLegacyDiscovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!UsbTestbed::isAvailable())
+            QSKIP("needs umockdev-wrapper");
+    }
+
+    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
+
+    void presentAtStart()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        emulator->setUsbControllerRegister(144, 172);
+        const auto present = rig.add(usbDevice(0x21, "JU0001", "Juniper", 0xFFFF), emulator);
+        EmulatedUsbDevice hub;
+        hub.vendorId = 0x1D6B;
+        hub.productId = 0x0002;
+        testbed.add(hub);
+
+        UsbEventFilter events;
+        const QList<DeviceDescriptor> list = events.enumerateAlreadyConnectedDevices();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().hardwareLocationPath, present.usb.locationPath);
+        QCOMPARE(list.first().productID, quint16(0x21));
+        QCOMPARE(list.first().serialNumber, "JU0001");
+        QCOMPARE(list.first().hidPath, present.usb.hidPath);
+
+        DeviceFactory factory;
+        DeviceWarehouse warehouse(&events, factory);
+        QCOMPARE(warehouse.connectedDevices().size(), 1);
+        PeltraxDevice *device = warehouse.connectedDevices().first();
+        QCOMPARE(device->type(), "Juniper");
+        QCOMPARE(device->uniqueID(), "JU0001");
+        QCOMPARE(device->getDetails()->product()->getIPAddress().section('.', 0, 0), "172");
+    }
+
+    void pluggedInAndOut()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        QVERIFY(discovery.warehouse.isInIdleState());
+
+        auto emulator = std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch);
+        const auto larch = rig.plug(usbDevice(0x20, "HID0002", "Larch", 0xFFA0), emulator);
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        QCOMPARE(device->type(), "Larch");
+        QCOMPARE(device->uniqueID(), "HID0002");
+        QCOMPARE(device->hardwareLocationPath(), larch.usb.locationPath);
+        auto *details = device->getDetails();
+        QCOMPARE(details->product()->serialNumber(), "LRC2400077");
+        QCOMPARE(details->getIOVideoDetails()->inputsCount(), 4);
+        QVERIFY(larch.hid->openCount() > 0);
+
+        rig.unplug(larch);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+        QCOMPARE(discovery.disconnected.first().at(0).value<PeltraxDevice *>(), device.data());
+        QVERIFY(!device->isConnected());
+        // Its handle was let go with the device.
+        QCOMPARE(larch.hid->closeCount(), larch.hid->openCount());
+        QCOMPARE(discovery.warehouse.connectedDevices(), QList<PeltraxDevice *>{device.data()});
+
+        // Back on another port: the same object, reading the device it now stands for.
+        auto again = usbDevice(0x20, "HID0002", "Larch", 0xFFA0);
+        again.port = QStringLiteral("1-9");
+        const auto back = rig.plug(again, std::make_shared<KelvaraRig::CaptureEmulator>(
+                                              KelvaraRig::CaptureEmulator::Model::Larch));
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        QVERIFY(device->isConnected());
+        QVERIFY(back.hid->openCount() > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLegacyDiscovery)
+#include "tst_legacy_discovery.moc"
