@@ -268,7 +268,7 @@ Item {
 
         Image {
             anchors.fill: parent
-            anchors.margins: 6
+            anchors.margins: 2
             fillMode: Image.PreserveAspectFit
             mipmap: true
             source: "assets/icons/" + volumeKey.icon + (volumeKey.hovered ? "-highlight.svg" : ".svg")
@@ -687,13 +687,13 @@ Item {
                 RowLayout {
                     id: userEdidLayout
                     objectName: "userEdidLayout"
+                    // With no input on User EDID both rows and the caption take no room.
+                    visible: edidModelaptopUSBCComboBox.currentIndex === root.userEdidMode || edidModelaptopHDMIComboBox.currentIndex === root.userEdidMode || edidModeroomPCComboBox.currentIndex === root.userEdidMode
                     Layout.topMargin: 10
                     spacing: 25
 
                     RowLabel {
                         objectName: "userEdidCaption"
-                        // Keeps its room so the columns stay under their captions.
-                        opacity: edidModelaptopUSBCComboBox.currentIndex === root.userEdidMode || edidModelaptopHDMIComboBox.currentIndex === root.userEdidMode || edidModeroomPCComboBox.currentIndex === root.userEdidMode ? 1 : 0
                         text: qsTr("User EDID")
                     }
                     UserEdidFileBox {
@@ -719,6 +719,7 @@ Item {
                 RowLayout {
                     id: userEdidApplyLayout
                     objectName: "userEdidApplyLayout"
+                    visible: userEdidLayout.visible
                     Layout.topMargin: 10
                     Layout.leftMargin: 165
                     spacing: 25
