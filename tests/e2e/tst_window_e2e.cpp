@@ -1,7 +1,9 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
-// X server (Xvfb). It saves screenshots of the idle view, the status page with the device and the
-// resources page with a menu open, and fails when the window does not show them.
+// X server (Xvfb). It saves screenshots of the idle view, the status page with the device, the
+// resources page with a menu open and the settings page with its menus open, and fails when the
+// window does not show them. It also checks the title bar's double-click and drag against a
+// stand-in window manager.
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
@@ -101,10 +103,53 @@ int main(int argc, char *argv[])
         check(save(resourcesShot, QStringLiteral("resources.png")) && WindowDriver::looksDrawn(resourcesShot),
               "resources page screenshot is drawn");
 
-        // The title bar hands the pointer to the window manager only for a drag: taken at a press,
-        // it would take the second click of the double-click that maximizes and restores.
         if (menu)
             QMetaObject::invokeMethod(menu, "close");
+        check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked");
+        check(WindowDriver::waitUntil([&] { return driver.find("configurationbutton") != nullptr; }),
+              "the settings page loads");
+        for (const char *header : {"configurationbutton", "videoButton"})
+            check(driver.click(driver.find(header)), "a settings menu header can be clicked");
+        check(WindowDriver::waitUntil([&] {
+                  auto *area = driver.find("firstSettingButtonDropDownArea");
+                  // The drop-down's content layout, which gives it its height.
+                  QQuickItem *content = area ? area->childItems().value(0) : nullptr;
+                  return content && area->isVisible() && area->height() > 100 &&
+                         qAbs(area->height() - content->implicitHeight()) < 1;
+              }),
+              "the DEVICE CONFIGURATION menu opens");
+        check(WindowDriver::waitUntil([&] {
+                  auto *box = driver.find("selectedUSBSourceComboBox");
+                  return box && box->property("currentIndex").toInt() == 0;
+              }),
+              "the settings page shows the device's USB host");
+        const QImage settingsShot = driver.grab();
+        check(save(settingsShot, QStringLiteral("settings.png")) && WindowDriver::looksDrawn(settingsShot),
+              "settings page screenshot is drawn");
+
+        // The VIDEO and CEC DISPLAY CONTROL menus, scrolled into view.
+        auto *flickable = driver.find("flickable");
+        const auto scrollToEnd = [&] {
+            flickable->setProperty("contentY",
+                                   flickable->property("contentHeight").toReal() - flickable->height());
+        };
+        if (flickable)
+            scrollToEnd();
+        check(driver.click(driver.find("displayControlButton")), "CEC DISPLAY CONTROL can be clicked");
+        check(WindowDriver::waitUntil([&] {
+                  auto *area = driver.find("dropDownCECDisplayControlArea");
+                  return area && area->isVisible() && area->height() > 50;
+              }),
+              "the CEC DISPLAY CONTROL menu opens");
+        if (flickable)
+            scrollToEnd();
+        const QImage videoShot = driver.grab();
+        check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
+                  WindowDriver::looksDrawn(videoShot),
+              "settings page screenshot of the video and CEC menus is drawn");
+
+        // The title bar hands the pointer to the window manager only for a drag: taken at a press,
+        // it would take the second click of the double-click that maximizes and restores.
         const QPoint onTitleBar(300, 20);
         const QWindow::Visibility before = window->visibility();
         int moves = windowManager.takeMoveRequests();
