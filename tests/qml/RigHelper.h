@@ -100,6 +100,26 @@ public:
         return reports;
     }
 
+    // The text of each UART write report the switcher received since the last clearReports, in
+    // order; the empty report that closes a command gives an empty entry.
+    Q_INVOKABLE QStringList uartWrites() const
+    {
+        QStringList chunks;
+        if (const auto device = m_bus.devices.value(kSerial)) {
+            for (const QByteArray &report : device->receivedReports()) {
+                if (report.size() > kUartTextOffset && static_cast<quint8>(report.at(2)) == kUartWrite)
+                    chunks << QString::fromLatin1(report.mid(kUartTextOffset, static_cast<quint8>(report.at(3))));
+            }
+        }
+        return chunks;
+    }
+
+    Q_INVOKABLE void clearReports()
+    {
+        if (const auto device = m_bus.devices.value(kSerial))
+            device->clearLog();
+    }
+
     // Whether the window's details poller thread runs.
     Q_INVOKABLE bool polling(QObject *window) const
     {
@@ -113,6 +133,9 @@ signals:
 private:
     static constexpr quint8 kOtherReportMarker = 0xBB;
     static constexpr int kOtherReportShown = 6;
+    // A UART write report: report ID, sequence, command, text length, four unused bytes, text.
+    static constexpr quint8 kUartWrite = 0x0A;
+    static constexpr int kUartTextOffset = 8;
     inline static const QString kSerial = QStringLiteral("JNP00042");
 
     Peltrax::Devices::PeltraxDevice *current() const
