@@ -7,6 +7,7 @@ import Kelvara
 // GPI: the function of each of the device's two GPI inputs, and the level of its VOUT output.
 ColumnLayout {
     id: content
+    objectName: "contentGpin"
 
     // The selected room switcher, null while none is selected.
     property var device: null

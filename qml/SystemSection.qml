@@ -20,7 +20,7 @@ Item {
         property bool largeTitle: false
         signal toggled
 
-        Layout.preferredWidth: parent.width
+        Layout.fillWidth: true
         Layout.preferredHeight: 45
         Layout.alignment: Qt.AlignTop
         background: Rectangle {
@@ -57,7 +57,7 @@ Item {
         property Item content
         property bool animated: true
 
-        Layout.preferredWidth: parent.width
+        Layout.fillWidth: true
         Layout.preferredHeight: visible ? content.implicitHeight : 10
         color: "#E9EDF1"
         Behavior on Layout.preferredHeight {

@@ -1,7 +1,8 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
-// X server (Xvfb). It saves screenshots of the idle view, the status page with the device and the
-// resources page with a menu open, and fails when the window does not show them.
+// X server (Xvfb). It saves screenshots of the idle view, the status page with the device, the
+// resources page with a menu open and the system page with its setting menus open, and fails when
+// the window does not show them.
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
@@ -97,6 +98,35 @@ int main(int argc, char *argv[])
         const QImage resourcesShot = driver.grab();
         check(save(resourcesShot, QStringLiteral("resources.png")) && WindowDriver::looksDrawn(resourcesShot),
               "resources page screenshot is drawn");
+
+        check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked");
+        // Loaded and laid out: the last header has its width and stands below the first.
+        check(WindowDriver::waitUntil([&] {
+                  auto *first = driver.find("securityDropDownbutton");
+                  auto *last = driver.find("gpinDropDownbutton");
+                  return first && last && last->width() > 0 && last->mapToScene({}).y() > first->mapToScene({}).y();
+              }),
+              "the system page loads");
+        // From the bottom up, so that no header moves before its click; each after the last one's
+        // drop-down has grown, and not so soon that two clicks make a double click.
+        for (const char *header :
+             {"gpinDropDownbutton", "rs232DropDownButton", "networkDropDownbutton", "securityDropDownbutton"}) {
+            check(driver.click(driver.find(QString::fromLatin1(header))), header);
+            QTest::qWait(600);
+        }
+        check(WindowDriver::waitUntil([&] {
+                  auto *telnet = driver.find("telnetOn");
+                  auto *staticForm = driver.find("staticIpMenu");
+                  auto *baudRate = driver.find("baudRateComboBox");
+                  auto *gpi = driver.find("contentGpin");
+                  return telnet && telnet->isVisible() && staticForm && staticForm->isVisible() && baudRate &&
+                         baudRate->property("displayText").toString() == QLatin1String("115200") && gpi &&
+                         gpi->isVisible();
+              }),
+              "the SECURITY, NETWORK, RS-232 and GPI menus open");
+        const QImage systemShot = driver.grab();
+        check(save(systemShot, QStringLiteral("system.png")) && WindowDriver::looksDrawn(systemShot),
+              "system page screenshot is drawn");
 
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
