@@ -104,13 +104,14 @@ int main(int argc, char *argv[])
         check(WindowDriver::waitUntil([&] {
                   auto *first = driver.find("securityDropDownbutton");
                   auto *last = driver.find("gpinDropDownbutton");
-                  return first && last && last->width() > 0 && last->mapToScene({}).y() > first->mapToScene({}).y();
+                  return first && last && last->width() > 0 &&
+                         last->mapToScene({}).y() > first->mapToScene({}).y();
               }),
               "the system page loads");
         // From the bottom up, so that no header moves before its click; each after the last one's
         // drop-down has grown, and not so soon that two clicks make a double click.
-        for (const char *header :
-             {"gpinDropDownbutton", "rs232DropDownButton", "networkDropDownbutton", "securityDropDownbutton"}) {
+        for (const char *header : {"gpinDropDownbutton", "rs232DropDownButton", "networkDropDownbutton",
+                                   "securityDropDownbutton"}) {
             check(driver.click(driver.find(QString::fromLatin1(header))), header);
             QTest::qWait(600);
         }

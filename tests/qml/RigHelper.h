@@ -108,7 +108,8 @@ public:
         if (const auto device = m_bus.devices.value(kSerial)) {
             for (const QByteArray &report : device->receivedReports()) {
                 if (report.size() > kUartTextOffset && static_cast<quint8>(report.at(2)) == kUartWrite)
-                    chunks << QString::fromLatin1(report.mid(kUartTextOffset, static_cast<quint8>(report.at(3))));
+                    chunks << QString::fromLatin1(
+                        report.mid(kUartTextOffset, static_cast<quint8>(report.at(3))));
             }
         }
         return chunks;
