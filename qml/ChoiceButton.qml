@@ -1,43 +1,47 @@
 import QtQuick
 import KelvaraModule
 
-// A button that shows whether its value is the current one, and acts on a click.
+// A button that shows whether its value is the current one. It acts on click, or on press where
+// the press itself must act (the USB power buttons, which keep the arrow cursor).
 Rectangle {
     id: button
 
     property alias text: label.text
     property bool selected: false
-    // On/Off pairs show the not-selected button white instead of grey.
-    property bool pairedOnOff: false
-    property alias textFormat: label.textFormat
-    property alias wrapMode: label.wrapMode
-    property real horizontalPadding: 0
+    // Not-selected buttons of On/Off pairs are white, the others grey.
+    property bool onOff: false
+    property bool actOnPress: false
+    // Not-selected text turns white under the pointer.
+    property bool highlightText: false
+    readonly property alias hovered: mouse.containsMouse
+    property alias label: label
 
-    signal clicked
+    signal triggered
 
-    color: selected ? Style.buttonSelectedColor
-                    : mouseArea.containsMouse ? Style.buttonNotSelectedHightlightColor
-                    : pairedOnOff ? Style.buttonNotSelectedOnOffColor : Style.buttonNotSelectedColor
-    // The text's padding is part of its implicit width.
-    implicitWidth: label.implicitWidth
+    color: selected ? Style.buttonSelectedColor : hovered ? Style.buttonNotSelectedHightlightColor : onOff ? Style.buttonNotSelectedOnOffColor : Style.buttonNotSelectedColor
 
     Text {
         id: label
         anchors.fill: parent
-        leftPadding: button.horizontalPadding
-        rightPadding: button.horizontalPadding
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        textFormat: Text.PlainText
-        color: button.selected ? Style.buttonTextSelectedColor : Style.buttonTextNotSelectedColor
+        color: button.selected || (button.highlightText && button.hovered) ? Style.buttonTextSelectedColor : Style.buttonTextNotSelectedColor
         font.bold: button.selected
     }
 
     MouseArea {
-        id: mouseArea
+        id: mouse
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
+        acceptedButtons: Qt.LeftButton
+        cursorShape: button.actOnPress ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onPressed: {
+            if (button.actOnPress)
+                button.triggered();
+        }
+        onClicked: {
+            if (!button.actOnPress)
+                button.triggered();
+        }
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import KelvaraModule
-import "Commands.js" as Commands
-import Kelvara
+import Kelvara.ApplicationController
+import "SettingCommands.js" as Commands
 
 // GPI: the function of each of the device's two GPI inputs, and the level of its VOUT output.
 ColumnLayout {
@@ -13,33 +13,6 @@ ColumnLayout {
     property var device: null
 
     spacing: 0
-
-    component SubSectionTitle: Item {
-        property alias text: title.text
-
-        Layout.fillWidth: true
-        Layout.preferredHeight: 20
-        Layout.leftMargin: Style.subSectionTextLeftMargin
-        Layout.topMargin: 10
-
-        Text {
-            id: title
-            anchors.left: parent.left
-            anchors.top: parent.top
-            font.bold: true
-            color: Style.fontColor
-        }
-    }
-
-    component SubSectionSeparator: Rectangle {
-        Layout.preferredWidth: parent.width - 130
-        Layout.preferredHeight: Style.separatorThickness
-        Layout.leftMargin: Style.subSectionSeparatorLeftMargin
-        Layout.rightMargin: Style.subSectionSeparatorRightMargin
-        Layout.topMargin: Style.subSectionSeparatorTopMargin
-        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-        color: "#262626"
-    }
 
     // One row of choices for one device property; each choice is
     // { text, value, padding, wrap }.
@@ -67,13 +40,15 @@ ColumnLayout {
                 Layout.preferredHeight: 80
                 Layout.minimumWidth: 170
                 Layout.maximumWidth: 200
-                Layout.preferredWidth: implicitWidth
+                // The text's natural width with its padding, within the bounds above.
+                Layout.preferredWidth: label.implicitWidth
                 text: modelData.text
-                textFormat: Text.StyledText
-                horizontalPadding: modelData.padding
-                wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
+                label.textFormat: Text.StyledText
+                label.leftPadding: modelData.padding
+                label.rightPadding: modelData.padding
+                label.wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
                 selected: row.current === modelData.value
-                onClicked: row.chosen(modelData.value)
+                onTriggered: row.chosen(modelData.value)
             }
         }
 
@@ -101,11 +76,13 @@ ColumnLayout {
             if (!content.device)
                 return;
             content.device.gpin1Mode = value;
-            ApplicationController.sendUartCommand(Commands.gpiConfig(1, value));
+            ApplicationController.sendUartCommand(Commands.gpiFunction(1, value));
         }
     }
 
-    SubSectionSeparator {}
+    SubSectionSeparator {
+        pageWidth: content.width
+    }
 
     SubSectionTitle {
         text: qsTr("GPI2")
@@ -125,11 +102,13 @@ ColumnLayout {
             if (!content.device)
                 return;
             content.device.gpin2Mode = value;
-            ApplicationController.sendUartCommand(Commands.gpiConfig(2, value));
+            ApplicationController.sendUartCommand(Commands.gpiFunction(2, value));
         }
     }
 
-    SubSectionSeparator {}
+    SubSectionSeparator {
+        pageWidth: content.width
+    }
 
     SubSectionTitle {
         text: qsTr("VOUT")

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import KelvaraModule
-import "Commands.js" as Commands
-import Kelvara
+import Kelvara.ApplicationController
+import "SettingCommands.js" as Commands
 
 // NETWORK: the device's address, mask and gateway, and the choice between DHCP and a static
 // address typed into the form.
@@ -75,7 +75,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignLeft | Qt.AlignTop
             text: qsTr("DHCP")
             selected: !!content.product && content.product.IPMode === 1
-            onClicked: {
+            onTriggered: {
                 content.staticFormShown = false;
                 content.dhcpViewShown = true;
                 if (!content.device)
@@ -91,7 +91,7 @@ ColumnLayout {
             Layout.preferredHeight: 45
             text: qsTr("Static")
             selected: !!content.product && content.product.IPMode === 0
-            onClicked: {
+            onTriggered: {
                 content.staticFormShown = true;
                 content.dhcpViewShown = false;
             }
@@ -144,7 +144,7 @@ ColumnLayout {
                 text: qsTr("Save")
                 // Always drawn as the selected choice, with no hover look.
                 selected: true
-                onClicked: {
+                onTriggered: {
                     if (!content.device)
                         return;
                     content.product.IPMode = 0;

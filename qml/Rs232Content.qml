@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import KelvaraModule
-import "Commands.js" as Commands
-import Kelvara
+import Kelvara.ApplicationController
+import "SettingCommands.js" as Commands
 
 // RS-232: the baud rate of the device's serial port. The box's index is the rate's number.
 ColumnLayout {
@@ -32,19 +32,10 @@ ColumnLayout {
         Layout.bottomMargin: 10
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         model: ["9600", "19200", "38400", "115200"]
-        // A rate the box has no entry for shows no entry.
-        currentIndex: {
-            if (!content.device)
-                return 0;
-            const rate = content.device.rs232BaudRate;
-            return rate >= 0 && rate < count ? rate : -1;
-        }
-        // Only the user's own choice of another rate writes and sends.
-        onActivated: index => {
-            if (!content.device || index === content.device.rs232BaudRate)
-                return;
-            content.device.rs232BaudRate = index;
-            ApplicationController.sendUartCommand(Commands.baudRate(index));
-        }
+        source: content.device
+        propertyName: "rs232BaudRate"
+        // Without a device the box shows its first entry.
+        noDeviceValue: 0
+        onChosen: index => ApplicationController.sendUartCommand(Commands.baudRate(index))
     }
 }

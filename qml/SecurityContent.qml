@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import KelvaraModule
-import "Commands.js" as Commands
-import Kelvara
+import Kelvara.ApplicationController
+import "SettingCommands.js" as Commands
 
 // SECURITY: the device's Telnet and HTTP servers, each switched on or off.
 RowLayout {
@@ -25,21 +24,13 @@ RowLayout {
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         spacing: 0
 
-        Button {
+        CaptionBar {
             Layout.preferredWidth: 300
             Layout.preferredHeight: 45
             Layout.leftMargin: 90
             Layout.topMargin: 10
             Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-            background: Rectangle {
-                color: Style.comboBoxTitleColor
-            }
-            contentItem: Text {
-                leftPadding: 10
-                text: serverSwitch.caption
-                horizontalAlignment: Text.AlignLeft
-                verticalAlignment: Text.AlignVCenter
-            }
+            caption: serverSwitch.caption
         }
 
         RowLayout {
@@ -52,9 +43,9 @@ RowLayout {
                 Layout.leftMargin: 90
                 Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                 text: qsTr("On")
-                pairedOnOff: true
+                onOff: true
                 selected: serverSwitch.isOn
-                onClicked: serverSwitch.switched(true)
+                onTriggered: serverSwitch.switched(true)
             }
 
             ChoiceButton {
@@ -62,9 +53,9 @@ RowLayout {
                 Layout.preferredWidth: 147
                 Layout.preferredHeight: 45
                 text: qsTr("Off")
-                pairedOnOff: true
+                onOff: true
                 selected: serverSwitch.isOff
-                onClicked: serverSwitch.switched(false)
+                onTriggered: serverSwitch.switched(false)
             }
         }
     }
@@ -78,7 +69,7 @@ RowLayout {
             if (!content.device)
                 return;
             content.device.telnetEnabled = on;
-            ApplicationController.sendUartCommand(Commands.telnetEnabled(on));
+            ApplicationController.sendUartCommand(Commands.telnet(on));
         }
     }
 
@@ -91,7 +82,7 @@ RowLayout {
             if (!content.device)
                 return;
             content.device.httpEnabled = on;
-            ApplicationController.sendUartCommand(Commands.httpEnabled(on));
+            ApplicationController.sendUartCommand(Commands.http(on));
         }
     }
 }

@@ -1,208 +1,121 @@
-import QtQuick
-import QtQuick.Controls
+import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Layouts
+import QtQuick.Dialogs
+import QtCore
+import Kelvara.ApplicationController
+import Kelvara.SystemSectionController
+import Kelvara.DeviceUpdaterFactory
 import KelvaraModule
-import Kelvara
+import "SettingCommands.js" as Commands
 
-// Page of the SYSTEM tab.
+// Page of the SYSTEM tab: security, network, RS-232, GPI and VOUT settings, and the firmware update.
 Item {
     id: root
 
     // The menu shown open when the page is created: 1 SECURITY, 2 NETWORK, 3 RS-232, 4 GPI,
-    // 5 UPDATE; any other number leaves every menu closed.
+    // 5 UPDATE; any other number leaves every menu closed. Read only at creation.
     property int defaultSectionExpanded: 0
     // With the UPDATE menu open at creation, ask for the firmware package at once.
     property bool runManualUpdate: false
 
-    component MenuHeader: Button {
-        property alias title: titleText.text
-        property bool expanded: false
-        property bool largeTitle: false
-        signal toggled
-
-        Layout.fillWidth: true
-        Layout.preferredHeight: 45
-        Layout.alignment: Qt.AlignTop
-        background: Rectangle {
-            color: parent.expanded ? Style.menuExpandedColor : Style.menuNotExpandedColor
-        }
-        contentItem: Item {
-            Text {
-                id: titleText
-                anchors.left: parent.left
-                anchors.leftMargin: Style.menuTextLeftMargin
-                anchors.verticalCenter: parent.verticalCenter
-                font.bold: expanded
-                font.pointSize: largeTitle ? Style.menuFontPointSize : Qt.application.font.pointSize
-            }
-            Image {
-                anchors.right: parent.right
-                anchors.rightMargin: 20
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                fillMode: Image.PreserveAspectFit
-                source: expanded ? "assets/icons/ClosedMenu.png" : "assets/icons/OpenedMenu.png"
-            }
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            acceptedButtons: Qt.LeftButton
-            onClicked: parent.toggled()
-        }
-    }
-
-    component DropDown: Rectangle {
-        property Item content
-        property bool animated: true
-
-        Layout.fillWidth: true
-        Layout.preferredHeight: visible ? content.implicitHeight : 10
-        color: "#E9EDF1"
-        Behavior on Layout.preferredHeight {
-            enabled: animated
-            NumberAnimation {
-                duration: 250
-            }
-        }
-    }
-
-    component MenuSeparatorLine: Rectangle {
-        property bool expanded: false
-        Layout.preferredWidth: systemLayout.width
-        Layout.preferredHeight: Style.separatorThickness
-        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-        Layout.topMargin: expanded ? Style.menuExpandedTopMargin : 0
-        color: "#262626"
-    }
-
-    Rectangle {
+    SectionFrame {
         id: systemLayout
+        objectName: "systemLayout"
         anchors.fill: parent
-        color: Style.section.backgroundColor
 
-        ScrollView {
-            id: scrollView
-            anchors.fill: parent
-            clip: true
+        // SECURITY
+        CollapsibleMenu {
+            id: securityMenu
+            title: qsTr("SECURITY")
+            headerName: "securityDropDownbutton"
+            dropDownName: "dropDownSecurityControlArea"
+            separatorName: "securitySeparator"
+            openStateName: "closeSecurityDropDownArea"
+            Component.onCompleted: open = root.defaultSectionExpanded === 1
 
-            Flickable {
-                id: flickable
-                objectName: "flickable"
-                anchors.fill: parent
-                contentWidth: rowLayout.width
-                contentHeight: Math.max(rowLayout.height, height)
-                boundsBehavior: Flickable.StopAtBounds
+            SecurityContent {
+                id: contentSecurity
+                objectName: "contentSecurity"
+                width: parent.width
+                device: selectedDevice
+            }
+        }
 
-                RowLayout {
-                    id: rowLayout
-                    width: flickable.width
+        // NETWORK
+        CollapsibleMenu {
+            id: networkMenu
+            title: qsTr("NETWORK")
+            headerName: "networkDropDownbutton"
+            dropDownName: "dropDownNetworkControlArea"
+            separatorName: "networkSeparator"
+            openStateName: "closeNetworkDropDownArea"
+            largeTitle: false
+            Component.onCompleted: open = root.defaultSectionExpanded === 2
 
-                    ColumnLayout {
-                        id: column
-                        Layout.fillWidth: true
-                        spacing: 0
+            NetworkContent {
+                id: contentNetwork
+                objectName: "contentNetwork"
+                width: parent.width
+                device: selectedDevice
+            }
+        }
 
-                        MenuHeader {
-                            id: securityDropDownbutton
-                            objectName: "securityDropDownbutton"
-                            title: qsTr("SECURITY")
-                            largeTitle: true
-                            expanded: dropDownSecurityControlArea.visible
-                            onToggled: dropDownSecurityControlArea.visible = !dropDownSecurityControlArea.visible
-                        }
-                        DropDown {
-                            id: dropDownSecurityControlArea
-                            objectName: "dropDownSecurityControlArea"
-                            visible: root.defaultSectionExpanded === 1
-                            content: contentSecurity
-                            SecurityContent {
-                                id: contentSecurity
-                                device: selectedDevice
-                            }
-                        }
-                        MenuSeparatorLine {
-                            id: securitySeparator
-                            expanded: dropDownSecurityControlArea.visible
-                        }
+        // RS-232
+        CollapsibleMenu {
+            id: rs232Menu
+            title: qsTr("RS-232")
+            headerName: "rs232DropDownButton"
+            dropDownName: "dropDownRs232ControlArea"
+            separatorName: "rs232Separator"
+            openStateName: "closeRs232DropDownArea"
+            largeTitle: false
+            animated: false
+            Component.onCompleted: open = root.defaultSectionExpanded === 3
 
-                        MenuHeader {
-                            id: networkDropDownbutton
-                            objectName: "networkDropDownbutton"
-                            title: qsTr("NETWORK")
-                            expanded: dropDownNetworkControlArea.visible
-                            onToggled: dropDownNetworkControlArea.visible = !dropDownNetworkControlArea.visible
-                        }
-                        DropDown {
-                            id: dropDownNetworkControlArea
-                            objectName: "dropDownNetworkControlArea"
-                            visible: root.defaultSectionExpanded === 2
-                            content: contentNetwork
-                            NetworkContent {
-                                id: contentNetwork
-                                width: parent.width
-                                device: selectedDevice
-                            }
-                        }
-                        MenuSeparatorLine {
-                            id: networkSeparator
-                            expanded: dropDownNetworkControlArea.visible
-                        }
+            Rs232Content {
+                id: contentRs232
+                objectName: "contentRs232"
+                width: parent.width
+                device: selectedDevice
+            }
+        }
 
-                        MenuHeader {
-                            id: rs232DropDownButton
-                            objectName: "rs232DropDownButton"
-                            title: qsTr("RS-232")
-                            expanded: dropDownRs232ControlArea.visible
-                            onToggled: dropDownRs232ControlArea.visible = !dropDownRs232ControlArea.visible
-                        }
-                        DropDown {
-                            id: dropDownRs232ControlArea
-                            objectName: "dropDownRs232ControlArea"
-                            visible: root.defaultSectionExpanded === 3
-                            animated: false
-                            content: contentRs232
-                            Rs232Content {
-                                id: contentRs232
-                                device: selectedDevice
-                            }
-                        }
-                        MenuSeparatorLine {
-                            id: rs232Separator
-                            expanded: dropDownRs232ControlArea.visible
-                        }
+        // GPI
+        CollapsibleMenu {
+            id: gpinMenu
+            title: qsTr("GPI")
+            headerName: "gpinDropDownbutton"
+            dropDownName: "dropDownGpinControlArea"
+            separatorName: "gpinSeparator"
+            openStateName: "closeGpinDropDownArea"
+            largeTitle: false
+            Component.onCompleted: open = root.defaultSectionExpanded === 4
 
-                        MenuHeader {
-                            id: gpinDropDownbutton
-                            objectName: "gpinDropDownbutton"
-                            title: qsTr("GPI")
-                            expanded: dropDownGpinControlArea.visible
-                            onToggled: dropDownGpinControlArea.visible = !dropDownGpinControlArea.visible
-                        }
-                        DropDown {
-                            id: dropDownGpinControlArea
-                            objectName: "dropDownGpinControlArea"
-                            visible: root.defaultSectionExpanded === 4
-                            content: contentGpin
-                            GpinContent {
-                                id: contentGpin
-                                width: parent.width
-                                device: selectedDevice
-                            }
-                        }
-                        MenuSeparatorLine {
-                            id: gpinSeparator
-                            expanded: dropDownGpinControlArea.visible
-                        }
+            GpinContent {
+                id: contentGpin
+                objectName: "contentGpin"
+                width: parent.width
+                device: selectedDevice
+            }
+        }
 
-                        Item {
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            Layout.bottomMargin: 15
-                        }
-                    }
-                }
+        // UPDATE
+        CollapsibleMenu {
+            id: updateMenu
+            title: qsTr("UPDATE")
+            headerName: "updateDropDownbutton"
+            dropDownName: "dropDownUpdateControlArea"
+            separatorName: "uploadSeparator"
+            openStateName: "closeUpdateDropDownAreal"
+            largeTitle: false
+            hideSeparatorWhenOpen: true
+            Component.onCompleted: open = root.defaultSectionExpanded === 5
+
+            ColumnLayout {
+                id: contentUpdate
+                objectName: "contentUpdate"
+                width: parent.width
             }
         }
     }

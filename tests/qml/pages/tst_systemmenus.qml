@@ -44,19 +44,27 @@ Item {
             rig.unplug();
         }
 
-        function connect() {
+        // Plugs the switcher, with these STATUS values in place of the emulator's, and selects it.
+        function connect(status) {
             const device = rig.plug();
+            for (const key in status || {})
+                rig.setStatus(key, status[key]);
             rig.fetch();
             ApplicationController.select(0);
             compare(ApplicationController.selectedDevice, device);
+            // As the window's SYSTEM tab does; pollOnce lets it read again.
+            detailsPoller.stop();
             rig.clearReports();
             return device;
         }
 
+        // The page with one menu open, once its drop-down has grown to its content.
         function load(menu) {
             page.setSource("qrc:/SystemSection.qml", { defaultSectionExpanded: menu });
             tryCompare(page, "status", Loader.Ready);
-            waitForRendering(page.item);
+            const dropDown = item(["dropDownSecurityControlArea", "dropDownNetworkControlArea",
+                                   "dropDownRs232ControlArea", "dropDownGpinControlArea"][menu - 1]);
+            tryVerify(() => dropDown.height > 10 && dropDown.height === dropDown.children[0].implicitHeight, 2000);
         }
 
         function item(name) {
@@ -81,11 +89,13 @@ Item {
             compare(rig.uartWrites(), chunks);
         }
 
-        // Lets the window's poller read the details once more, as it does between user actions.
+        // Lets the window's poller read the details once more, as it does between user actions. The
+        // input 0 HDCP query is a reading's last exchange; its values then reach the device object.
         function pollOnce() {
-            const reads = rig.statusReads();
+            const finished = () => rig.commands().filter(c => c === "HDCPCTL 0\r\n").length;
+            const before = finished();
             detailsPoller.start();
-            tryVerify(() => rig.statusReads() >= reads + 2, 5000);
+            tryVerify(() => finished() > before, 5000);
             detailsPoller.stop();
             wait(20);
         }
@@ -196,10 +206,7 @@ Item {
         }
 
         function test_gpiValueWithoutButton() {
-            rig.plug();
-            rig.setStatus("GPI1FUNCTION", "7");
-            rig.fetch();
-            ApplicationController.select(0);
+            connect({ GPI1FUNCTION: "7" });
             load(4);
             for (let v = 0; v <= 4; ++v) {
                 verify(!item("gpi1Choice" + v).selected);
@@ -272,13 +279,9 @@ Item {
         }
 
         function test_baudRateWithoutEntry() {
-            rig.plug();
-            rig.setStatus("BAUDRATE", "9");
-            rig.fetch();
-            ApplicationController.select(0);
+            connect({ BAUDRATE: "9" });
             load(3);
             const box = item("baudRateComboBox");
-            compare(box.currentIndex, -1);
             compare(box.displayText, "");
             pick(box, 3);
             compare(settings(), ["BAUDRATE 3\r\n"]);
@@ -344,10 +347,7 @@ Item {
         }
 
         function test_saveSendsTheFieldsAsTyped(data) {
-            const device = connect();
-            rig.setStatus("DHCP", "1");
-            rig.fetch();
-            rig.clearReports();
+            const device = connect({ DHCP: "1" });
             load(2);
             verify(item("dhcpButton").selected);
             verify(!item("staticIpMenu").visible);
