@@ -115,6 +115,13 @@ public:
         return chunks;
     }
 
+    // The switcher answers the next count UART write reports with an error status and runs none.
+    Q_INVOKABLE void refuseUartWrites(int count)
+    {
+        if (const auto device = m_bus.devices.value(kSerial))
+            device->injectFault(KelvaraRig::Fault::ErrorStatus, count, kRefusedStatus, kUartWrite);
+    }
+
     Q_INVOKABLE void clearReports()
     {
         if (const auto device = m_bus.devices.value(kSerial))
@@ -137,6 +144,7 @@ private:
     // A UART write report: report ID, sequence, command, text length, four unused bytes, text.
     static constexpr quint8 kUartWrite = 0x0A;
     static constexpr int kUartTextOffset = 8;
+    static constexpr int kRefusedStatus = 2;
     inline static const QString kSerial = QStringLiteral("JNP00042");
 
     Peltrax::Devices::PeltraxDevice *current() const

@@ -188,6 +188,29 @@ Item {
             compare(settings(), [data.text, data.text]);
         }
 
+        function test_refusedCommand_data() {
+            return [
+                { tag: "gpi button", menu: 4, act: () => mouseClick(item("gpi2Choice0")), shown: () => item("gpi2Choice0").selected, value: d => d.gpin2Mode, written: 0, reported: 3 },
+                { tag: "telnet button", menu: 1, act: () => mouseClick(item("telnetOff")), shown: () => item("telnetOff").selected, value: d => d.telnetEnabled, written: false, reported: true },
+                { tag: "baud rate box", menu: 3, act: () => pick(item("baudRateComboBox"), 0), shown: () => item("baudRateComboBox").displayText === "9600", value: d => d.rs232BaudRate, written: 0, reported: 3 }
+            ];
+        }
+
+        // A command the switcher refuses leaves the written value on screen, without a message,
+        // until the next reading brings the device's own value back.
+        function test_refusedCommand(data) {
+            const device = connect();
+            load(data.menu);
+            rig.refuseUartWrites(1);
+            data.act();
+            compare(data.value(device), data.written);
+            verify(data.shown());
+            compare(settings(), []);
+            pollOnce();
+            compare(data.value(device), data.reported);
+            verify(!data.shown());
+        }
+
         // A press in one row or column never moves another's highlight.
         function test_rowsAreIndependent() {
             connect();
