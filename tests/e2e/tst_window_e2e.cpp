@@ -1,8 +1,8 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
 // X server (Xvfb). It saves screenshots of the idle view, the status page with the device, the
-// resources page with a menu open and the system page with its setting menus open, and fails when
-// the window does not show them.
+// resources page with a menu open, the settings page with its menus open and the system page with
+// its setting menus open, and fails when the window does not show them.
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
@@ -99,6 +99,49 @@ int main(int argc, char *argv[])
         check(save(resourcesShot, QStringLiteral("resources.png")) && WindowDriver::looksDrawn(resourcesShot),
               "resources page screenshot is drawn");
 
+        check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked");
+        check(WindowDriver::waitUntil([&] { return driver.find("configurationbutton") != nullptr; }),
+              "the settings page loads");
+        for (const char *header : {"configurationbutton", "videoButton"})
+            check(driver.click(driver.find(header)), "a settings menu header can be clicked");
+        check(WindowDriver::waitUntil([&] {
+                  auto *area = driver.find("firstSettingButtonDropDownArea");
+                  // The drop-down's content layout, which gives it its height.
+                  QQuickItem *content = area ? area->childItems().value(0) : nullptr;
+                  return content && area->isVisible() && area->height() > 100 &&
+                         qAbs(area->height() - content->implicitHeight()) < 1;
+              }),
+              "the DEVICE CONFIGURATION menu opens");
+        check(WindowDriver::waitUntil([&] {
+                  auto *box = driver.find("selectedUSBSourceComboBox");
+                  return box && box->property("currentIndex").toInt() == 0;
+              }),
+              "the settings page shows the device's USB host");
+        const QImage settingsShot = driver.grab();
+        check(save(settingsShot, QStringLiteral("settings.png")) && WindowDriver::looksDrawn(settingsShot),
+              "settings page screenshot is drawn");
+
+        // The VIDEO and CEC DISPLAY CONTROL menus, scrolled into view.
+        auto *flickable = driver.find("flickable");
+        const auto scrollToEnd = [&] {
+            flickable->setProperty("contentY",
+                                   flickable->property("contentHeight").toReal() - flickable->height());
+        };
+        if (flickable)
+            scrollToEnd();
+        check(driver.click(driver.find("displayControlButton")), "CEC DISPLAY CONTROL can be clicked");
+        check(WindowDriver::waitUntil([&] {
+                  auto *area = driver.find("dropDownCECDisplayControlArea");
+                  return area && area->isVisible() && area->height() > 50;
+              }),
+              "the CEC DISPLAY CONTROL menu opens");
+        if (flickable)
+            scrollToEnd();
+        const QImage videoShot = driver.grab();
+        check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
+                  WindowDriver::looksDrawn(videoShot),
+              "settings page screenshot of the video and CEC menus is drawn");
+
         check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked");
         // Loaded and laid out: the last header has its width and stands below the first.
         check(WindowDriver::waitUntil([&] {
@@ -128,6 +171,14 @@ int main(int argc, char *argv[])
         const QImage systemShot = driver.grab();
         check(save(systemShot, QStringLiteral("system.png")) && WindowDriver::looksDrawn(systemShot),
               "system page screenshot is drawn");
+
+        // The rest of the GPI menu, scrolled into view.
+        if (auto *systemFlickable = driver.find("flickable"))
+            systemFlickable->setProperty("contentY", systemFlickable->property("contentHeight").toReal() -
+                                                         systemFlickable->height());
+        const QImage gpiShot = driver.grab();
+        check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
+              "system page screenshot of the GPI menu is drawn");
 
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });

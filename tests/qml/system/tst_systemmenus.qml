@@ -86,7 +86,7 @@ Item {
             for (let i = 0; i < text.length; i += 44)
                 chunks.push(text.substr(i, 44));
             chunks.push("");
-            compare(rig.uartWrites(), chunks);
+            compare(rig.textReports(), chunks);
         }
 
         // Lets the window's poller read the details once more, as it does between user actions. The
@@ -485,7 +485,7 @@ Item {
             }
             compare([device.telnetEnabled, device.httpEnabled, device.details.product.IPMode,
                      device.rs232BaudRate, device.gpin1Mode, device.gpin2Mode, device.voutLevel], before);
-            compare(rig.uartWrites(), []);
+            compare(rig.textReports(), []);
             for (const name of choiceButtons())
                 verify(!item(name).selected, name);
         }

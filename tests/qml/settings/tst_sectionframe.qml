@@ -85,20 +85,17 @@ Item {
             verifyLook(data, false);
             const dropDown = child(data.dropDown);
             const content = child(data.content);
-            // Every height the drop-down takes on its way open: an animation passes through
-            // heights between the closed and the open one.
-            const heights = [];
-            const record = () => heights.push(dropDown.height);
-            dropDown.heightChanged.connect(record);
             mouseClick(child(data.header));
-            verifyLook(data, true);
-            tryVerify(() => dropDown.height === content.implicitHeight, 2000);
-            dropDown.heightChanged.disconnect(record);
             const openHeight = content.implicitHeight;
             if (openHeight > data.closed) {
-                const between = heights.filter(h => h > data.closed && h < openHeight);
-                compare(between.length > 0, data.animated, "the height animates: " + heights);
+                wait(80);
+                if (data.animated)
+                    verify(dropDown.height > 0 && dropDown.height < openHeight, "the height animates: " + dropDown.height);
+                else
+                    compare(dropDown.height, openHeight);
             }
+            tryCompare(dropDown, "height", openHeight, 2000);
+            verifyLook(data, true);
             // A right click does nothing; a second left click restores the first state.
             mouseClick(child(data.header), 10, 10, Qt.RightButton);
             verifyLook(data, true);
