@@ -34,10 +34,11 @@ Item {
             openStateName: "closeSecurityDropDownArea"
             Component.onCompleted: open = root.defaultSectionExpanded === 1
 
-            ColumnLayout {
+            SecurityContent {
                 id: contentSecurity
                 objectName: "contentSecurity"
                 width: parent.width
+                device: selectedDevice
             }
         }
 
@@ -52,10 +53,11 @@ Item {
             largeTitle: false
             Component.onCompleted: open = root.defaultSectionExpanded === 2
 
-            ColumnLayout {
+            NetworkContent {
                 id: contentNetwork
                 objectName: "contentNetwork"
                 width: parent.width
+                device: selectedDevice
             }
         }
 
@@ -71,10 +73,11 @@ Item {
             animated: false
             Component.onCompleted: open = root.defaultSectionExpanded === 3
 
-            ColumnLayout {
+            Rs232Content {
                 id: contentRs232
                 objectName: "contentRs232"
                 width: parent.width
+                device: selectedDevice
             }
         }
 
@@ -89,10 +92,11 @@ Item {
             largeTitle: false
             Component.onCompleted: open = root.defaultSectionExpanded === 4
 
-            ColumnLayout {
+            GpinContent {
                 id: contentGpin
                 objectName: "contentGpin"
                 width: parent.width
+                device: selectedDevice
             }
         }
 

@@ -1,9 +1,9 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
 // X server (Xvfb). It saves screenshots of the idle view, the status page with the device, the
-// resources page with a menu open and the settings page with its menus open, and fails when the
-// window does not show them. It also checks the title bar's double-click and drag against a
-// stand-in window manager.
+// resources page with a menu open, the settings page with its menus open and the system page with
+// its setting menus open, and fails when the window does not show them. It also checks the title
+// bar's double-click and drag against a stand-in window manager.
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
@@ -147,6 +147,44 @@ int main(int argc, char *argv[])
         check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
                   WindowDriver::looksDrawn(videoShot),
               "settings page screenshot of the video and CEC menus is drawn");
+
+        check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked");
+        // Loaded and laid out: the last header has its width and stands below the first.
+        check(WindowDriver::waitUntil([&] {
+                  auto *first = driver.find("securityDropDownbutton");
+                  auto *last = driver.find("gpinDropDownbutton");
+                  return first && last && last->width() > 0 &&
+                         last->mapToScene({}).y() > first->mapToScene({}).y();
+              }),
+              "the system page loads");
+        // From the bottom up, so that no header moves before its click; each after the last one's
+        // drop-down has grown, and not so soon that two clicks make a double click.
+        for (const char *header : {"gpinDropDownbutton", "rs232DropDownButton", "networkDropDownbutton",
+                                   "securityDropDownbutton"}) {
+            check(driver.click(driver.find(QString::fromLatin1(header))), header);
+            QTest::qWait(600);
+        }
+        check(WindowDriver::waitUntil([&] {
+                  auto *telnet = driver.find("telnetOn");
+                  auto *staticForm = driver.find("staticIpMenu");
+                  auto *baudRate = driver.find("baudRateComboBox");
+                  auto *gpi = driver.find("contentGpin");
+                  return telnet && telnet->isVisible() && staticForm && staticForm->isVisible() && baudRate &&
+                         baudRate->property("displayText").toString() == QLatin1String("115200") && gpi &&
+                         gpi->isVisible();
+              }),
+              "the SECURITY, NETWORK, RS-232 and GPI menus open");
+        const QImage systemShot = driver.grab();
+        check(save(systemShot, QStringLiteral("system.png")) && WindowDriver::looksDrawn(systemShot),
+              "system page screenshot is drawn");
+
+        // The rest of the GPI menu, scrolled into view.
+        if (auto *systemFlickable = driver.find("flickable"))
+            systemFlickable->setProperty("contentY", systemFlickable->property("contentHeight").toReal() -
+                                                         systemFlickable->height());
+        const QImage gpiShot = driver.grab();
+        check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
+              "system page screenshot of the GPI menu is drawn");
 
         // The title bar hands the pointer to the window manager only for a drag: taken at a press,
         // it would take the second click of the double-click that maximizes and restores.

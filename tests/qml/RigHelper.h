@@ -155,6 +155,20 @@ public:
         return texts;
     }
 
+    // The switcher answers the next count UART write reports with an error status and runs none.
+    Q_INVOKABLE void refuseUartWrites(int count)
+    {
+        if (const auto device = m_bus.devices.value(kSerial))
+            device->injectFault(KelvaraRig::Fault::ErrorStatus, count, kRefusedStatus, kUartWrite);
+    }
+
+    // Forgets the reports received so far.
+    Q_INVOKABLE void clearReports()
+    {
+        if (const auto device = m_bus.devices.value(kSerial))
+            device->clearLog();
+    }
+
     // Reports received that are not text commands, in hex.
     Q_INVOKABLE QStringList otherReports() const
     {
@@ -184,6 +198,7 @@ private:
     // A UART write report: report ID, sequence, command 0x0A, length, four more bytes, the text.
     static constexpr quint8 kUartWrite = 0x0A;
     static constexpr int kUartData = 8;
+    static constexpr int kRefusedStatus = 2;
     inline static const QString kSerial = QStringLiteral("JNP00042");
 
     Peltrax::Devices::PeltraxDevice *current() const

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Layouts
+import KelvaraModule
+import Kelvara.ApplicationController
+import "SettingCommands.js" as Commands
+
+// GPI: the function of each of the device's two GPI inputs, and the level of its VOUT output.
+ColumnLayout {
+    id: content
+    objectName: "contentGpin"
+
+    // The selected room switcher, null while none is selected.
+    property var device: null
+
+    spacing: 0
+
+    // One row of choices for one device property; each choice is
+    // { text, value, padding, wrap }.
+    component ChoiceRow: RowLayout {
+        id: row
+
+        required property string objectPrefix
+        required property var choices
+        // The device property's value, undefined while no device is selected.
+        required property var current
+        signal chosen(int value)
+
+        Layout.fillWidth: true
+        Layout.preferredHeight: 80
+        Layout.leftMargin: 50
+        spacing: 25
+
+        Repeater {
+            model: row.choices
+
+            ChoiceButton {
+                required property var modelData
+
+                objectName: row.objectPrefix + modelData.value
+                Layout.preferredHeight: 80
+                Layout.minimumWidth: 170
+                Layout.maximumWidth: 200
+                // The text's natural width with its padding, within the bounds above.
+                Layout.preferredWidth: label.implicitWidth
+                text: modelData.text
+                label.textFormat: Text.StyledText
+                label.leftPadding: modelData.padding
+                label.rightPadding: modelData.padding
+                label.wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
+                selected: row.current === modelData.value
+                onTriggered: row.chosen(modelData.value)
+            }
+        }
+
+        // Takes the rest of the row, so the buttons keep their own widths.
+        Item {
+            Layout.fillWidth: true
+        }
+    }
+
+    SubSectionTitle {
+        text: qsTr("GPI1")
+    }
+
+    ChoiceRow {
+        objectPrefix: "gpi1Choice"
+        choices: [
+            { text: qsTr("BYOM mode control"), value: 1, padding: 20, wrap: true },
+            { text: qsTr("USB host control"), value: 2, padding: 20, wrap: true },
+            { text: qsTr("Display-Out video<br/>source control"), value: 3, padding: 20, wrap: true },
+            { text: qsTr("Share-Out video<br/>source control"), value: 4, padding: 20, wrap: true },
+            { text: qsTr("None"), value: 0, padding: 20, wrap: true }
+        ]
+        current: content.device ? content.device.gpin1Mode : undefined
+        onChosen: value => {
+            if (!content.device)
+                return;
+            content.device.gpin1Mode = value;
+            ApplicationController.sendUartCommand(Commands.gpiFunction(1, value));
+        }
+    }
+
+    SubSectionSeparator {
+        pageWidth: content.width
+    }
+
+    SubSectionTitle {
+        text: qsTr("GPI2")
+    }
+
+    ChoiceRow {
+        objectPrefix: "gpi2Choice"
+        choices: [
+            { text: qsTr("BYOM mode control"), value: 1, padding: 20, wrap: true },
+            { text: qsTr("USB host control"), value: 2, padding: 20, wrap: true },
+            { text: qsTr("Display-Out video<br/>source control"), value: 3, padding: 20, wrap: false },
+            { text: qsTr("Share-Out video<br/>source control"), value: 4, padding: 20, wrap: false },
+            { text: qsTr("None"), value: 0, padding: 0, wrap: false }
+        ]
+        current: content.device ? content.device.gpin2Mode : undefined
+        onChosen: value => {
+            if (!content.device)
+                return;
+            content.device.gpin2Mode = value;
+            ApplicationController.sendUartCommand(Commands.gpiFunction(2, value));
+        }
+    }
+
+    SubSectionSeparator {
+        pageWidth: content.width
+    }
+
+    SubSectionTitle {
+        text: qsTr("VOUT")
+    }
+
+    ChoiceRow {
+        objectPrefix: "voutChoice"
+        choices: [
+            { text: qsTr("Controlled by firmware"), value: 0, padding: 10, wrap: false },
+            { text: qsTr("Logic-low"), value: 1, padding: 20, wrap: false },
+            { text: qsTr("Logic-high"), value: 2, padding: 20, wrap: false }
+        ]
+        current: content.device ? content.device.voutLevel : undefined
+        onChosen: value => {
+            if (!content.device)
+                return;
+            content.device.voutLevel = value;
+            ApplicationController.sendUartCommand(Commands.vout(value));
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Layouts
+import KelvaraModule
+import Kelvara.ApplicationController
+import "SettingCommands.js" as Commands
+
+// RS-232: the baud rate of the device's serial port. The box's index is the rate's number.
+ColumnLayout {
+    id: content
+
+    // The selected room switcher, null while none is selected.
+    property var device: null
+
+    spacing: 0
+
+    Text {
+        Layout.leftMargin: Style.subSectionTextLeftMargin
+        Layout.topMargin: 10
+        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        text: qsTr("Baud rate")
+        font.bold: true
+        color: Style.fontColor
+    }
+
+    SettingComboBox {
+        id: baudRateComboBox
+        objectName: "baudRateComboBox"
+        Layout.preferredWidth: 300
+        Layout.preferredHeight: 40
+        Layout.leftMargin: 90
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        model: ["9600", "19200", "38400", "115200"]
+        source: content.device
+        propertyName: "rs232BaudRate"
+        // Without a device the box shows its first entry.
+        noDeviceValue: 0
+        onChosen: index => ApplicationController.sendUartCommand(Commands.baudRate(index))
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Layouts
+import KelvaraModule
+import Kelvara.ApplicationController
+import "SettingCommands.js" as Commands
+
+// SECURITY: the device's Telnet and HTTP servers, each switched on or off.
+RowLayout {
+    id: content
+
+    // The selected room switcher, null while none is selected.
+    property var device: null
+
+    component ServerSwitch: ColumnLayout {
+        id: serverSwitch
+
+        required property string caption
+        required property string objectPrefix
+        // Whether a device is selected and the server is on, or off.
+        required property bool isOn
+        required property bool isOff
+        signal switched(bool on)
+
+        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        spacing: 0
+
+        CaptionBar {
+            Layout.preferredWidth: 300
+            Layout.preferredHeight: 45
+            Layout.leftMargin: 90
+            Layout.topMargin: 10
+            Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+            caption: serverSwitch.caption
+        }
+
+        RowLayout {
+            spacing: 6
+
+            ChoiceButton {
+                objectName: serverSwitch.objectPrefix + "On"
+                Layout.preferredWidth: 147
+                Layout.preferredHeight: 45
+                Layout.leftMargin: 90
+                Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                text: qsTr("On")
+                onOff: true
+                selected: serverSwitch.isOn
+                onTriggered: serverSwitch.switched(true)
+            }
+
+            ChoiceButton {
+                objectName: serverSwitch.objectPrefix + "Off"
+                Layout.preferredWidth: 147
+                Layout.preferredHeight: 45
+                text: qsTr("Off")
+                onOff: true
+                selected: serverSwitch.isOff
+                onTriggered: serverSwitch.switched(false)
+            }
+        }
+    }
+
+    ServerSwitch {
+        caption: qsTr("Telnet connection")
+        objectPrefix: "telnet"
+        isOn: !!content.device && content.device.telnetEnabled
+        isOff: !!content.device && !content.device.telnetEnabled
+        onSwitched: on => {
+            if (!content.device)
+                return;
+            content.device.telnetEnabled = on;
+            ApplicationController.sendUartCommand(Commands.telnet(on));
+        }
+    }
+
+    ServerSwitch {
+        caption: qsTr("HTTP server")
+        objectPrefix: "http"
+        isOn: !!content.device && content.device.httpEnabled
+        isOff: !!content.device && !content.device.httpEnabled
+        onSwitched: on => {
+            if (!content.device)
+                return;
+            content.device.httpEnabled = on;
+            ApplicationController.sendUartCommand(Commands.http(on));
+        }
+    }
+}

@@ -1,0 +1,507 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kelvara
+
+// The SECURITY, NETWORK, RS-232 and GPI menus of the system page over the real controllers, the
+// real details poller and a room switcher on the emulated bus.
+Item {
+    id: main
+    width: 1600
+    height: 1000
+
+    // The window's names that the page reads.
+    property var selectedDevice: ApplicationController.selectedDevice
+
+    DetailsPoller {
+        id: detailsPoller
+        device: ApplicationController.selectedDevice
+    }
+
+    Loader {
+        id: page
+        anchors.fill: parent
+    }
+
+    TextEdit {
+        id: clipboardSource
+        visible: false
+    }
+
+    TestCase {
+        name: "SystemMenus"
+        when: windowShown
+
+        // The switcher's state as the emulator starts: Telnet on, HTTP off, static address,
+        // 115200 baud, GPI1 BYOM mode control, GPI2 display source control, VOUT logic-high.
+        function init() {
+            rig.unplug();
+        }
+
+        function cleanup() {
+            detailsPoller.stop();
+            page.source = "";
+            rig.unplug();
+        }
+
+        // Plugs the switcher, with these STATUS values in place of the emulator's, and selects it.
+        function connect(status) {
+            const device = rig.plug();
+            for (const key in status || {})
+                rig.setStatus(key, status[key]);
+            rig.fetch();
+            ApplicationController.select(0);
+            compare(ApplicationController.selectedDevice, device);
+            // As the window's SYSTEM tab does; pollOnce lets it read again.
+            detailsPoller.stop();
+            rig.clearReports();
+            return device;
+        }
+
+        // The page with one menu open, once its drop-down has grown to its content.
+        function load(menu) {
+            page.setSource("qrc:/SystemSection.qml", { defaultSectionExpanded: menu });
+            tryCompare(page, "status", Loader.Ready);
+            const dropDown = item(["dropDownSecurityControlArea", "dropDownNetworkControlArea",
+                                   "dropDownRs232ControlArea", "dropDownGpinControlArea"][menu - 1]);
+            tryVerify(() => dropDown.height > 10 && dropDown.height === dropDown.children[0].implicitHeight, 2000);
+        }
+
+        function item(name) {
+            const found = findChild(page.item, name);
+            verify(found, name);
+            return found;
+        }
+
+        // Text commands the switcher received, without the queries of a details read.
+        function settings() {
+            return rig.commands().filter(c => !/^(STATUS|EDID \d|HDCPCTL \d)\r\n$/.test(c));
+        }
+
+        // The one command sent since the reports were cleared, as the UART write reports carried it:
+        // pieces of at most 44 characters, then the empty report that closes it.
+        function compareSent(text) {
+            compare(settings(), [text]);
+            const chunks = [];
+            for (let i = 0; i < text.length; i += 44)
+                chunks.push(text.substr(i, 44));
+            chunks.push("");
+            compare(rig.textReports(), chunks);
+        }
+
+        // Lets the window's poller read the details once more, as it does between user actions. The
+        // input 0 HDCP query is a reading's last exchange; its values then reach the device object.
+        function pollOnce() {
+            const finished = () => rig.commands().filter(c => c === "HDCPCTL 0\r\n").length;
+            const before = finished();
+            detailsPoller.start();
+            tryVerify(() => finished() > before, 5000);
+            detailsPoller.stop();
+            wait(20);
+        }
+
+        // Opens the box's list with a click and chooses an entry with the keys, as a user does.
+        function pick(box, index) {
+            mouseClick(box);
+            tryCompare(box.popup, "opened", true);
+            verify(box.activeFocus);
+            while (box.highlightedIndex < index)
+                keyClick(Qt.Key_Down);
+            while (box.highlightedIndex > index)
+                keyClick(Qt.Key_Up);
+            keyClick(Qt.Key_Return);
+            tryCompare(box.popup, "visible", false);
+        }
+
+        function choiceButtons() {
+            const names = ["telnetOn", "telnetOff", "httpOn", "httpOff", "dhcpButton", "staticButton"];
+            for (let v = 0; v <= 4; ++v)
+                names.push("gpi1Choice" + v, "gpi2Choice" + v);
+            for (let v = 0; v <= 2; ++v)
+                names.push("voutChoice" + v);
+            return names;
+        }
+
+        function test_buttonSends_data() {
+            const product = d => d.details.product;
+            return [
+                { tag: "telnet off", menu: 1, name: "telnetOff", label: "Off", target: d => d, property: "telnetEnabled", signal: "telnetEnabledChanged", value: false, text: "TELNETEN 0\r\n" },
+                { tag: "http on", menu: 1, name: "httpOn", label: "On", target: d => d, property: "httpEnabled", signal: "httpEnabledChanged", value: true, text: "HTTPEN 1\r\n" },
+                { tag: "dhcp", menu: 2, name: "dhcpButton", label: "DHCP", target: product, property: "IPMode", signal: "ipModeChanged", value: 1, text: "NETWORK dhcp\r\n" },
+                { tag: "gpi1 usb host", menu: 4, name: "gpi1Choice2", label: "USB host control", target: d => d, property: "gpin1Mode", signal: "gpin1ModeChanged", value: 2, text: "GPICFG 1 0 2\r\n" },
+                { tag: "gpi1 display source", menu: 4, name: "gpi1Choice3", label: "Display-Out video<br/>source control", target: d => d, property: "gpin1Mode", signal: "gpin1ModeChanged", value: 3, text: "GPICFG 1 0 3\r\n" },
+                { tag: "gpi1 none", menu: 4, name: "gpi1Choice0", label: "None", target: d => d, property: "gpin1Mode", signal: "gpin1ModeChanged", value: 0, text: "GPICFG 1 0 0\r\n" },
+                { tag: "gpi2 byom", menu: 4, name: "gpi2Choice1", label: "BYOM mode control", target: d => d, property: "gpin2Mode", signal: "gpin2ModeChanged", value: 1, text: "GPICFG 2 0 1\r\n" },
+                { tag: "gpi2 share source", menu: 4, name: "gpi2Choice4", label: "Share-Out video<br/>source control", target: d => d, property: "gpin2Mode", signal: "gpin2ModeChanged", value: 4, text: "GPICFG 2 0 4\r\n" },
+                { tag: "vout firmware", menu: 4, name: "voutChoice0", label: "Controlled by firmware", target: d => d, property: "voutLevel", signal: "voutLevelChanged", value: 0, text: "VOUT 0\r\n" },
+                { tag: "vout low", menu: 4, name: "voutChoice1", label: "Logic-low", target: d => d, property: "voutLevel", signal: "voutLevelChanged", value: 1, text: "VOUT 1\r\n" }
+            ];
+        }
+
+        // A click writes the property (before the command leaves), sends one command, and the
+        // device's next reading reports the same value.
+        function test_buttonSends(data) {
+            const device = connect();
+            load(data.menu);
+            const button = item(data.name);
+            compare(button.text, data.label);
+            verify(!button.selected);
+            const target = data.target(device);
+            let sentAtWrite = -1;
+            const onWrite = () => sentAtWrite = settings().length;
+            target[data.signal].connect(onWrite);
+            mouseClick(button);
+            target[data.signal].disconnect(onWrite);
+            compare(sentAtWrite, 0);
+            compare(target[data.property], data.value);
+            verify(button.selected);
+            compareSent(data.text);
+
+            pollOnce();
+            compare(target[data.property], data.value);
+            verify(button.selected);
+            compare(settings(), [data.text]);
+        }
+
+        function test_currentChoiceSendsAgain_data() {
+            return [
+                { tag: "telnet on", menu: 1, name: "telnetOn", signal: "telnetEnabledChanged", text: "TELNETEN 1\r\n" },
+                { tag: "http off", menu: 1, name: "httpOff", signal: "httpEnabledChanged", text: "HTTPEN 0\r\n" },
+                { tag: "gpi1 byom", menu: 4, name: "gpi1Choice1", signal: "gpin1ModeChanged", text: "GPICFG 1 0 1\r\n" },
+                { tag: "vout high", menu: 4, name: "voutChoice2", signal: "voutLevelChanged", text: "VOUT 2\r\n" }
+            ];
+        }
+
+        function test_currentChoiceSendsAgain(data) {
+            const device = connect();
+            load(data.menu);
+            const button = item(data.name);
+            verify(button.selected);
+            let changes = 0;
+            const onChange = () => ++changes;
+            device[data.signal].connect(onChange);
+            mouseClick(button);
+            mouseClick(button);
+            device[data.signal].disconnect(onChange);
+            compare(changes, 0);
+            verify(button.selected);
+            compare(settings(), [data.text, data.text]);
+        }
+
+        function test_refusedCommand_data() {
+            return [
+                { tag: "gpi button", menu: 4, act: () => mouseClick(item("gpi2Choice0")), shown: () => item("gpi2Choice0").selected, value: d => d.gpin2Mode, written: 0, reported: 3 },
+                { tag: "telnet button", menu: 1, act: () => mouseClick(item("telnetOff")), shown: () => item("telnetOff").selected, value: d => d.telnetEnabled, written: false, reported: true },
+                { tag: "baud rate box", menu: 3, act: () => pick(item("baudRateComboBox"), 0), shown: () => item("baudRateComboBox").displayText === "9600", value: d => d.rs232BaudRate, written: 0, reported: 3 }
+            ];
+        }
+
+        // A command the switcher refuses leaves the written value on screen, without a message,
+        // until the next reading brings the device's own value back.
+        function test_refusedCommand(data) {
+            const device = connect();
+            load(data.menu);
+            rig.refuseUartWrites(1);
+            data.act();
+            compare(data.value(device), data.written);
+            verify(data.shown());
+            compare(settings(), []);
+            pollOnce();
+            compare(data.value(device), data.reported);
+            verify(!data.shown());
+        }
+
+        // A press in one row or column never moves another's highlight.
+        function test_rowsAreIndependent() {
+            connect();
+            load(1);
+            mouseClick(item("httpOn"));
+            verify(item("telnetOn").selected);
+            verify(!item("telnetOff").selected);
+            page.source = "";
+            load(4);
+            mouseClick(item("gpi1Choice3"));
+            verify(item("gpi2Choice3").selected);
+            verify(item("gpi1Choice3").selected);
+            verify(!item("gpi1Choice1").selected);
+            verify(item("voutChoice2").selected);
+            compare(settings(), ["HTTPEN 1\r\n", "GPICFG 1 0 3\r\n"]);
+        }
+
+        function test_gpiValueWithoutButton() {
+            connect({ GPI1FUNCTION: "7" });
+            load(4);
+            for (let v = 0; v <= 4; ++v) {
+                verify(!item("gpi1Choice" + v).selected);
+                compare(item("gpi2Choice" + v).selected, v === 3);
+            }
+            mouseClick(item("gpi1Choice4"));
+            verify(item("gpi1Choice4").selected);
+            compare(settings(), ["GPICFG 1 0 4\r\n"]);
+        }
+
+        function test_gpiButtonSizes() {
+            connect();
+            load(4);
+            for (const prefix of ["gpi1Choice", "gpi2Choice", "voutChoice"]) {
+                for (let v = 0; v <= (prefix === "voutChoice" ? 2 : 4); ++v) {
+                    const button = item(prefix + v);
+                    compare(button.height, 80);
+                    verify(button.width >= 170 && button.width <= 200, prefix + v + " is " + button.width + " wide");
+                }
+            }
+            // "None" stands last in its row.
+            verify(item("gpi1Choice0").x > item("gpi1Choice4").x);
+        }
+
+        function test_baudRatePick_data() {
+            return [
+                { tag: "9600", index: 0, text: "BAUDRATE 0\r\n" },
+                { tag: "19200", index: 1, text: "BAUDRATE 1\r\n" },
+                { tag: "38400", index: 2, text: "BAUDRATE 2\r\n" }
+            ];
+        }
+
+        // The rate's number is sent, not the rate.
+        function test_baudRatePick(data) {
+            const device = connect();
+            load(3);
+            const box = item("baudRateComboBox");
+            compare(box.displayText, "115200");
+            let sentAtWrite = -1;
+            const onWrite = () => sentAtWrite = settings().length;
+            device.rs232BaudRateChanged.connect(onWrite);
+            pick(box, data.index);
+            device.rs232BaudRateChanged.disconnect(onWrite);
+            compare(sentAtWrite, 0);
+            compare(device.rs232BaudRate, data.index);
+            compare(box.displayText, data.tag);
+            compareSent(data.text);
+
+            pollOnce();
+            compare(device.rs232BaudRate, data.index);
+            compare(box.displayText, data.tag);
+            compare(settings(), [data.text]);
+        }
+
+        // Only the user's choice of another rate sends: not the rate already shown, and not a
+        // reading that moves the box while it holds the focus from the user's last pick.
+        function test_baudRateSendsOnlyTheUsersChange() {
+            const device = connect();
+            load(3);
+            const box = item("baudRateComboBox");
+            pick(box, 3);
+            compare(settings(), []);
+            pick(box, 1);
+            verify(box.activeFocus);
+            rig.setStatus("BAUDRATE", "2");
+            rig.fetch();
+            compare(box.currentIndex, 2);
+            compare(box.displayText, "38400");
+            compare(settings(), ["BAUDRATE 1\r\n"]);
+        }
+
+        function test_baudRateWithoutEntry() {
+            connect({ BAUDRATE: "9" });
+            load(3);
+            const box = item("baudRateComboBox");
+            compare(box.displayText, "");
+            pick(box, 3);
+            compare(settings(), ["BAUDRATE 3\r\n"]);
+        }
+
+        function test_loadingAndReadingsSendNothing_data() {
+            return [
+                { tag: "security", menu: 1 },
+                { tag: "network", menu: 2 },
+                { tag: "rs-232", menu: 3 },
+                { tag: "gpi", menu: 4 }
+            ];
+        }
+
+        function test_loadingAndReadingsSendNothing(data) {
+            connect();
+            load(data.menu);
+            for (const [key, value] of [["TELNETEN", "0"], ["HTTPEN", "1"], ["DHCP", "1"], ["BAUDRATE", "0"],
+                                        ["GPI1FUNCTION", "4"], ["GPI2FUNCTION", "0"], ["VOUT", "1"]])
+                rig.setStatus(key, value);
+            rig.fetch();
+            pollOnce();
+            compare(settings(), []);
+        }
+
+        function test_lineBreakInAFieldSendsOneCommand_data() {
+            return [
+                { tag: "pasted into the address", field: "staticIpMenuIpTextField", paste: true, text: "NETWORK static 1.2.3.4RSTR 255.255.255.0 192.168.1.1\r\n" },
+                { tag: "inserted into the mask", field: "staticIpMenuMaskTextField", paste: false, text: "NETWORK static 192.168.1.20 1.2.3.4RSTR 192.168.1.1\r\n" },
+                { tag: "inserted into the gateway", field: "staticIpMenuGatewayTextField", paste: false, text: "NETWORK static 192.168.1.20 255.255.255.0 1.2.3.4RSTR\r\n" }
+            ];
+        }
+
+        // A line break in a field cannot end the command early and start a second one.
+        function test_lineBreakInAFieldSendsOneCommand(data) {
+            const device = connect();
+            load(2);
+            const field = item(data.field);
+            field.forceActiveFocus();
+            field.selectAll();
+            if (data.paste) {
+                clipboardSource.text = "1.2.3.4\r\nRSTR";
+                clipboardSource.selectAll();
+                clipboardSource.copy();
+                field.paste();
+                verify(/^1\.2\.3\.4\r?\nRSTR$/.test(field.text), JSON.stringify(field.text));
+            } else {
+                field.remove(0, field.length);
+                field.insert(0, "1.2.3.4\r\nRSTR");
+                compare(field.text, "1.2.3.4\r\nRSTR");
+            }
+            mouseClick(item("saveButton"));
+            compareSent(data.text);
+            compare(device.details.product.IPMode, 0);
+        }
+
+        function test_saveSendsTheFieldsAsTyped_data() {
+            return [
+                { tag: "new address", ip: "10.0.0.7", mask: "255.0.0.0", gateway: "10.0.0.1", text: "NETWORK static 10.0.0.7 255.0.0.0 10.0.0.1\r\n", shown: "10.0.0.7" },
+                { tag: "all empty", ip: "", mask: "", gateway: "", text: "NETWORK static   \r\n", shown: "" },
+                { tag: "no address", ip: "router", mask: "255.255.255.0", gateway: "", text: "NETWORK static router 255.255.255.0 \r\n", shown: "" }
+            ];
+        }
+
+        function test_saveSendsTheFieldsAsTyped(data) {
+            const device = connect({ DHCP: "1" });
+            load(2);
+            verify(item("dhcpButton").selected);
+            verify(!item("staticIpMenu").visible);
+            mouseClick(item("staticButton"));
+            // The form shows the device's values; nothing is written or sent yet.
+            verify(item("staticIpMenu").visible);
+            verify(!item("dhcpIpMenu").visible);
+            verify(item("dhcpButton").selected);
+            compare(item("staticIpMenuIpTextField").text, "192.168.1.20");
+            compare(item("staticIpMenuMaskTextField").text, "255.255.255.0");
+            compare(item("staticIpMenuGatewayTextField").text, "192.168.1.1");
+            compare(settings(), []);
+
+            item("staticIpMenuIpTextField").text = data.ip;
+            item("staticIpMenuMaskTextField").text = data.mask;
+            item("staticIpMenuGatewayTextField").text = data.gateway;
+            mouseClick(item("saveButton"));
+            compare(device.details.product.IPMode, 0);
+            verify(item("staticButton").selected);
+            compareSent(data.text);
+            pollOnce();
+            compare(device.details.product.IPMode, 0);
+            compare(device.details.product.IPAddress, data.shown);
+            verify(item("staticIpMenu").visible);
+        }
+
+        function test_dhcpShowsTheHeldAddress() {
+            const device = connect();
+            load(2);
+            verify(item("staticButton").selected);
+            verify(item("staticIpMenu").visible);
+            verify(!item("dhcpIpMenu").visible);
+            mouseClick(item("dhcpButton"));
+            verify(item("dhcpButton").selected);
+            verify(!item("staticIpMenu").visible);
+            verify(item("dhcpIpMenu").visible);
+            compare(item("dhcpIpAddress").text, "192.168.1.20");
+            compare(item("dhcpSubnetMask").text, "255.255.255.0");
+            compare(item("dhcpGateway").text, "192.168.1.1");
+            compareSent("NETWORK dhcp\r\n");
+
+            // After a press the IP mode moves the highlight, not the form.
+            rig.setStatus("DHCP", "0");
+            rig.fetch();
+            verify(item("staticButton").selected);
+            verify(item("dhcpIpMenu").visible);
+            verify(!item("staticIpMenu").visible);
+        }
+
+        // Typed texts stay until the device announces a new value for their field; the mask and the
+        // gateway share one announcement.
+        function test_typedTextsFollowTheDevice() {
+            connect();
+            load(2);
+            const ip = item("staticIpMenuIpTextField");
+            const mask = item("staticIpMenuMaskTextField");
+            const gateway = item("staticIpMenuGatewayTextField");
+            for (const [field, text] of [[ip, "10.1.1.1"], [mask, "255.0.0.0"], [gateway, "10.1.1.254"]]) {
+                field.forceActiveFocus();
+                field.selectAll();
+                keyClick(Qt.Key_Delete);
+                for (const c of text)
+                    keyClick(c);
+                compare(field.text, text);
+            }
+            mouseClick(item("dhcpButton"));
+            mouseClick(item("staticButton"));
+            compare(ip.text, "10.1.1.1");
+            compare(gateway.text, "10.1.1.254");
+            rig.setStatus("GATEWAY", "192.168.1.254");
+            rig.fetch();
+            compare(ip.text, "10.1.1.1");
+            compare(mask.text, "255.255.255.0");
+            compare(gateway.text, "192.168.1.254");
+        }
+
+        function test_withoutSelectedDevice_data() {
+            return [
+                { tag: "security", menu: 1 },
+                { tag: "network", menu: 2 },
+                { tag: "rs-232", menu: 3 },
+                { tag: "gpi", menu: 4 }
+            ];
+        }
+
+        // A listed switcher that is not selected: nothing shows as its state, and no control
+        // writes it or sends to it.
+        function test_withoutSelectedDevice(data) {
+            const device = rig.plug();
+            rig.fetch();
+            rig.clearReports();
+            compare(ApplicationController.selectedDevice, null);
+            load(data.menu);
+            for (const name of choiceButtons())
+                verify(!item(name).selected, name);
+            if (data.menu === 2) {
+                verify(!item("staticIpMenu").visible);
+                verify(!item("dhcpIpMenu").visible);
+            }
+            compare(item("baudRateComboBox").displayText, "9600");
+
+            const before = [device.telnetEnabled, device.httpEnabled, device.details.product.IPMode,
+                            device.rs232BaudRate, device.gpin1Mode, device.gpin2Mode, device.voutLevel];
+            if (data.menu === 3) {
+                pick(item("baudRateComboBox"), 2);
+            } else {
+                for (const name of choiceButtons().concat(["saveButton"])) {
+                    const button = item(name);
+                    if (button.visible)
+                        mouseClick(button);
+                }
+            }
+            compare([device.telnetEnabled, device.httpEnabled, device.details.product.IPMode,
+                     device.rs232BaudRate, device.gpin1Mode, device.gpin2Mode, device.voutLevel], before);
+            compare(rig.textReports(), []);
+            for (const name of choiceButtons())
+                verify(!item(name).selected, name);
+        }
+
+        // "DHCP" and "Static" still switch the form, which then has empty texts.
+        function test_formsWithoutSelectedDevice() {
+            load(2);
+            mouseClick(item("staticButton"));
+            verify(item("staticIpMenu").visible);
+            compare(item("staticIpMenuIpTextField").text, "");
+            compare(item("staticIpMenuMaskTextField").text, "");
+            compare(item("staticIpMenuGatewayTextField").text, "");
+            mouseClick(item("dhcpButton"));
+            verify(item("dhcpIpMenu").visible);
+            verify(!item("staticIpMenu").visible);
+            compare(item("dhcpIpAddress").text, "");
+        }
+    }
+}
