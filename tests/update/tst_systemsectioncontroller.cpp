@@ -268,6 +268,10 @@ void SystemSectionControllerTest::retryPreventingError()
 
     UpdateRig rig;
     controller.setDevice(rig.device.get());
+    QCOMPARE(controller.getRetryPreventingError(),
+             QStringLiteral("This device cannot be updated with a firmware package."));
+    DeviceUpdaterFactory factory;
+    controller.setUpdaterFactory(&factory);
     QCOMPARE(controller.getRetryPreventingError(), QString());
     rig.device->setConnectionState(ConnectionState(1));
     QCOMPARE(controller.getRetryPreventingError(), notConnected);
