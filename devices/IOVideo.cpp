@@ -1,5 +1,7 @@
 #include "IOVideo.h"
 
+#include "WriteGeneration.h"
+
 #include <QMetaEnum>
 
 namespace Peltrax::DeviceDetail {
@@ -92,12 +94,24 @@ int IOVideo::HDCPSettingValue() const
 
 void IOVideo::EDIDModeValueSet(int value)
 {
+    m_edidModeWritten = Devices::WriteGeneration::next();
     m_video.EDIDMode = static_cast<qint16>(value);
 }
 
 void IOVideo::HDCPSettingValueSet(int value)
 {
+    m_hdcpSettingWritten = Devices::WriteGeneration::next();
     m_video.HDCPSetting = static_cast<qint16>(value);
+}
+
+quint64 IOVideo::edidModeWritten() const
+{
+    return m_edidModeWritten;
+}
+
+quint64 IOVideo::hdcpSettingWritten() const
+{
+    return m_hdcpSettingWritten;
 }
 
 void IOVideo::setEDIDMode(short mode)

@@ -91,6 +91,9 @@ public:
     int HDCPSettingValue() const;
     void EDIDModeValueSet(int value);
     void HDCPSettingValueSet(int value);
+    // Write generations of the last EDIDModeValueSet and HDCPSettingValueSet; 0 when none.
+    quint64 edidModeWritten() const;
+    quint64 hdcpSettingWritten() const;
     void setEDIDMode(short mode);
     void setInputVideoHDCPMode(const QString &mode);
     QString HDCPMode() const;
@@ -141,6 +144,8 @@ private:
     VideoDirection m_direction = INPUT;
     int m_selectedVideoResolution = 0;
     int m_selectedVideoFormat = 0;
+    quint64 m_edidModeWritten = 0;
+    quint64 m_hdcpSettingWritten = 0;
 };
 
 } // namespace Peltrax::DeviceDetail

@@ -1,6 +1,7 @@
 #include "PeltraxJuniper.h"
 
 #include "DeviceRegistrar.h"
+#include "WriteGeneration.h"
 
 #include <QMutexLocker>
 #include <QPointer>
@@ -84,6 +85,7 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abor
 {
     const auto aborted = [abort] { return abort && *abort; };
     Reading reading;
+    reading.generation = WriteGeneration::current();
     {
         QMutexLocker lock(&transactionLock());
         readStatus(reading, abort);
@@ -174,10 +176,18 @@ void PeltraxJuniper::apply(const Reading &reading)
     for (const auto &line : reading.lines) {
         const int index = videoIndex(line.key);
         if (index >= 0) {
-            videos[index]->setVideo(videoKeys[index].input < 0 ? IOVideo::OUTPUT : IOVideo::INPUT,
-                                    reading.video[index]);
+            IOVideo *video = videos[index];
+            IOVideo::VideoInfo info = reading.video[index];
+            // A mode or setting chosen since the reading began stays.
+            if (video->edidModeWritten() > reading.generation) {
+                info.EDIDMode = static_cast<qint16>(video->EDIDModeValue());
+            }
+            if (video->hdcpSettingWritten() > reading.generation) {
+                info.HDCPSetting = static_cast<qint16>(video->HDCPSettingValue());
+            }
+            video->setVideo(videoKeys[index].input < 0 ? IOVideo::OUTPUT : IOVideo::INPUT, info);
         } else {
-            applyLine(line);
+            applyLine(line, reading.generation);
         }
     }
     auto *product = getDetails()->product();
@@ -190,12 +200,18 @@ void PeltraxJuniper::apply(const Reading &reading)
     firmware->setUSBControllerVersion(reading.usbControllerMajor, reading.usbControllerMinor);
 }
 
-void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line)
+void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation)
 {
+    using ProductSetting = DeviceDetail::Product::Setting;
     auto *product = getDetails()->product();
     auto *firmware = getDetails()->firmware();
     const QString &key = line.key;
     const short number = UARTTextProtocol::toNumber(line.value);
+    // Whether no setter wrote the setting since the reading began.
+    const auto fresh = [this, generation](Setting setting) { return m_lastWrite[setting] <= generation; };
+    const auto productFresh = [product, generation](ProductSetting setting) {
+        return product->lastWrite(setting) <= generation;
+    };
     if (key == QLatin1String("MAJOR")) {
         firmware->setMajorVersion(number);
     } else if (key == QLatin1String("MINOR")) {
@@ -206,7 +222,9 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line)
             product->setMACAddress(mac.data());
         }
     } else if (key == QLatin1String("DHCP")) {
-        product->setIPMode(number);
+        if (productFresh(ProductSetting::IPMode)) {
+            product->setIPMode(number);
+        }
     } else if (key == QLatin1String("IP")) {
         product->setIPAddress(UARTTextProtocol::parseIPDetail(line.value).data());
     } else if (key == QLatin1String("SUBNET")) {
@@ -214,43 +232,84 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line)
     } else if (key == QLatin1String("GATEWAY")) {
         product->setIPGateway(UARTTextProtocol::parseIPDetail(line.value).data());
     } else if (key == QLatin1String("OPMODE")) {
-        product->setOperationMode(number);
+        if (productFresh(ProductSetting::OperationMode)) {
+            product->setOperationMode(number);
+        }
     } else if (key == QLatin1String("USBHOST")) {
-        product->setActifUSBHost(number);
+        if (productFresh(ProductSetting::USBHost)) {
+            product->setActifUSBHost(number);
+        }
     } else if (key == QLatin1String("DISPLAYSRC")) {
-        product->setSelectedDisplaySource(number);
+        if (productFresh(ProductSetting::DisplaySource)) {
+            product->setSelectedDisplaySource(number);
+        }
     } else if (key == QLatin1String("SHARESRC")) {
-        product->setSelectedShareSource(number);
+        if (productFresh(ProductSetting::ShareSource)) {
+            product->setSelectedShareSource(number);
+        }
     } else if (key == QLatin1String("USBHOSTSWMODE")) {
-        product->setUSBSwitchingMode(number);
+        if (productFresh(ProductSetting::USBHostSwitchingMode)) {
+            product->setUSBSwitchingMode(number);
+        }
     } else if (key == QLatin1String("DISPLAYSWMODE")) {
-        product->setDisplaySwitchingMode(number);
+        if (productFresh(ProductSetting::DisplaySwitchingMode)) {
+            product->setDisplaySwitchingMode(number);
+        }
     } else if (key == QLatin1String("SHARESWMODE")) {
-        product->setShareSwitchingMode(number);
+        if (productFresh(ProductSetting::ShareSwitchingMode)) {
+            product->setShareSwitchingMode(number);
+        }
     } else if (key == QLatin1String("USBC4K60EN")) {
-        product->setUSBCPortSpeed(number);
+        if (productFresh(ProductSetting::USBCSpeed)) {
+            product->setUSBCPortSpeed(number);
+        }
     } else if (key == QLatin1String("TELNETEN")) {
-        setTelnetEnabled(number != 0);
+        if (fresh(TELNET)) {
+            store(this, m_telnetEnabled, number != 0, &PeltraxJuniper::telnetEnabledChanged);
+        }
     } else if (key == QLatin1String("HTTPEN")) {
-        setHttpEnabled(number != 0);
+        if (fresh(HTTP)) {
+            store(this, m_httpEnabled, number != 0, &PeltraxJuniper::httpEnabledChanged);
+        }
     } else if (key == QLatin1String("GPI1FUNCTION")) {
-        setGpin1Mode(GpinMode(number));
+        if (fresh(GPIN1)) {
+            store(this, m_gpin1Mode, GpinMode(number), &PeltraxJuniper::gpin1ModeChanged);
+        }
     } else if (key == QLatin1String("GPI2FUNCTION")) {
-        setGpin2Mode(GpinMode(number));
+        if (fresh(GPIN2)) {
+            store(this, m_gpin2Mode, GpinMode(number), &PeltraxJuniper::gpin2ModeChanged);
+        }
     } else if (key == QLatin1String("VOUT")) {
-        setVoutLevel(VoutLevel(number));
+        if (fresh(VOUT)) {
+            store(this, m_voutLevel, VoutLevel(number), &PeltraxJuniper::voutLevelChanged);
+        }
     } else if (key == QLatin1String("BAUDRATE")) {
-        setRs232BaudRate(Rs232BaudRate(number));
+        if (fresh(BAUDRATE)) {
+            store(this, m_rs232BaudRate, Rs232BaudRate(number), &PeltraxJuniper::rs232BaudRateChanged);
+        }
     } else if (key == QLatin1String("USBDEVEN0")) {
-        setRoompcDevVbusEnable(VbusBitmask(number));
+        if (fresh(VBUS_ROOMPC)) {
+            store(this, m_roompcDevVbusEnable, VbusBitmask(number),
+                  &PeltraxJuniper::roompcDevVbusEnableChanged);
+        }
     } else if (key == QLatin1String("USBDEVEN1")) {
-        setUsbcDevVbusEnable(VbusBitmask(number));
+        if (fresh(VBUS_USBC)) {
+            store(this, m_usbcDevVbusEnable, VbusBitmask(number), &PeltraxJuniper::usbcDevVbusEnableChanged);
+        }
     } else if (key == QLatin1String("USBDEVEN2")) {
-        setLaptopDevVbusEnable(VbusBitmask(number));
+        if (fresh(VBUS_LAPTOP)) {
+            store(this, m_laptopDevVbusEnable, VbusBitmask(number),
+                  &PeltraxJuniper::laptopDevVbusEnableChanged);
+        }
     } else if (key == QLatin1String("USBDEVEN3")) {
-        setNoHostDevVbusEnable(VbusBitmask(number));
+        if (fresh(VBUS_NO_HOST)) {
+            store(this, m_noHostDevVbusEnable, VbusBitmask(number),
+                  &PeltraxJuniper::noHostDevVbusEnableChanged);
+        }
     } else if (key == QLatin1String("AUTOHDMICECPWR")) {
-        setAutoHdmiCecPwr(number != 0);
+        if (fresh(AUTO_CEC_POWER)) {
+            store(this, m_autoHdmiCecPwr, number != 0, &PeltraxJuniper::autoHdmiCecPwrChanged);
+        }
     }
 }
 
@@ -359,56 +418,67 @@ bool PeltraxJuniper::autoHdmiCecPwr() const
 
 void PeltraxJuniper::setTelnetEnabled(bool enabled)
 {
+    m_lastWrite[TELNET] = WriteGeneration::next();
     store(this, m_telnetEnabled, enabled, &PeltraxJuniper::telnetEnabledChanged);
 }
 
 void PeltraxJuniper::setHttpEnabled(bool enabled)
 {
+    m_lastWrite[HTTP] = WriteGeneration::next();
     store(this, m_httpEnabled, enabled, &PeltraxJuniper::httpEnabledChanged);
 }
 
 void PeltraxJuniper::setGpin1Mode(GpinMode mode)
 {
+    m_lastWrite[GPIN1] = WriteGeneration::next();
     store(this, m_gpin1Mode, mode, &PeltraxJuniper::gpin1ModeChanged);
 }
 
 void PeltraxJuniper::setGpin2Mode(GpinMode mode)
 {
+    m_lastWrite[GPIN2] = WriteGeneration::next();
     store(this, m_gpin2Mode, mode, &PeltraxJuniper::gpin2ModeChanged);
 }
 
 void PeltraxJuniper::setVoutLevel(VoutLevel level)
 {
+    m_lastWrite[VOUT] = WriteGeneration::next();
     store(this, m_voutLevel, level, &PeltraxJuniper::voutLevelChanged);
 }
 
 void PeltraxJuniper::setRs232BaudRate(Rs232BaudRate rate)
 {
+    m_lastWrite[BAUDRATE] = WriteGeneration::next();
     store(this, m_rs232BaudRate, rate, &PeltraxJuniper::rs232BaudRateChanged);
 }
 
 void PeltraxJuniper::setRoompcDevVbusEnable(VbusBitmask mask)
 {
+    m_lastWrite[VBUS_ROOMPC] = WriteGeneration::next();
     store(this, m_roompcDevVbusEnable, mask, &PeltraxJuniper::roompcDevVbusEnableChanged);
 }
 
 void PeltraxJuniper::setUsbcDevVbusEnable(VbusBitmask mask)
 {
+    m_lastWrite[VBUS_USBC] = WriteGeneration::next();
     store(this, m_usbcDevVbusEnable, mask, &PeltraxJuniper::usbcDevVbusEnableChanged);
 }
 
 void PeltraxJuniper::setLaptopDevVbusEnable(VbusBitmask mask)
 {
+    m_lastWrite[VBUS_LAPTOP] = WriteGeneration::next();
     store(this, m_laptopDevVbusEnable, mask, &PeltraxJuniper::laptopDevVbusEnableChanged);
 }
 
 void PeltraxJuniper::setNoHostDevVbusEnable(VbusBitmask mask)
 {
+    m_lastWrite[VBUS_NO_HOST] = WriteGeneration::next();
     store(this, m_noHostDevVbusEnable, mask, &PeltraxJuniper::noHostDevVbusEnableChanged);
 }
 
 void PeltraxJuniper::setAutoHdmiCecPwr(bool enabled)
 {
+    m_lastWrite[AUTO_CEC_POWER] = WriteGeneration::next();
     store(this, m_autoHdmiCecPwr, enabled, &PeltraxJuniper::autoHdmiCecPwrChanged);
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QObject>
 
+#include <array>
+
 namespace Peltrax::Devices {
 
 // The room switcher (product IDs 0x21 and 0xFE): read with one STATUS text exchange and the per-input
@@ -148,6 +150,25 @@ private:
         short boardRevision = -1;
         short usbControllerMajor = -1;
         short usbControllerMinor = -1;
+        // The write generation when the reading began: later writes of a setting win over it.
+        quint64 generation = 0;
+    };
+
+    // The device's own settings, each stamped by its setter.
+    enum Setting : int
+    {
+        TELNET,
+        HTTP,
+        GPIN1,
+        GPIN2,
+        VOUT,
+        BAUDRATE,
+        VBUS_ROOMPC,
+        VBUS_USBC,
+        VBUS_LAPTOP,
+        VBUS_NO_HOST,
+        AUTO_CEC_POWER,
+        SETTING_COUNT
     };
 
     bool readStatus(Reading &reading, const std::atomic_bool *abort);
@@ -156,7 +177,7 @@ private:
                                                         const std::atomic_bool *abort);
     short getIOVideoHDCPSetting(const QString &query, const std::atomic_bool *abort);
     void apply(const Reading &reading);
-    void applyLine(const UARTTextProtocol::StatusLine &line);
+    void applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation);
 
     DeviceDetail::IOVideo *m_usbcDpVideoInput;
     DeviceDetail::IOVideo *m_laptopHdmiVideoInput;
@@ -174,6 +195,7 @@ private:
     VbusBitmask m_laptopDevVbusEnable = VBUS_NONE;
     VbusBitmask m_noHostDevVbusEnable = VBUS_NONE;
     bool m_autoHdmiCecPwr = false;
+    std::array<quint64, SETTING_COUNT> m_lastWrite{};
 };
 
 } // namespace Peltrax::Devices

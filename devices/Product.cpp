@@ -1,5 +1,7 @@
 #include "Product.h"
 
+#include "WriteGeneration.h"
+
 #include <QtDebug>
 
 namespace Peltrax::DeviceDetail {
@@ -327,6 +329,22 @@ QString Product::type() const
     return m_type;
 }
 
+quint64 Product::lastWrite(Setting setting) const
+{
+    return m_lastWrite[static_cast<int>(setting)];
+}
+
+void Product::stamp(Setting setting)
+{
+    m_lastWrite[static_cast<int>(setting)] = Devices::WriteGeneration::next();
+}
+
+void Product::writeIPMode(short mode)
+{
+    stamp(Setting::IPMode);
+    setIPMode(mode);
+}
+
 unsigned short Product::vendorID() const
 {
     return m_vendorID;
@@ -339,6 +357,7 @@ int Product::usbHostValue() const
 
 void Product::setUsbHostValue(int value)
 {
+    stamp(Setting::USBHost);
     store(this, m_usbHost, value, &Product::usbHostChanged);
 }
 
@@ -349,6 +368,7 @@ int Product::selectedDisplaySourceValue() const
 
 void Product::setSelectedDisplaySourceValue(int value)
 {
+    stamp(Setting::DisplaySource);
     store(this, m_selectedDisplaySource, value, &Product::selectedDisplaySourceChanged);
 }
 
@@ -359,6 +379,7 @@ int Product::selectedShareSourceValue() const
 
 void Product::setSelectedShareSourceValue(int value)
 {
+    stamp(Setting::ShareSource);
     store(this, m_selectedShareSource, value, &Product::selectedShareSourceChanged);
 }
 
@@ -369,6 +390,7 @@ int Product::operationModeValue() const
 
 void Product::setOperationModeValue(int value)
 {
+    stamp(Setting::OperationMode);
     store(this, m_operationMode, value, &Product::operationModeChanged);
 }
 
@@ -379,6 +401,7 @@ int Product::usbHostSwitchingModeValue() const
 
 void Product::setUsbHostSwitchingModeValue(int value)
 {
+    stamp(Setting::USBHostSwitchingMode);
     store(this, m_usbHostSwitchingMode, value, &Product::USBHostSwitchingModeChanged);
 }
 
@@ -389,6 +412,7 @@ int Product::displaySwitchingModeValue() const
 
 void Product::setDisplaySwitchingModeValue(int value)
 {
+    stamp(Setting::DisplaySwitchingMode);
     store(this, m_displaySwitchingMode, value, &Product::displaySwitchingModeChanged);
 }
 
@@ -399,6 +423,7 @@ int Product::shareSwitchingModeValue() const
 
 void Product::setShareSwitchingModeValue(int value)
 {
+    stamp(Setting::ShareSwitchingMode);
     store(this, m_shareSwitchingMode, value, &Product::shareSwitchingModeChanged);
 }
 
@@ -409,6 +434,7 @@ int Product::usbcSpeedValue() const
 
 void Product::setUsbcSpeedValue(int value)
 {
+    stamp(Setting::USBCSpeed);
     store(this, m_usbcSpeed, value, &Product::USBCSpeedChanged);
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+
 namespace Peltrax::DeviceDetail {
 
 // Identity, network address and (room switcher) switching configuration of a device. Each setting has
@@ -20,7 +22,7 @@ class CORVANE_EXPORT Product : public QObject
     Q_PROPERTY(QString productID READ productID CONSTANT)
     Q_PROPERTY(QString IPGateway READ getIPGateway NOTIFY ipDetailChanged)
     Q_PROPERTY(QString IPSubnetMask READ getIPSubnetMask NOTIFY ipDetailChanged)
-    Q_PROPERTY(short IPMode READ getIPMode WRITE setIPMode NOTIFY ipModeChanged)
+    Q_PROPERTY(short IPMode READ getIPMode WRITE writeIPMode NOTIFY ipModeChanged)
     Q_PROPERTY(QString USBHost READ getActifUSBHost NOTIFY usbHostChanged)
     Q_PROPERTY(int USBHostValue READ usbHostValue WRITE setUsbHostValue NOTIFY usbHostChanged)
     Q_PROPERTY(
@@ -54,6 +56,22 @@ public:
         OFF = 3
     };
     Q_ENUM(USBHost)
+
+    // The settings that the pages write, each stamped with the write generation of its last write
+    // through its property (the setters named after a STATUS key are the reading's and stamp nothing).
+    enum class Setting : int
+    {
+        USBHost,
+        DisplaySource,
+        ShareSource,
+        OperationMode,
+        USBHostSwitchingMode,
+        DisplaySwitchingMode,
+        ShareSwitchingMode,
+        USBCSpeed,
+        IPMode,
+        Count
+    };
 
     static constexpr quint16 MAC_ADDRESS_LENGTH = 6;
     static constexpr quint16 IP_ADDRESS_LENGTH = 4;
@@ -103,6 +121,8 @@ public:
     QString serialNumber() const;
     QString type() const;
     unsigned short vendorID() const;
+    // The write generation of the last write of the setting through its property; 0 when none.
+    quint64 lastWrite(Setting setting) const;
 
 signals:
     void ipAddressChanged();
@@ -119,6 +139,8 @@ signals:
     void USBCSpeedChanged();
 
 private:
+    void stamp(Setting setting);
+    void writeIPMode(short mode);
     int usbHostValue() const;
     void setUsbHostValue(int value);
     int selectedDisplaySourceValue() const;
@@ -157,6 +179,7 @@ private:
     qint16 m_shareSwitchingMode = -1;
     qint16 m_usbHostSwitchingMode = -1;
     qint16 m_usbcSpeed = -1;
+    std::array<quint64, static_cast<int>(Setting::Count)> m_lastWrite{};
 };
 
 } // namespace Peltrax::DeviceDetail

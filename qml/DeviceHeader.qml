@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kelvara
 import KelvaraModule
+import "SettingCommands.js" as Commands
 
 // Top band of the main panel: the selected room switcher's name with its editor, a summary of its
 // state, and the reboot and operation-mode actions. It reads the window's selectedDevice,
@@ -24,7 +25,7 @@ Rectangle {
 
     function commitFriendlyName() {
         deviceFriendlyNameText.text = deviceFriendlyNameTextInput.text;
-        ApplicationController.sendUartCommand("HOSTNAME %1\r\n".arg(deviceFriendlyNameText.text));
+        ApplicationController.sendUartCommand(Commands.hostName(deviceFriendlyNameText.text));
     }
 
     color: "#E9EDF1"
@@ -386,7 +387,7 @@ Rectangle {
                     color: hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
                     label.text: qsTr("REBOOT DEVICE")
                     label.color: Style.fontColor
-                    onClicked: ApplicationController.sendUartCommand("REBOOT\r\n")
+                    onClicked: ApplicationController.sendUartCommand(Commands.reboot())
                 }
 
                 ActionButton {
@@ -408,11 +409,11 @@ Rectangle {
                         if (product.operationModeValue === 0) {
                             if (pagesWriteProperties)
                                 product.operationModeValue = 1;
-                            ApplicationController.sendUartCommand("OPMODE 1\r\n");
+                            ApplicationController.sendUartCommand(Commands.operationMode(1));
                         } else if (product.operationModeValue === 1) {
                             if (pagesWriteProperties)
                                 product.operationModeValue = 0;
-                            ApplicationController.sendUartCommand("OPMODE 0\r\n");
+                            ApplicationController.sendUartCommand(Commands.operationMode(0));
                         }
                     }
                 }

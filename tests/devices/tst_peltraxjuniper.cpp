@@ -404,6 +404,130 @@ private slots:
         QCOMPARE(juniper->voutLevel(), PeltraxJuniper::VOUT_HIGH);
     }
 
+    // A reading that began before a write applies everything but the written setting; the next
+    // reading brings the device's value again.
+    void readingInFlightKeepsALaterWrite_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("deviceValue");
+        QTest::addColumn<int>("written");
+        QTest::newRow("telnet") << "device"
+                                << "telnetEnabled"
+                                << "TELNETEN" << 1 << 0;
+        QTest::newRow("http") << "device"
+                              << "httpEnabled"
+                              << "HTTPEN" << 0 << 1;
+        QTest::newRow("gpi 1") << "device"
+                               << "gpin1Mode"
+                               << "GPI1FUNCTION" << 1 << 4;
+        QTest::newRow("gpi 2") << "device"
+                               << "gpin2Mode"
+                               << "GPI2FUNCTION" << 3 << 0;
+        QTest::newRow("vout") << "device"
+                              << "voutLevel"
+                              << "VOUT" << 2 << 1;
+        QTest::newRow("baud rate") << "device"
+                                   << "rs232BaudRate"
+                                   << "BAUDRATE" << 3 << 0;
+        QTest::newRow("room pc power") << "device"
+                                       << "roompcDevVbusEnable"
+                                       << "USBDEVEN0" << 7 << 5;
+        QTest::newRow("usb-c power") << "device"
+                                     << "usbcDevVbusEnable"
+                                     << "USBDEVEN1" << 5 << 1;
+        QTest::newRow("usb-b power") << "device"
+                                     << "laptopDevVbusEnable"
+                                     << "USBDEVEN2" << 3 << 2;
+        QTest::newRow("no host power") << "device"
+                                       << "noHostDevVbusEnable"
+                                       << "USBDEVEN3" << 0 << 4;
+        QTest::newRow("auto cec power") << "device"
+                                        << "autoHdmiCecPwr"
+                                        << "AUTOHDMICECPWR" << 1 << 0;
+        QTest::newRow("operation mode") << "product"
+                                        << "operationModeValue"
+                                        << "OPMODE" << 0 << 2;
+        QTest::newRow("usb host") << "product"
+                                  << "USBHostValue"
+                                  << "USBHOST" << 0 << 3;
+        QTest::newRow("display source") << "product"
+                                        << "selectedDisplaySourceValue"
+                                        << "DISPLAYSRC" << 0 << 2;
+        QTest::newRow("share source") << "product"
+                                      << "selectedShareSourceValue"
+                                      << "SHARESRC" << 1 << 3;
+        QTest::newRow("usb switching") << "product"
+                                       << "USBHostSwitchingModeValue"
+                                       << "USBHOSTSWMODE" << 0 << 1;
+        QTest::newRow("display switching") << "product"
+                                           << "displaySwitchingModeValue"
+                                           << "DISPLAYSWMODE" << 1 << 2;
+        QTest::newRow("share switching") << "product"
+                                         << "shareSwitchingModeValue"
+                                         << "SHARESWMODE" << 2 << 0;
+        QTest::newRow("usb-c 4k60") << "product"
+                                    << "USBCSpeedValue"
+                                    << "USBC4K60EN" << 1 << 0;
+        QTest::newRow("ip mode") << "product"
+                                 << "IPMode"
+                                 << "DHCP" << 0 << 1;
+        QTest::newRow("room pc edid") << "roompc"
+                                      << "ioVideoEDIDModeValue"
+                                      << "EDID" << 6 << 1;
+        QTest::newRow("room pc hdcp") << "roompc"
+                                      << "ioVideoHDCPSettingValue"
+                                      << "HDCP" << 1 << 3;
+    }
+
+    void readingInFlightKeepsALaterWrite()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, property);
+        QFETCH(QString, key);
+        QFETCH(int, deviceValue);
+        QFETCH(int, written);
+        QObject *target = object == QLatin1String("device")    ? static_cast<QObject *>(juniper.get())
+                          : object == QLatin1String("product") ? static_cast<QObject *>(product())
+                                                               : juniper->roomPcHdmiInput();
+        if (key == QLatin1String("EDID")) {
+            rig->emulator->setEdidMode(0, deviceValue);
+        } else if (key == QLatin1String("HDCP")) {
+            rig->emulator->setHdcpSetting(0, deviceValue);
+        } else {
+            rig->emulator->setStatusValue(key, QString::number(deviceValue));
+        }
+        const QByteArray name = property.toLatin1();
+        juniper->fetchDetails();
+        QCOMPARE(target->property(name).toInt(), deviceValue);
+
+        // The poller's reading has ended; its values wait for the device's thread.
+        QScopedPointer<QThread> poller(QThread::create([this] { juniper->fetchDetails(); }));
+        poller->start();
+        QVERIFY(poller->wait(10000));
+        QVERIFY(target->setProperty(name, written));
+        QCoreApplication::processEvents();
+        QCOMPARE(target->property(name).toInt(), written);
+
+        juniper->fetchDetails();
+        QCOMPARE(target->property(name).toInt(), deviceValue);
+    }
+
+    // The stale reading still brings every value that nobody wrote.
+    void readingInFlightAppliesTheRest()
+    {
+        juniper->fetchDetails();
+        rig->emulator->setStatusValue(QStringLiteral("OPMODE"), QStringLiteral("1"));
+        rig->emulator->setStatusValue(QStringLiteral("USBHOST"), QStringLiteral("2"));
+        QScopedPointer<QThread> poller(QThread::create([this] { juniper->fetchDetails(); }));
+        poller->start();
+        QVERIFY(poller->wait(10000));
+        QVERIFY(product()->setProperty("USBHostValue", 3));
+        QTRY_COMPARE(product()->property("operationModeValue").toInt(), 1);
+        QCOMPARE(product()->property("USBHostValue").toInt(), 3);
+    }
+
     void detailsFromAnotherThreadAreAppliedOnTheDevicesThread()
     {
         QSignalSpy opMode(product(), &DeviceDetail::Product::operationModeChanged);

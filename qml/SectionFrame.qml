@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import KelvaraModule
+
+// Frame of the settings and system pages: the background, a vertical scroll that never passes the
+// content's edges, and one column of menus with a filler under the last one.
+Rectangle {
+    id: background
+
+    default property alias menus: menuColumn.data
+    readonly property alias flickable: flickable
+
+    color: Style.section.backgroundColor
+
+    ScrollView {
+        id: scrollView
+        objectName: "scrollView"
+        anchors.fill: parent
+        clip: true
+
+        Flickable {
+            id: flickable
+            objectName: "flickable"
+            anchors.fill: parent
+            contentWidth: rowLayout.width
+            contentHeight: Math.max(rowLayout.height, height)
+            boundsBehavior: Flickable.StopAtBounds
+
+            onContentXChanged: {
+                const limit = Math.max(0, contentWidth - width);
+                if (contentX < 0)
+                    contentX = 0;
+                else if (contentX > limit)
+                    contentX = limit;
+            }
+            onContentYChanged: {
+                const limit = Math.max(0, contentHeight - height);
+                if (contentY < 0)
+                    contentY = 0;
+                else if (contentY > limit)
+                    contentY = limit;
+            }
+
+            RowLayout {
+                id: rowLayout
+                objectName: "rowLayout"
+                width: flickable.width
+                height: Math.max(column.implicitHeight, flickable.height)
+
+                ColumnLayout {
+                    id: column
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    spacing: 0
+
+                    ColumnLayout {
+                        id: menuColumn
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: rowLayout.width
+                        spacing: 0
+                    }
+
+                    Item {
+                        objectName: "filler"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.bottomMargin: 15
+                    }
+                }
+            }
+        }
+    }
+}
