@@ -9,7 +9,7 @@ Rectangle {
     property alias text: label.text
     property bool selected: false
     // Not-selected buttons of On/Off pairs are white, the others grey.
-    property bool onOff: false
+    property bool lightStyle: false
     property bool actOnPress: false
     // Not-selected text turns white under the pointer.
     property bool highlightText: false
@@ -18,7 +18,7 @@ Rectangle {
 
     signal triggered
 
-    color: selected ? Style.buttonSelectedColor : hovered ? Style.buttonNotSelectedHightlightColor : onOff ? Style.buttonNotSelectedOnOffColor : Style.buttonNotSelectedColor
+    color: selected ? Style.buttonSelectedColor : hovered ? Style.buttonNotSelectedHightlightColor : lightStyle ? Style.buttonNotSelectedOnOffColor : Style.buttonNotSelectedColor
 
     Text {
         id: label

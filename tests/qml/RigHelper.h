@@ -6,8 +6,12 @@
 #include "DeviceUpdaterFactory.h"
 #include "QmlTypes.h"
 
+#include <QFile>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 
 #include <memory>
 
@@ -70,6 +74,45 @@ public:
             device->fetchDetails();
     }
 
+    // A details reading on another thread that has ended; its values wait for the event loop.
+    Q_INVOKABLE void fetchOnWorker()
+    {
+        auto *device = current();
+        if (!device)
+            return;
+        QScopedPointer<QThread> worker(QThread::create([device] { device->fetchDetails(); }));
+        worker->start();
+        worker->wait();
+    }
+
+    // What the switcher's EDID and HDCP queries answer for one input.
+    Q_INVOKABLE void setEdidMode(int input, int mode)
+    {
+        if (const auto emulator = m_bus.emulators.value(kSerial))
+            emulator->setEdidMode(input, mode);
+    }
+
+    Q_INVOKABLE void setHdcpSetting(int input, int setting)
+    {
+        if (const auto emulator = m_bus.emulators.value(kSerial))
+            emulator->setHdcpSetting(input, setting);
+    }
+
+    // A file of size bytes 0, 1, 2, ... (modulo 256) in a folder of the rig; returns its URL.
+    Q_INVOKABLE QUrl writeFile(const QString &name, int size)
+    {
+        QFile file(m_files.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i & 0xFF);
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+    Q_INVOKABLE bool removeFile(const QString &name) { return QFile::remove(m_files.filePath(name)); }
+
     Q_INVOKABLE void setStatus(const QString &key, const QString &value)
     {
         if (const auto emulator = m_bus.emulators.value(kSerial))
@@ -85,6 +128,20 @@ public:
     Q_INVOKABLE int statusReads() const
     {
         return static_cast<int>(commands().count(QStringLiteral("STATUS\r\n")));
+    }
+
+    // The text of each UART write report the switcher received, in order; the empty report that
+    // closes a command reads as an empty text.
+    Q_INVOKABLE QStringList textReports() const
+    {
+        QStringList texts;
+        if (const auto device = m_bus.devices.value(kSerial)) {
+            for (const QByteArray &report : device->receivedReports()) {
+                if (report.size() > kUartData && static_cast<quint8>(report.at(2)) == kUartWrite)
+                    texts << QString::fromLatin1(report.mid(kUartData, static_cast<quint8>(report.at(3))));
+            }
+        }
+        return texts;
     }
 
     // Reports received that are not text commands, in hex.
@@ -113,6 +170,9 @@ signals:
 private:
     static constexpr quint8 kOtherReportMarker = 0xBB;
     static constexpr int kOtherReportShown = 6;
+    // A UART write report: report ID, sequence, command 0x0A, length, four more bytes, the text.
+    static constexpr quint8 kUartWrite = 0x0A;
+    static constexpr int kUartData = 8;
     inline static const QString kSerial = QStringLiteral("JNP00042");
 
     Peltrax::Devices::PeltraxDevice *current() const
@@ -127,4 +187,5 @@ private:
     Peltrax::Infrastructure::DeviceWarehouse m_warehouse;
     ApplicationController m_controller;
     DeviceUpdaterFactory m_updaterFactory;
+    QTemporaryDir m_files;
 };

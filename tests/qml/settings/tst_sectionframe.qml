@@ -87,16 +87,15 @@ Item {
             const content = child(data.content);
             mouseClick(child(data.header));
             const openHeight = content.implicitHeight;
-            verifyLook(data, true);
             if (openHeight > data.closed) {
-                if (data.animated) {
-                    verify(dropDown.height !== openHeight, "the height animates");
-                    tryCompare(dropDown, "height", openHeight, 2000);
-                } else {
+                wait(80);
+                if (data.animated)
+                    verify(dropDown.height > 0 && dropDown.height < openHeight, "the height animates: " + dropDown.height);
+                else
                     compare(dropDown.height, openHeight);
-                }
             }
             tryCompare(dropDown, "height", openHeight, 2000);
+            verifyLook(data, true);
             // A right click does nothing; a second left click restores the first state.
             mouseClick(child(data.header), 10, 10, Qt.RightButton);
             verifyLook(data, true);

@@ -1,0 +1,455 @@
+import QtQuick
+import QtTest
+import Kelvara.ApplicationController
+import Kelvara.DetailsPoller
+import KelvaraModule
+
+// The SETTINGS page over the program's core and an emulated room switcher: each control's command
+// as the switcher reassembles it, the property written before the send, the user EDID upload, and
+// that loading the page or a reading never sends anything.
+Item {
+    id: root
+    width: 1600
+    height: 900
+
+    // The window's property that the page reads unqualified.
+    property var selectedDevice: null
+
+    DetailsPoller {
+        id: poller
+    }
+
+    Loader {
+        id: page
+        anchors.fill: parent
+        active: false
+        source: "qrc:/SettingsSection.qml"
+    }
+
+    TestCase {
+        name: "SettingsSection"
+        when: windowShown
+
+        readonly property var queries: /^(STATUS|EDID \d|HDCPCTL \d)\r\n$/
+
+        function init() {
+            page.active = true;
+            tryCompare(page, "status", Loader.Ready);
+        }
+
+        function cleanup() {
+            poller.device = null;
+            root.selectedDevice = null;
+            page.active = false;
+            rig.unplug();
+        }
+
+        function child(name) {
+            const item = findChild(page.item, name);
+            verify(item, name);
+            return item;
+        }
+
+        function plugAndSelect(status) {
+            rig.plug();
+            for (const key in status || {})
+                rig.setStatus(key, status[key]);
+            ApplicationController.select(0);
+            rig.fetch();
+            root.selectedDevice = ApplicationController.selectedDevice;
+            verify(root.selectedDevice);
+            return root.selectedDevice;
+        }
+
+        function openMenu(header, dropDown) {
+            const flickable = child("flickable");
+            const y = child(header).mapToItem(flickable.contentItem, 0, 0).y;
+            flickable.contentY = Math.min(y, flickable.contentHeight - flickable.height);
+            mouseClick(child(header));
+            const area = child(dropDown);
+            tryVerify(() => area.height > 0 && area.height === area.children[0].implicitHeight, 2000, header + " " + area.height + " " + area.children[0].implicitHeight);
+            waitForRendering(page.item);
+        }
+
+        // Commands sent since `from` that are not the device library's own queries.
+        function settingCommands(from) {
+            return rig.commands().slice(from).filter(c => !queries.test(c));
+        }
+
+        // The reports a command travels in: 44 characters at most each, then an empty one.
+        function chunks(command) {
+            const parts = [];
+            for (let i = 0; i < command.length; i += 44)
+                parts.push(command.substring(i, i + 44));
+            parts.push("");
+            return parts;
+        }
+
+        function choose(box, index) {
+            mouseClick(box);
+            tryCompare(box.popup, "opened", true);
+            const list = box.popup.contentItem;
+            list.positionViewAtIndex(index, 1);
+            let item = null;
+            tryVerify(() => (item = list.itemAtIndex(index)) !== null);
+            waitForRendering(list);
+            mouseClick(item);
+            tryCompare(box.popup, "visible", false);
+        }
+
+        function act(data) {
+            const control = child(data.control);
+            if (data.index !== undefined)
+                choose(control, data.index);
+            else if (data.press)
+                mousePress(control);
+            else
+                mouseClick(control);
+            if (data.press)
+                mouseRelease(control);
+        }
+
+        function menuOf(tag) {
+            return {
+                config: ["configurationbutton", "firstSettingButtonDropDownArea"],
+                video: ["videoButton", "secondSettingButtonDropDownArea"],
+                cec: ["displayControlButton", "dropDownCECDisplayControlArea"]
+            }[tag];
+        }
+
+        function test_commands_data() {
+            const product = d => d.details.product;
+            const device = d => d;
+            const usbc = d => d.UsbcDpVideoInput;
+            const hdmi = d => d.LaptopHdmiVideoInput;
+            const roompc = d => d.RoomPChHDMIInput;
+            return [
+                { tag: "room pc + byod again", menu: "config", control: "operationMode0", command: "OPMODE 0\r\n", target: product, property: "operationModeValue", value: 0 },
+                { tag: "byom", menu: "config", control: "operationMode1", command: "OPMODE 1\r\n", target: product, property: "operationModeValue", value: 1, signal: "operationModeChanged" },
+                { tag: "custom", menu: "config", control: "operationMode2", command: "OPMODE 2\r\n", target: product, property: "operationModeValue", value: 2, signal: "operationModeChanged" },
+                { tag: "display switching", menu: "config", status: { OPMODE: "2" }, control: "displaySwitchingModeComboBox", index: 2, command: "DISPLAYSWMODE 2\r\n", target: product, property: "displaySwitchingModeValue", value: 2, signal: "displaySwitchingModeChanged" },
+                { tag: "share switching", menu: "config", status: { OPMODE: "2" }, control: "shareSwitchingModeComboBox", index: 0, command: "SHARESWMODE 0\r\n", target: product, property: "shareSwitchingModeValue", value: 0, signal: "shareSwitchingModeChanged" },
+                { tag: "usb switching", menu: "config", status: { OPMODE: "2" }, control: "usbSwitchingModeComboBox", index: 1, command: "USBHOSTSWMODE 1\r\n", target: product, property: "USBHostSwitchingModeValue", value: 1, signal: "USBHostSwitchingModeChanged" },
+                { tag: "usb host off", menu: "config", control: "selectedUSBSourceComboBox", index: 3, command: "USBHOST 3\r\n", target: product, property: "USBHostValue", value: 3, signal: "usbHostChanged" },
+                { tag: "4k60 off", menu: "config", control: "usbc4k60Off", command: "USBC4K60EN 0\r\n", target: product, property: "USBCSpeedValue", value: 0, signal: "USBCSpeedChanged" },
+                { tag: "4k60 on again", menu: "config", control: "usbc4k60On", command: "USBC4K60EN 1\r\n", target: product, property: "USBCSpeedValue", value: 1 },
+                { tag: "room pc usb #2 off (7)", menu: "config", control: "power0off2", press: true, command: "USBDEVEN 0 5\r\n", target: device, property: "roompcDevVbusEnable", value: 5, signal: "roompcDevVbusEnableChanged" },
+                { tag: "usb-c usb #2 on (5)", menu: "config", control: "power1on2", press: true, command: "USBDEVEN 1 7\r\n", target: device, property: "usbcDevVbusEnable", value: 7, signal: "usbcDevVbusEnableChanged" },
+                { tag: "usb-b usb #1 off (3)", menu: "config", control: "power2off1", press: true, command: "USBDEVEN 2 2\r\n", target: device, property: "laptopDevVbusEnable", value: 2, signal: "laptopDevVbusEnableChanged" },
+                { tag: "no host usb #3 off again (0)", menu: "config", control: "power3off4", press: true, command: "USBDEVEN 3 0\r\n", target: device, property: "noHostDevVbusEnable", value: 0 },
+                { tag: "mask 8 keeps its high bit", menu: "config", status: { USBDEVEN0: "8" }, control: "power0on1", press: true, command: "USBDEVEN 0 9\r\n", target: device, property: "roompcDevVbusEnable", value: 9, signal: "roompcDevVbusEnableChanged" },
+                { tag: "hdcp usb-c off", menu: "video", control: "hdcpLaptopUSBCComboBox", index: 0, command: "HDCPCTL 1 0\r\n", target: usbc, property: "ioVideoHDCPSettingValue", value: 0 },
+                { tag: "hdcp hdmi 1.4", menu: "video", control: "hdcpLaptopHDMIComboBox", index: 1, command: "HDCPCTL 2 1\r\n", target: hdmi, property: "ioVideoHDCPSettingValue", value: 1 },
+                { tag: "hdcp room pc 2.2", menu: "video", control: "hdcpRoomPCComboBox", index: 2, command: "HDCPCTL 0 2\r\n", target: roompc, property: "ioVideoHDCPSettingValue", value: 2 },
+                { tag: "edid usb-c user", menu: "video", control: "edidModelaptopUSBCComboBox", index: 1, command: "EDID 1 1\r\n", target: usbc, property: "ioVideoEDIDModeValue", value: 1 },
+                { tag: "edid hdmi 5120x2160p25", menu: "video", control: "edidModelaptopHDMIComboBox", index: 11, command: "EDID 2 11\r\n", target: hdmi, property: "ioVideoEDIDModeValue", value: 11 },
+                { tag: "edid room pc passthrough", menu: "video", control: "edidModeroomPCComboBox", index: 0, command: "EDID 0 0\r\n", target: roompc, property: "ioVideoEDIDModeValue", value: 0 },
+                { tag: "display off", menu: "video", control: "displayComboBox", index: 3, command: "DISPLAYSRC 3\r\n", target: product, property: "selectedDisplaySourceValue", value: 3, signal: "selectedDisplaySourceChanged" },
+                { tag: "share laptop hdmi", menu: "video", control: "shareComboBox", index: 2, command: "SHARESRC 2\r\n", target: product, property: "selectedShareSourceValue", value: 2, signal: "selectedShareSourceChanged" },
+                { tag: "cec power on", menu: "cec", control: "cecPowerOn", command: "CECPOWER 1\r\n" },
+                { tag: "cec power off", menu: "cec", control: "cecPowerOff", command: "CECPOWER 0\r\n" },
+                { tag: "volume up", menu: "cec", control: "cecVolumeUp", command: "CECVOLUP\r\n" },
+                { tag: "volume down", menu: "cec", control: "cecVolumeDown", command: "CECVOLDOWN\r\n" },
+                { tag: "mute", menu: "cec", control: "cecMute", command: "CECTOGGLEMUTE\r\n" },
+                { tag: "auto cec power off", menu: "cec", control: "autoCecPowerOff", command: "AUTOHDMICECPWR 0\r\n", target: device, property: "autoHdmiCecPwr", value: false, signal: "autoHdmiCecPwrChanged" },
+                { tag: "auto cec power on again", menu: "cec", control: "autoCecPowerOn", command: "AUTOHDMICECPWR 1\r\n", target: device, property: "autoHdmiCecPwr", value: true }
+            ];
+        }
+
+        function test_commands(data) {
+            const device = plugAndSelect(data.status);
+            const [header, dropDown] = menuOf(data.menu);
+            openMenu(header, dropDown);
+            const sentBefore = rig.commands().length;
+            const reportsBefore = rig.textReports().length;
+            let reportsAtWrite = -1;
+            const target = data.target ? data.target(device) : null;
+            const noted = () => {
+                if (reportsAtWrite < 0)
+                    reportsAtWrite = rig.textReports().length;
+            };
+            if (data.signal)
+                target[data.signal].connect(noted);
+            act(data);
+            if (data.signal) {
+                target[data.signal].disconnect(noted);
+                compare(reportsAtWrite, reportsBefore, "written before the send");
+            }
+            compare(settingCommands(sentBefore), [data.command]);
+            compare(rig.textReports().slice(reportsBefore), chunks(data.command));
+            if (!target)
+                return;
+            compare(target[data.property], data.value);
+            // The switcher took it: the next reading keeps it.
+            rig.fetch();
+            compare(target[data.property], data.value);
+            compare(settingCommands(sentBefore), [data.command]);
+        }
+
+        function test_loadingAndOpeningSendNothing() {
+            plugAndSelect({ OPMODE: "2" });
+            const before = rig.commands().length;
+            page.active = false;
+            page.active = true;
+            tryCompare(page, "status", Loader.Ready);
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            openMenu("videoButton", "secondSettingButtonDropDownArea");
+            openMenu("displayControlButton", "dropDownCECDisplayControlArea");
+            compare(child("displaySwitchingModeComboBox").currentIndex, 1);
+            compare(child("edidModeroomPCComboBox").currentIndex, 6);
+            compare(rig.commands().length, before);
+        }
+
+        function test_choosingTheShownEntrySendsNothing_data() {
+            return [
+                { tag: "usb host", menu: "config", control: "selectedUSBSourceComboBox", index: 0 },
+                { tag: "edid mode", menu: "video", control: "edidModeroomPCComboBox", index: 6 },
+                { tag: "display source", menu: "video", control: "displayComboBox", index: 0 }
+            ];
+        }
+
+        function test_choosingTheShownEntrySendsNothing(data) {
+            plugAndSelect();
+            const [header, dropDown] = menuOf(data.menu);
+            openMenu(header, dropDown);
+            const before = rig.commands().length;
+            choose(child(data.control), data.index);
+            compare(child(data.control).currentIndex, data.index);
+            compare(rig.commands().length, before);
+        }
+
+        // A reading that changes a value moves the box, also while the box keeps the focus from the
+        // user's choice, and sends nothing back.
+        function test_readingMovesAFocusedBoxWithoutEcho_data() {
+            return [
+                { tag: "usb host", menu: "config", control: "selectedUSBSourceComboBox", index: 3, device: () => rig.setStatus("USBHOST", "1"), moved: 1 },
+                { tag: "edid mode", menu: "video", control: "edidModelaptopUSBCComboBox", index: 1, device: () => rig.setEdidMode(1, 4), moved: 4 },
+                { tag: "share source", menu: "video", control: "shareComboBox", index: 3, device: () => rig.setStatus("SHARESRC", "0"), moved: 0 }
+            ];
+        }
+
+        function test_readingMovesAFocusedBoxWithoutEcho(data) {
+            const device = plugAndSelect();
+            const [header, dropDown] = menuOf(data.menu);
+            openMenu(header, dropDown);
+            const box = child(data.control);
+            choose(box, data.index);
+            verify(box.activeFocus);
+            const before = rig.commands().length;
+            data.device();
+            poller.device = device;
+            poller.stop();
+            const reads = rig.statusReads();
+            poller.runOnceInBackground();
+            tryVerify(() => rig.statusReads() > reads, 5000);
+            tryCompare(box, "currentIndex", data.moved, 5000);
+            verify(box.activeFocus);
+            wait(50);
+            compare(settingCommands(before), []);
+        }
+
+        // The user's choice stays on screen although a reading that began before it reports the
+        // old value; the device's own value comes back with the next reading.
+        function test_aReadingInFlightKeepsTheChoice() {
+            const device = plugAndSelect();
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            rig.setStatus("USBHOST", "2");
+            rig.fetchOnWorker();
+            // The emulator does not take this one: the next reading brings its own value back.
+            rig.setStatus("OPMODE", "1");
+            rig.fetchOnWorker();
+            mouseClick(child("operationMode2"));
+            wait(50);
+            compare(device.details.product.operationModeValue, 2);
+            compare(device.details.product.USBHostValue, 2);
+            verify(child("displaySwitchingModeComboBox").visible);
+            rig.fetch();
+            compare(device.details.product.operationModeValue, 2);
+        }
+
+        function test_pressActsBeforeRelease() {
+            const device = plugAndSelect();
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            const before = rig.commands().length;
+            const button = child("power2off4");
+            mousePress(button);
+            compare(settingCommands(before), ["USBDEVEN 2 3\r\n"]);
+            compare(device.laptopDevVbusEnable, 3);
+            mouseMove(child("power0on1"));
+            mouseRelease(child("power0on1"));
+            compare(settingCommands(before), ["USBDEVEN 2 3\r\n"]);
+        }
+
+        function test_powerButtonsShowTheMask() {
+            plugAndSelect({ USBDEVEN0: "5" });
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            for (const [bit, on] of [[1, true], [2, false], [4, true]]) {
+                compare(child("power0on" + bit).selected, on);
+                compare(child("power0off" + bit).selected, !on);
+            }
+        }
+
+        function test_customModeShowsTheSwitchingBoxes() {
+            const device = plugAndSelect();
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            const box = child("usbSwitchingModeComboBox");
+            verify(!box.visible);
+            const before = rig.commands().length;
+            mouseClick(child("operationMode2"));
+            verify(box.visible);
+            compare(box.currentIndex, 0);
+            compare(child("shareSwitchingModeComboBox").currentIndex, 2);
+            compare(child("operationMode2").color, Style.buttonSelectedColor);
+            mouseClick(child("operationMode1"));
+            verify(!box.visible);
+            compare(device.details.product.shareSwitchingModeValue, 2);
+            compare(settingCommands(before), ["OPMODE 2\r\n", "OPMODE 1\r\n"]);
+        }
+
+        function test_withoutDeviceNothingIsWrittenOrSent() {
+            rig.plug();
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            const before = rig.commands().length;
+            mouseClick(child("operationMode2"));
+            mousePress(child("power0on1"));
+            mouseRelease(child("power0on1"));
+            mouseClick(child("usbc4k60On"));
+            compare(rig.commands().length, before);
+        }
+
+        function test_beforeTheFirstReadingNothingIsSelected() {
+            root.selectedDevice = rig.plug();
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            for (const name of ["operationMode0", "operationMode1", "operationMode2", "usbc4k60On", "usbc4k60Off"])
+                verify(!child(name).selected, name);
+            compare(child("selectedUSBSourceComboBox").currentIndex, -1);
+            verify(!child("switchingModes").children[0].visible);
+        }
+
+        // User EDID.
+
+        function acceptFile(dialogName, url) {
+            const dialog = child(dialogName);
+            dialog.selectedFile = url;
+            dialog.accepted();
+        }
+
+        function showUserEdid(box) {
+            openMenu("videoButton", "secondSettingButtonDropDownArea");
+            choose(child(box), 1);
+        }
+
+        function test_userEdidResults_data() {
+            return [
+                { tag: "256 bytes", size: 256, text: "EDID applied", color: "green" },
+                { tag: "255 bytes", size: 255, text: "EDID is invalid", color: Style.errorColor },
+                { tag: "257 bytes", size: 257, text: "EDID is invalid", color: Style.errorColor },
+                { tag: "no file chosen", text: "Cannot open file", color: Style.errorColor },
+                { tag: "file removed", size: 256, remove: true, text: "Cannot open file", color: Style.errorColor },
+                { tag: "no device", size: 256, noDevice: true, text: "Failed to write EDID", color: Style.errorColor }
+            ];
+        }
+
+        function test_userEdidResults(data) {
+            if (data.noDevice) {
+                rig.plug();
+                rig.fetch();
+                root.selectedDevice = rig.device;
+            } else {
+                plugAndSelect();
+            }
+            showUserEdid("edidModelaptopHDMIComboBox");
+            const name = "hall display.bin";
+            if (data.size !== undefined)
+                acceptFile("userEDIDLaptopHDMI", rig.writeFile(name, data.size));
+            if (data.remove)
+                verify(rig.removeFile(name));
+            const before = rig.commands().length;
+            const reportsBefore = rig.textReports().length;
+            mouseClick(child("edidUserLaptopHdmiCmdResponseApply"));
+            const label = child("edidUserLaptopHdmiCmdResponse");
+            compare(label.text, data.text);
+            compare(label.color, Qt.color(data.color));
+            if (data.text !== "EDID applied") {
+                compare(rig.commands().length, before);
+                return;
+            }
+            let hex = "";
+            for (let i = 0; i < 256; ++i)
+                hex += (i < 16 ? "0" : "") + i.toString(16).toUpperCase();
+            const command = "EDIDUSR 2 " + hex + "\r\n";
+            compare(command.length, 524);
+            compare(settingCommands(before), [command]);
+            const reports = rig.textReports().slice(reportsBefore);
+            compare(reports.length, 13);
+            compare(reports, chunks(command));
+        }
+
+        function test_userEdidFileNames_data() {
+            return [
+                { tag: "percent, hash and blank", file: "my edid 5%#.bin", shown: "my edid 5%#.bin" },
+                { tag: "16 characters", file: "hall_display.bin", shown: "hall_display.bin" },
+                { tag: "17 characters", file: "hall_display1.bin", shown: "hall_display1.bi[...].bin" },
+                { tag: "21 characters", file: "monitor_edid_2024.bin", shown: "monitor_edid_202[...].bin" }
+            ];
+        }
+
+        function test_userEdidFileNames(data) {
+            plugAndSelect();
+            showUserEdid("edidModeroomPCComboBox");
+            const label = child("edidUserRoomPcSelectedFileFileLabel");
+            compare(label.text, "Choose file");
+            acceptFile("userEDIDRoomPC", rig.writeFile(data.file, 256));
+            compare(label.text, data.shown);
+            const before = rig.commands().length;
+            mouseClick(child("edidUserRoompcCmdResponseApply"));
+            compare(child("edidUserRoompcCmdResponse").text, "EDID applied");
+            const sent = settingCommands(before);
+            compare(sent.length, 1);
+            verify(sent[0].startsWith("EDIDUSR 0 000102"));
+        }
+
+        function test_userEdidColumnsAreIndependent() {
+            plugAndSelect();
+            openMenu("videoButton", "secondSettingButtonDropDownArea");
+            const caption = child("userEdidCaption");
+            compare(caption.opacity, 0);
+            verify(!child("edidUserLaptopUSBCSelectedFileLabel").visible);
+            choose(child("edidModelaptopUSBCComboBox"), 1);
+            compare(caption.opacity, 1);
+            verify(child("edidUserLaptopUSBCSelectedFileLabel").visible);
+            verify(!child("edidUserRoomPcSelectedFileFileLabel").visible);
+            choose(child("edidModeroomPCComboBox"), 1);
+            acceptFile("userEDIDLaptopUSBC", rig.writeFile("usbc.bin", 256));
+            mouseClick(child("edidUserRoompcCmdResponseApply"));
+            compare(child("edidUserRoompcCmdResponse").text, "Cannot open file");
+            compare(child("edidUserLaptopUsbcCmdResponse").text, "");
+            compare(child("edidUserLaptopUSBCSelectedFileLabel").text, "usbc.bin");
+            mouseClick(child("edidUserLaptopUsbcCmdResponseApply"));
+            compare(child("edidUserLaptopUsbcCmdResponse").text, "EDID applied");
+            // Away from User EDID and back: the same file, name and result.
+            choose(child("edidModelaptopUSBCComboBox"), 0);
+            verify(!child("edidUserLaptopUSBCSelectedFileLabel").visible);
+            choose(child("edidModelaptopUSBCComboBox"), 1);
+            compare(child("edidUserLaptopUSBCSelectedFileLabel").text, "usbc.bin");
+            compare(child("edidUserLaptopUsbcCmdResponse").text, "EDID applied");
+            choose(child("edidModeroomPCComboBox"), 0);
+            choose(child("edidModelaptopUSBCComboBox"), 2);
+            compare(caption.opacity, 0);
+        }
+
+        function test_autoCecPowerFollowsReadings() {
+            const device = plugAndSelect();
+            openMenu("displayControlButton", "dropDownCECDisplayControlArea");
+            verify(child("autoCecPowerOn").selected);
+            rig.setStatus("AUTOHDMICECPWR", "0");
+            rig.fetch();
+            verify(child("autoCecPowerOff").selected);
+            verify(!child("autoCecPowerOn").selected);
+            // Right clicks and the group titles do nothing.
+            const before = rig.commands().length;
+            mouseClick(child("cecMute"), 5, 5, Qt.RightButton);
+            compare(rig.commands().length, before);
+        }
+    }
+}
