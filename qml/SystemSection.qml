@@ -116,7 +116,7 @@ Item {
 
                 // Opened from the bootloader dialog's "Update": ask for the package at once, once.
                 Component.onCompleted: {
-                    if (updateMenu.open && root.runManualUpdate) {
+                    if (root.defaultSectionExpanded === 5 && root.runManualUpdate) {
                         firmwareDlg.open();
                         root.runManualUpdate = false;
                     }
@@ -383,6 +383,8 @@ Item {
         onClosed: {
             if (!cleanOnClose)
                 return;
+            // Given up: a return of the device that is already on its way restarts nothing.
+            restartUploadDelay.stop();
             backend.clean();
             ApplicationController.cancelReboot();
             ApplicationController.markApplicationAsBusy(false);

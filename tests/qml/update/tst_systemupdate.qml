@@ -73,10 +73,14 @@ Item {
                 compare(String(item("tabLoader").source), "SystemSection.qml");
                 mouseClick(pageChild("updateDropDownbutton"));
             }
-            const dropDown = pageChild("dropDownUpdateControlArea");
-            // The drop-down clips its content until its height animation is over.
-            tryVerify(() => dropDown.visible && dropDown.height >= pageChild("contentUpdate").implicitHeight);
+            waitForUpdateMenu();
             watch();
+        }
+
+        // The drop-down clips its content, and so its clicks, until its height animation is over.
+        function waitForUpdateMenu() {
+            const dropDown = pageChild("dropDownUpdateControlArea");
+            tryVerify(() => dropDown.visible && dropDown.height >= pageChild("contentUpdate").implicitHeight);
         }
 
         function watch() {
@@ -114,7 +118,7 @@ Item {
 
         function dialogsClosed() {
             return ["uploadProgressionDialog", "uploadProgressionErrorDialog", "firmwareUpdateCancellationDlg",
-                    "firmwareDlg"].every(name => !page() || !pageChild(name).visible);
+                    "firmwareDlg"].every(name => !pageChild(name) || !pageChild(name).visible);
         }
 
         function errorHeader() {
@@ -126,9 +130,7 @@ Item {
         }
 
         function clickInError(name) {
-            const button = findChild(pageChild("errorMsgDlg"), name);
-            waitForRendering(button);
-            mouseClick(button);
+            mouseClick(findChild(pageChild("errorMsgDlg"), name));
         }
 
         function test_wholeUpdate() {
@@ -179,6 +181,7 @@ Item {
             compare(page().runManualUpdate, false);
             choose(updateRig.packageUrl(2000));
             dialog.close();
+            waitForUpdateMenu();
             watch();
 
             upload();
@@ -231,7 +234,7 @@ Item {
         function test_errorRetryRefusedThenRestart() {
             connect(true);
             openUpdateMenu();
-            updateRig.setReturnDelay(1500);
+            updateRig.setReturnDelay(3000);
             updateRig.setBlockStatus(3, 2);
             choose(updateRig.packageUrl(1000));
             upload();
@@ -260,13 +263,14 @@ Item {
         function test_errorCancelGivesUp() {
             connect(true);
             openUpdateMenu();
-            updateRig.setReturnDelay(600);
+            updateRig.setReturnDelay(3000);
             updateRig.setBlockStatus(2, 1);
             choose(updateRig.packageUrl(1000));
             upload();
             tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
             compare(errorText(), "device not responding - busy");
             tryCompare(window, "isApplicationBusy", true);
+            verify(!updateRig.connected());
             clickInError("cancelBtn");
             verify(dialogsClosed());
             verify(!window.isApplicationBusy);
@@ -324,9 +328,7 @@ Item {
             choose(updateRig.packageUrl(60000));
             upload();
             tryVerify(() => lastStep() && lastStep().step === "Uploading firmware into device...", 10000);
-            const cancel = findChild(pageChild("uploadProgressDlg"), "cancelBtn");
-            waitForRendering(cancel);
-            mouseClick(cancel);
+            mouseClick(findChild(pageChild("uploadProgressDlg"), "cancelBtn"));
             verify(pageChild("firmwareUpdateCancellationDlg").visible);
             tryVerify(dialogsClosed, 10000);
             compare(updateRig.rebootTargets(), [0]);
@@ -335,10 +337,11 @@ Item {
 
         // Upload without a selected device starts nothing and says why.
         function test_noDevice() {
-            rig.plug();
             connect(false);
             openUpdateMenu();
             choose(updateRig.packageUrl(500));
+            rig.plug();
+            tryCompare(ApplicationController.connectedDevices, "length", 2);
             const shown = page();
             // The selected switcher leaves; another one stays listed, so the page stays.
             updateRig.leave();
