@@ -11,11 +11,13 @@ namespace Peltrax::Devices {
 PeltraxDevice::PeltraxDevice(const QString &type, QSharedPointer<DeviceDescriptor> descriptor,
                              Protocol::IDeviceBridge *bridge, QObject *parent)
     : QObject(parent), m_type(type), m_descriptor(std::move(descriptor)), m_bridge(bridge),
-      m_details(new DeviceDetail::Details(this))
+      m_details(new DeviceDetail::Details(this)), m_lease(QSharedPointer<DeviceLease>::create(this))
 {}
 
 PeltraxDevice::~PeltraxDevice()
 {
+    // The owner revokes before it deletes; this only covers one that did not.
+    m_lease->revoke();
     if (m_rebootTimer) {
         m_rebootTimer->stop();
     }
@@ -282,6 +284,11 @@ void PeltraxDevice::setHIDDeviceInterruptTransfertFlag(bool interrupt)
 QRecursiveMutex &PeltraxDevice::transactionLock() const
 {
     return m_transactionLock;
+}
+
+QSharedPointer<DeviceLease> PeltraxDevice::lease() const
+{
+    return m_lease;
 }
 
 int PeltraxDevice::getUSBControllerRegister(DeviceRegisters reg) const

@@ -4,6 +4,7 @@
 #include "CorvaneExport.h"
 #include "Details.h"
 #include "DeviceDescriptor.h"
+#include "DeviceLease.h"
 #include "DeviceRegisters.h"
 #include "IDeviceBridge.h"
 
@@ -80,6 +81,8 @@ public:
     // Held for a whole logical operation on the device (a details read, a text command, a query, an
     // update report with its reply). Recursive, so the operations nest.
     QRecursiveMutex &transactionLock() const;
+    // For threads that use the device while its owner may delete it; the owner revokes it first.
+    QSharedPointer<DeviceLease> lease() const;
 
     int getUSBControllerRegister(DeviceRegisters reg) const;
     int getUSBRegisterValue(long reg) const;
@@ -118,6 +121,7 @@ private:
     QScopedPointer<QTimer> m_rebootTimer;
     DeviceDetail::Details *m_details;
     mutable QRecursiveMutex m_transactionLock;
+    QSharedPointer<DeviceLease> m_lease;
 };
 
 } // namespace Peltrax::Devices

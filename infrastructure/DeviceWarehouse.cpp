@@ -45,6 +45,8 @@ DeviceWarehouse::~DeviceWarehouse()
 {
     const QList<Device *> devices = m_devices.values();
     m_devices.clear();
+    for (Device *device : devices)
+        device->lease()->revoke();
     qDeleteAll(devices);
 }
 
@@ -246,7 +248,10 @@ void DeviceWarehouse::deleteDevice(QString uniqueID)
         key = m_devices.firstKeyWhere([&](Device *d) { return d->uniqueID() == uniqueID; });
     if (!key)
         return;
-    delete *m_devices.take(*key);
+    Device *device = *m_devices.take(*key);
+    // An update worker may be inside an exchange with it: wait until it lets go.
+    device->lease()->revoke();
+    delete device;
     emit idleStateChanged();
 }
 

@@ -571,6 +571,8 @@ ApplicationWindow {
             close();
             detailsPoller.stop();
             selectedTab = 3;
+            // A system page already shown is made anew, so that it opens on the update.
+            tabLoader.source = "";
             tabLoader.setSource("SystemSection.qml", {
                 "defaultSectionExpanded": 5,
                 "runManualUpdate": true

@@ -116,6 +116,324 @@ Item {
                 id: contentUpdate
                 objectName: "contentUpdate"
                 width: parent.width
+                spacing: 0
+
+                // Opened from the bootloader dialog's "Update": ask for the package at once, once.
+                Component.onCompleted: {
+                    if (root.defaultSectionExpanded === 5 && root.runManualUpdate) {
+                        firmwareDlg.open();
+                        root.runManualUpdate = false;
+                    }
+                }
+
+                SubSectionTitle {
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    text: qsTr("Manual firmware update")
+                }
+
+                RowLayout {
+                    Layout.topMargin: 10
+
+                    Label {
+                        Layout.preferredWidth: 120
+                        Layout.leftMargin: 90
+                        text: qsTr("Choose the firmware package")
+                        wrapMode: Text.WordWrap
+                    }
+
+                    Button {
+                        id: browseBtn
+                        objectName: "browseBtn"
+                        Layout.leftMargin: 120
+                        text: qsTr("Browse")
+
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: firmwareDlg.open()
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.topMargin: 10
+
+                    Label {
+                        Layout.preferredWidth: 120
+                        Layout.leftMargin: 90
+                        text: qsTr("Firmware version name")
+                        wrapMode: Text.WordWrap
+                    }
+
+                    Text {
+                        id: txtFileName
+                        objectName: "txtFileName"
+
+                        property string defaultText: qsTr("<FIRMWARE VERSION NAME>")
+
+                        Layout.leftMargin: 120
+                        // A file name is outside text, and the placeholder would read as a tag.
+                        textFormat: Text.PlainText
+                        text: backend.parsedSelectedFileName !== "" ? backend.parsedSelectedFileName : defaultText
+                        color: Style.fontColor
+                    }
+
+                    Button {
+                        id: uploadBtn
+                        objectName: "uploadBtn"
+                        Layout.preferredWidth: 120
+                        Layout.preferredHeight: 40
+                        Layout.leftMargin: 90
+                        enabled: txtFileName.text !== txtFileName.defaultText
+                        background: Rectangle {
+                            color: Style.buttonSelectedColor
+                        }
+                        contentItem: Text {
+                            text: qsTr("Upload")
+                            color: "#FFFFFF"
+                            font.bold: true
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        // From the keyboard; the mouse reaches the same handler through the area.
+                        onClicked: root.startUpload()
+
+                        MouseArea {
+                            id: clickableArea
+                            objectName: "clickableArea"
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.startUpload()
+                        }
+                    }
+                }
+
+                SubSectionSeparator {
+                    pageWidth: root.width
+                }
+
+                SubSectionTitle {
+                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                    text: qsTr("Factory default")
+                }
+
+                Button {
+                    id: resetBtn
+                    objectName: "resetBtn"
+                    Layout.preferredWidth: 250
+                    Layout.preferredHeight: 40
+                    Layout.leftMargin: 90
+                    Layout.topMargin: 10
+                    Layout.bottomMargin: 10
+                    background: Rectangle {
+                        color: resetArea.containsMouse ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
+                    }
+                    contentItem: Text {
+                        text: qsTr("Reset")
+                        color: "#000000"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+
+                    MouseArea {
+                        id: resetArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: ApplicationController.sendUartCommand(Commands.factoryReset())
+                    }
+                }
+            }
+        }
+    }
+
+    // Firmware update: the controller, its dialogs and timers.
+
+    function resetAndCloseProgress() {
+        uploadProgressDlg.updateProgression("", 0);
+        uploadProgressionDialog.close();
+    }
+
+    function showError(title, message) {
+        errorMsgDlg.setMessage(title, message);
+        uploadProgressionErrorDialog.open();
+    }
+
+    // Opens the progress dialog and starts a run. A refused run (no device, no updater for it, the
+    // previous run still finishing) shows why in the error dialog, so no progress dialog is left
+    // open with nothing to close it.
+    function runUpdate(refusedTitle) {
+        uploadProgressionDialog.open();
+        if (backend.updateDevice())
+            return;
+        resetAndCloseProgress();
+        showError(refusedTitle, backend.getRetryPreventingError());
+    }
+
+    function startUpload() {
+        if (uploadBtn.enabled)
+            runUpdate(qsTr("Update unavailable"));
+    }
+
+    function restartAfterError() {
+        uploadProgressionErrorDialog.cleanOnClose = false;
+        uploadProgressionErrorDialog.close();
+        runUpdate(qsTr("Retry unavailable"));
+    }
+
+    SystemSectionController {
+        id: backend
+        objectName: "backend"
+        updater: DeviceUpdaterFactory
+        device: ApplicationController.selectedDevice
+
+        onUpdateProgressionReady: (step, progression, processCanBeCancelled) => {
+            uploadProgressDlg.updateProgression(step, progression, processCanBeCancelled);
+            if (progression === 100)
+                closingDialogDelay.running = true;
+        }
+        onErrorOccurred: (title, message) => {
+            root.resetAndCloseProgress();
+            root.showError(title, message);
+        }
+        onRebootRequested: {
+            ApplicationController.rebootRequested();
+            ApplicationController.markApplicationAsBusy(true);
+        }
+        onUpdateShouldBeRestarted: restartUploadDelay.running = true
+        // The end of every run: a cancel ends here when the device did not have to come back.
+        onFinished: ok => {
+            firmwareUpdateCancellationDlg.close();
+            if (!ok && uploadProgressionDialog.visible)
+                root.resetAndCloseProgress();
+        }
+    }
+
+    Connections {
+        target: ApplicationController
+
+        function onCurrentDeviceModeChanged(isDeviceInBootloaderMode) {
+            if (!isDeviceInBootloaderMode)
+                firmwareUpdateCancellationDlg.close();
+        }
+    }
+
+    Timer {
+        id: closingDialogDelay
+        objectName: "closingDialogDelay"
+        interval: 500
+        onTriggered: {
+            root.resetAndCloseProgress();
+            ApplicationController.markApplicationAsBusy(false);
+            backend.clean();
+        }
+    }
+
+    Timer {
+        id: restartUploadDelay
+        objectName: "restartUploadDelay"
+        interval: 300
+        onTriggered: root.restartAfterError()
+    }
+
+    FileDialog {
+        id: firmwareDlg
+        objectName: "firmwareDlg"
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Zip files (*.zip)")]
+        onAccepted: backend.selectFile(selectedFile.toString())
+    }
+
+    Dialog {
+        id: uploadProgressionDialog
+        objectName: "uploadProgressionDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: Overlay.overlay
+        width: 900
+        height: 130
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+
+        contentItem: UploadProgressionDialog {
+            id: uploadProgressDlg
+            objectName: "uploadProgressDlg"
+            onCancelBtnClicked: {
+                root.resetAndCloseProgress();
+                firmwareUpdateCancellationDlg.open();
+                backend.cancelUpdate();
+            }
+        }
+    }
+
+    Dialog {
+        id: uploadProgressionErrorDialog
+        objectName: "uploadProgressionErrorDialog"
+
+        // Whether closing ends the update attempt; Retry and the automatic restart close it
+        // without.
+        property bool cleanOnClose: true
+
+        parent: Overlay.overlay
+        x: (main.width - width) / 2
+        y: (main.height - height) / 2
+        width: 900
+        height: 130
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+
+        onOpened: cleanOnClose = true
+        onClosed: {
+            if (!cleanOnClose)
+                return;
+            // Given up: a return of the device that is already on its way restarts nothing.
+            restartUploadDelay.stop();
+            backend.clean();
+            ApplicationController.cancelReboot();
+            ApplicationController.markApplicationAsBusy(false);
+            ApplicationController.checkApplicationState();
+        }
+
+        contentItem: ErrorMessageDialog {
+            id: errorMsgDlg
+            objectName: "errorMsgDlg"
+            onRetryBtnClicked: {
+                const reason = backend.getRetryPreventingError();
+                if (reason !== "") {
+                    setMessage(qsTr("Retry unavailable"), reason);
+                    return;
+                }
+                root.restartAfterError();
+            }
+            onCancelBtnClicked: {
+                uploadProgressionErrorDialog.cleanOnClose = true;
+                uploadProgressionErrorDialog.close();
+            }
+        }
+    }
+
+    Dialog {
+        id: firmwareUpdateCancellationDlg
+        objectName: "firmwareUpdateCancellationDlg"
+        parent: Overlay.overlay
+        x: (main.width - width) / 2
+        y: (main.height - height) / 2
+        width: 900
+        height: 130
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+
+        contentItem: ApplicationDialog {
+            icon: "assets/icons/warning.svg"
+            iconContainerColor: "yellow"
+            header: qsTr("Cancelling firmware update")
+            contentText: qsTr("Please wait while the system cancels update<br/> and tries to reboot the device. ")
+
+            interaction: BusyIndicator {
+                anchors.centerIn: parent
+                running: true
             }
         }
     }

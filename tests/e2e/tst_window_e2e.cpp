@@ -1,18 +1,23 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
 // X server (Xvfb). It saves screenshots of the idle view, the status page with the device, the
-// resources page with a menu open, the settings page with its menus open and the system page with
-// its setting menus open, and fails when the window does not show them. It also checks the title
-// bar's double-click and drag against a stand-in window manager.
+// resources page with a menu open, the settings page with its menus open, the system page with
+// its setting menus open and its firmware update (its menu, then the progress of an upload),
+// and fails when the window does not show them. It also checks the title bar's double-click
+// and drag against a stand-in window manager.
+#include "BootloaderEmulator.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
 #include "Startup.h"
+#include "UpdateRig.h"
 #include "WindowDriver.h"
 
 #include <QDir>
 #include <QQmlProperty>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -205,6 +210,51 @@ int main(int argc, char *argv[])
         QTest::mouseMove(window, onTitleBar + QPoint(40, 0));
         QTest::mouseRelease(window, Qt::LeftButton, {}, onTitleBar + QPoint(40, 0));
         check(movesAfter(2000) == 1, "a drag on the title bar has the window manager move the window");
+
+        // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
+        rig.unplug(plugged);
+        check(WindowDriver::waitUntil([&] { return idle->isVisible(); }), "the first switcher is gone");
+        EmulatedUsbDevice inBootloader = switcher;
+        inBootloader.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
+        inBootloader.serialNumber = QStringLiteral("JU000043");
+        const auto bootloader = std::make_shared<KelvaraRig::BootloaderEmulator>(
+            std::make_shared<KelvaraRig::JuniperEmulator>(), true);
+        plugged = rig.plug(inBootloader, bootloader);
+        bootloader->attach(plugged.hid);
+        auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+        check(WindowDriver::waitUntil([&] { return choice && choice->property("visible").toBool(); }),
+              "a switcher in the bootloader is offered an update");
+        QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
+        auto *fileDialog = driver.find<QObject>("firmwareDlg");
+        check(WindowDriver::waitUntil([&] { return fileDialog && fileDialog->property("visible").toBool(); }),
+              "the update choice asks for the package");
+        QTemporaryDir packages;
+        const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(200000),
+                                                          QStringLiteral("juniper-2.4.1.zip"));
+        if (fileDialog) {
+            fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+            QMetaObject::invokeMethod(fileDialog, "accepted");
+            QMetaObject::invokeMethod(fileDialog, "close");
+        }
+        check(
+            WindowDriver::waitUntil([&] { return textOf(driver.find("txtFileName")) == package.fileName(); }),
+            "the chosen package is shown");
+        const QImage updateMenuShot = driver.grab();
+        check(save(updateMenuShot, QStringLiteral("system-update.png")) &&
+                  WindowDriver::looksDrawn(updateMenuShot),
+              "system page screenshot with the UPDATE menu is drawn");
+
+        bootloader->setLinkLatency(std::chrono::milliseconds(1));
+        check(driver.click(driver.find("clickableArea")), "Upload can be clicked");
+        check(WindowDriver::waitUntil([&] { return bootloader->blockOffsets().size() > 400; }),
+              "the image is being sent");
+        auto *progress = driver.find("uploadProgressDlg");
+        check(progress && progress->isVisible(), "the progress dialog shows");
+        const QImage progressShot = driver.grab();
+        check(save(progressShot, QStringLiteral("upload-progress.png")) &&
+                  WindowDriver::looksDrawn(progressShot),
+              "upload progress screenshot is drawn");
+        // Quitting mid-upload cancels the run rather than waiting for its end.
 
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });

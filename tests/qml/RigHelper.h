@@ -31,6 +31,8 @@ public:
     }
 
     void registerTypes() { QmlTypes::registerAll(&m_controller, &m_updaterFactory); }
+    // Where discovery's reports enter the warehouse, for switchers of other kinds.
+    FakeConnectionEvents &events() { return m_events; }
 
     QObject *device() const { return current(); }
 

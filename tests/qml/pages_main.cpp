@@ -1,6 +1,9 @@
 // Qt Quick Test runner for the window, the header and the status page over the program's own core
 // (warehouse, controllers, poller) and a room switcher on the emulated bus (context property "rig").
 #include "RigHelper.h"
+#ifdef KELVARA_QML_UPDATE_RIG
+#include "UpdateRigHelper.h"
+#endif
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -19,18 +22,33 @@ public slots:
     {
         m_rig = std::make_unique<RigHelper>();
         m_rig->registerTypes();
+#ifdef KELVARA_QML_UPDATE_RIG
+        m_updateRig = std::make_unique<UpdateRigHelper>(*m_rig);
+#endif
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty(QStringLiteral("rig"), m_rig.get());
         engine->rootContext()->setContextProperty(QStringLiteral("version"), QStringLiteral("1.0.0"));
+#ifdef KELVARA_QML_UPDATE_RIG
+        engine->rootContext()->setContextProperty(QStringLiteral("updateRig"), m_updateRig.get());
+#endif
     }
     // Every engine is gone by now; the devices go while the application still exists.
-    void cleanupTestCase() { m_rig.reset(); }
+    void cleanupTestCase()
+    {
+#ifdef KELVARA_QML_UPDATE_RIG
+        m_updateRig.reset();
+#endif
+        m_rig.reset();
+    }
 
 private:
     std::unique_ptr<RigHelper> m_rig;
+#ifdef KELVARA_QML_UPDATE_RIG
+    std::unique_ptr<UpdateRigHelper> m_updateRig;
+#endif
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(kelvara_pages, Setup)

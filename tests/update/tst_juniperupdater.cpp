@@ -520,14 +520,17 @@ void JuniperUpdaterTest::setDeviceLetsGoOfThePreviousOne()
     QSignalSpy resumed(&updater, &JuniperUpdater::resume);
     updater.setDevice(other.get());
     updater.setDevice(rig.device.get());
-    updater.setDevice(nullptr);
 
     emit other->deviceConnected(QStringLiteral("other"));
     QCOMPARE(resumed.count(), 0);
     emit rig.device->deviceConnected(QStringLiteral("current"));
     QCOMPARE(resumed.count(), 1);
+    updater.setDevice(nullptr);
+    emit rig.device->deviceConnected(QStringLiteral("dropped"));
+    QCOMPARE(resumed.count(), 1);
 
     // A device object deleted under the updater is not used.
+    updater.setDevice(rig.device.get());
     const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(10));
     updater.setPackage(const_cast<QFileInfo *>(&package));
     QSignalSpy errors(&updater, &IUpdater::errorOccurred);

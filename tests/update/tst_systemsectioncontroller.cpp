@@ -6,6 +6,7 @@
 #include "DeviceFactory.h"
 #include "EmulatedBus.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,6 +107,9 @@ private slots:
     void nothingStartsWithoutUpdaterOrDevice();
     void deviceChangeReachesTheUpdater();
     void destructionWaitsForTheWorker();
+    void everyRunEndsOnce_data();
+    void everyRunEndsOnce();
+    void destructionMidUploadCancelsFirst();
 };
 
 void SystemSectionControllerTest::cleanup()
@@ -268,6 +272,10 @@ void SystemSectionControllerTest::retryPreventingError()
 
     UpdateRig rig;
     controller.setDevice(rig.device.get());
+    QCOMPARE(controller.getRetryPreventingError(),
+             QStringLiteral("This device cannot be updated with a firmware package."));
+    DeviceUpdaterFactory factory;
+    controller.setUpdaterFactory(&factory);
     QCOMPARE(controller.getRetryPreventingError(), QString());
     rig.device->setConnectionState(ConnectionState(1));
     QCOMPARE(controller.getRetryPreventingError(), notConnected);
@@ -363,6 +371,105 @@ void SystemSectionControllerTest::destructionWaitsForTheWorker()
     // Mid-run: the worker waits for the device; destruction ends the wait and joins the worker.
     controller.reset();
     QVERIFY(QTest::qWaitFor([&] { return rig.device->isConnected(); }, 5000));
+}
+
+void SystemSectionControllerTest::everyRunEndsOnce_data()
+{
+    QTest::addColumn<int>("imageSize");
+    QTest::addColumn<QString>("cancelAt");
+    QTest::addColumn<bool>("returnsAfterCancel");
+    QTest::addColumn<int>("failingBlock");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("errorTitles");
+    QTest::addColumn<QList<quint8>>("reboots");
+    // Large enough that extraction, or the upload, is still under way when its first announcement
+    // reaches this thread.
+    QTest::newRow("success") << 2000 << QString() << true << -1 << true << QStringList()
+                             << QList<quint8>{0x03, 0x00};
+    QTest::newRow("error") << 2000 << QString() << true << 2 << false
+                           << QStringList{"Uploading firmware into device..."} << QList<quint8>{0x03, 0x00};
+    QTest::newRow("cancel before the first reboot") << (4 << 20) << "Firmware package extraction..." << true
+                                                    << -1 << false << QStringList() << QList<quint8>();
+    QTest::newRow("cancel during the upload") << 100000 << "Uploading firmware into device..." << true << -1
+                                              << false << QStringList() << QList<quint8>{0x03, 0x00};
+    QTest::newRow("cancel, and the device does not come back")
+        << 100000 << "Uploading firmware into device..." << false << -1 << false
+        << QStringList{"Cancelling Update... Last chance reboot"} << QList<quint8>{0x03, 0x00};
+}
+
+void SystemSectionControllerTest::everyRunEndsOnce()
+{
+    QFETCH(int, imageSize);
+    QFETCH(QString, cancelAt);
+    QFETCH(bool, returnsAfterCancel);
+    QFETCH(int, failingBlock);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, errorTitles);
+    QFETCH(QList<quint8>, reboots);
+    Fixture f(m_dir.path(), imageSize);
+    f.rig.bootloader->setLinkLatency(std::chrono::microseconds(200));
+    if (failingBlock >= 0)
+        f.rig.bootloader->scriptBlockStatus(failingBlock, 2);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    bool cancelled = false;
+    QObject::connect(&f.controller, &SystemSectionController::updateProgressionReady, &f.controller,
+                     [&](const QString &step) {
+                         if (cancelled || step != cancelAt)
+                             return;
+                         cancelled = true;
+                         if (!returnsAfterCancel)
+                             f.rig.bootloader->setReturns(false);
+                         f.controller.cancelUpdate();
+                         // Until the run has ended, no other one starts.
+                         QVERIFY(!f.controller.updateDevice());
+                         QVERIFY(!f.controller.getRetryPreventingError().isEmpty());
+                     });
+    QObject::connect(&f.controller, &SystemSectionController::rebootRequested, &f.controller, [&] {
+        // The device's own reboot timer gives up on a device that stays away.
+        if (!returnsAfterCancel && cancelled)
+            QTimer::singleShot(50, f.rig.device.get(), [&] {
+                emit f.rig.device->deviceReconnectionFailed(f.rig.device->uniqueID());
+            });
+    });
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(finished.wait(60000));
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished[0][0].toBool(), ok);
+    QStringList titles;
+    for (const QList<QVariant> &error : std::as_const(errors))
+        titles << error[0].toString();
+    QCOMPARE(titles.mid(0, errorTitles.size()), errorTitles);
+    QCOMPARE(f.rig.bootloader->rebootTargets(), reboots);
+    // A cancelled run ends once the device is back.
+    if (returnsAfterCancel && !reboots.isEmpty())
+        QVERIFY(f.rig.device->isConnected());
+    QVERIFY(!f.workerRuns());
+}
+
+void SystemSectionControllerTest::destructionMidUploadCancelsFirst()
+{
+    UpdateRig rig;
+    rig.device->getDetails()->product()->setActifUSBHost(0);
+    rig.bootloader->setLinkLatency(std::chrono::microseconds(500));
+    // About ten seconds of upload at this latency.
+    const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(600000));
+    DeviceUpdaterFactory factory;
+    auto controller = std::make_unique<SystemSectionController>();
+    controller->setUpdaterFactory(&factory);
+    controller->setDevice(rig.device.get());
+    controller->selectFile(fileUrl(package));
+    QSignalSpy progress(controller.get(), &SystemSectionController::updateProgressionReady);
+    controller->updateDevice();
+    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last()[1].toInt() > 15; }, 20000));
+    QElapsedTimer closing;
+    closing.start();
+    controller.reset();
+    QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    // The device was sent back to its normal firmware.
+    QCOMPARE(rig.bootloader->rebootTargets(), (QList<quint8>{0x03, 0x00}));
+    QVERIFY(rig.bootloader->installedImage().isEmpty());
 }
 
 int main(int argc, char **argv)

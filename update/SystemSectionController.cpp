@@ -5,15 +5,23 @@
 
 #include <QUrl>
 
+#include <memory>
+
 using Peltrax::Devices::PeltraxDevice;
 using Peltrax::Devices::PeltraxPID;
 
 SystemSectionController::SystemSectionController(QObject *parent) : QObject(parent)
-{}
+{
+    connect(&m_worker, &QThread::finished, this, &SystemSectionController::onWorkerFinished);
+}
 
 SystemSectionController::~SystemSectionController()
 {
     if (m_worker.isRunning()) {
+        // Stop at the next block or step and end every wait at once, so that closing the page does
+        // not wait for the rest of the run.
+        if (m_updater)
+            emit cancel();
         m_worker.quit();
         m_worker.wait();
     }
@@ -27,6 +35,10 @@ void SystemSectionController::setDevice(PeltraxDevice *device)
     if (device)
         m_deviceConnection = connect(device, &PeltraxDevice::deviceConnected, this,
                                      &SystemSectionController::onDeviceConnected);
+    // A run keeps its device until it ends; an idle updater follows the selection at once, so it
+    // never holds a device that is gone.
+    if (m_updater && !m_running)
+        m_updater->setDevice(device);
 }
 
 void SystemSectionController::setUpdaterFactory(IUpdaterFactory *factory)
@@ -43,22 +55,26 @@ void SystemSectionController::selectFile(const QString &path)
     emit parsedFileNameChanged();
 }
 
-void SystemSectionController::updateDevice()
+bool SystemSectionController::updateDevice()
 {
-    if (m_worker.isRunning() || !m_device)
-        return;
+    if (m_running || m_worker.isRunning() || !m_device)
+        return false;
 
     if (!m_updater) {
         if (!m_updaterFactory)
-            return;
+            return false;
         m_updater = m_updaterFactory->createUpdater(PeltraxPID(m_device->productID()));
         if (!m_updater)
-            return;
+            return false;
         m_updater->setPackage(&m_package);
         connect(m_updater, &IUpdater::progressionReady, this, &SystemSectionController::onProgressionReady);
         connect(m_updater, &IUpdater::errorOccurred, this, &SystemSectionController::onErrorOccurred);
         connect(m_updater, &IUpdater::rebootRequested, this, &SystemSectionController::rebootRequested);
-        connect(this, &SystemSectionController::update, m_updater, &IUpdater::update);
+        // The worker ends with the run, whichever way the run ends.
+        connect(this, &SystemSectionController::update, m_updater, [updater = m_updater] {
+            updater->update();
+            QThread::currentThread()->quit();
+        });
         connect(this, &SystemSectionController::cancel, m_updater, &IUpdater::cancel, Qt::DirectConnection);
         m_updater->moveToThread(&m_worker);
     }
@@ -67,8 +83,11 @@ void SystemSectionController::updateDevice()
     m_updater->setDevice(m_device);
 
     m_updateStarted = true;
+    m_running = true;
+    m_completed = false;
     m_worker.start();
     emit update();
+    return true;
 }
 
 void SystemSectionController::clean()
@@ -81,24 +100,40 @@ void SystemSectionController::clean()
 
 QString SystemSectionController::getRetryPreventingError()
 {
-    if (m_device && m_device->isConnected())
-        return {};
-    return tr("Device is not connected.<br/>Please check the device connectivity and retry.");
+    if (!m_device || !m_device->isConnected())
+        return tr("Device is not connected.<br/>Please check the device connectivity and retry.");
+    if (m_running)
+        return tr("The previous update attempt is still finishing.<br/>Please retry in a moment.");
+    if (!hasUpdaterFor(m_device))
+        return tr("This device cannot be updated with a firmware package.");
+    return {};
+}
+
+bool SystemSectionController::hasUpdaterFor(PeltraxDevice *device) const
+{
+    if (m_updater)
+        return true;
+    if (!m_updaterFactory || !device)
+        return false;
+    const std::unique_ptr<IUpdater> probe(m_updaterFactory->createUpdater(PeltraxPID(device->productID())));
+    return probe != nullptr;
 }
 
 void SystemSectionController::cancelUpdate()
 {
+    // The worker is not told to quit: the reboot back into the normal firmware that follows a
+    // cancel is awaited, so that the run's end tells whether the device came back.
     if (m_updater)
         emit cancel();
-    if (m_worker.isRunning())
-        m_worker.quit();
 }
 
 void SystemSectionController::onProgressionReady(const QString &step, int progression,
                                                  bool processCanBeCancelled)
 {
-    if (progression == 100)
+    if (progression == 100) {
+        m_completed = true;
         m_worker.quit();
+    }
     emit updateProgressionReady(step, progression, processCanBeCancelled);
 }
 
@@ -116,4 +151,12 @@ void SystemSectionController::onDeviceConnected()
         m_updateFailed = false;
         emit updateShouldBeRestarted();
     }
+}
+
+void SystemSectionController::onWorkerFinished()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    emit finished(m_completed);
 }

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QMutex>
-#include <QPointer>
+#include <QSharedPointer>
 
 #include "PeltraxDevice.h"
 
@@ -35,7 +35,7 @@ public:
     JuniperUpdater();
     ~JuniperUpdater() override;
 
-    // The previous device, if any, is let go.
+    // The previous device, if any, is let go; null leaves the updater without a device.
     void setDevice(Peltrax::Devices::PeltraxDevice *device) override;
     void setPackage(QFileInfo *package) override;
     void update() override;
@@ -70,8 +70,11 @@ private:
 
     bool write(const QByteArray &report);
     QByteArray read();
+    bool isDeviceGone() const;
 
-    QPointer<Peltrax::Devices::PeltraxDevice> m_device;
+    // Every use of the device on the worker goes through a hold of this lease, so the device object
+    // is not deleted under it.
+    QSharedPointer<Peltrax::Devices::DeviceLease> m_lease;
     QFileInfo *m_package = nullptr;
     mutable QMutex m_mutex;
     QFile m_imageFile;

@@ -12,7 +12,8 @@
 class IUpdater;
 
 // The core side of the firmware update driven by the system page: it holds the chosen package, runs
-// the device's updater on a worker thread of its own and relays its progress and errors.
+// the device's updater on a worker thread of its own and relays its progress and errors. Every run
+// that updateDevice starts ends with one finished signal, after everything else the run reported.
 class SystemSectionController : public QObject
 {
     Q_OBJECT
@@ -31,9 +32,13 @@ public:
     void setUpdaterFactory(IUpdaterFactory *factory);
 
     Q_INVOKABLE void selectFile(const QString &path);
-    Q_INVOKABLE void updateDevice();
+    // Whether a run started: not while the previous one is still finishing, nor without a device or
+    // an updater for it (getRetryPreventingError then tells why).
+    Q_INVOKABLE bool updateDevice();
     Q_INVOKABLE void clean();
     Q_INVOKABLE QString getRetryPreventingError();
+    // The updater stops at its next check; after the first reboot it brings the device back to its
+    // normal firmware, and the run ends once the device is back or its return has failed.
     Q_INVOKABLE void cancelUpdate();
 
 signals:
@@ -45,11 +50,15 @@ signals:
     void cancelReboot();
     void cancel();
     void updateShouldBeRestarted();
+    // The run is over: ok after progress 100, false after an error or a cancel.
+    void finished(bool ok);
 
 private:
     void onProgressionReady(const QString &step, int progression, bool processCanBeCancelled);
     void onErrorOccurred(const QString &title, const QString &message);
     void onDeviceConnected();
+    void onWorkerFinished();
+    bool hasUpdaterFor(Peltrax::Devices::PeltraxDevice *device) const;
 
     QPointer<Peltrax::Devices::PeltraxDevice> m_device;
     QPointer<IUpdaterFactory> m_updaterFactory;
@@ -58,5 +67,8 @@ private:
     QThread m_worker;
     bool m_updateStarted = false;
     bool m_updateFailed = false;
+    // From the start of a run until its finished signal.
+    bool m_running = false;
+    bool m_completed = false;
     QMetaObject::Connection m_deviceConnection;
 };

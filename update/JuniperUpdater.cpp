@@ -11,6 +11,7 @@
 
 #include <memory>
 
+using Peltrax::Devices::DeviceLease;
 using Peltrax::Devices::PeltraxDevice;
 using Peltrax::Devices::PeltraxPID;
 
@@ -22,25 +23,26 @@ constexpr int replyLength = 50;
 constexpr int statusIndex = 3;
 constexpr quint32 slotReady = 3;
 
-// Keeps every other user of the device out while reports and their replies are in flight.
+// Keeps every other user out while reports and their replies are in flight, and keeps the device
+// object alive until the transaction ends.
 class DeviceTransaction
 {
 public:
-    explicit DeviceTransaction(PeltraxDevice *device) : m_device(device)
+    explicit DeviceTransaction(const QSharedPointer<DeviceLease> &lease) : m_hold(lease)
     {
-        if (m_device)
-            m_device->transactionLock().lock();
+        if (m_hold)
+            m_hold->transactionLock().lock();
     }
     ~DeviceTransaction()
     {
-        if (m_device)
-            m_device->transactionLock().unlock();
+        if (m_hold)
+            m_hold->transactionLock().unlock();
     }
     DeviceTransaction(const DeviceTransaction &) = delete;
     DeviceTransaction &operator=(const DeviceTransaction &) = delete;
 
 private:
-    QPointer<PeltraxDevice> m_device;
+    const DeviceLease::Hold m_hold;
 };
 
 quint32 bigEndian32(const QByteArray &data, int at)
@@ -84,13 +86,13 @@ JuniperUpdater::~JuniperUpdater() = default;
 
 void JuniperUpdater::setDevice(PeltraxDevice *device)
 {
-    if (!device)
-        return;
     for (const QMetaObject::Connection &connection : std::as_const(m_deviceConnections))
         disconnect(connection);
     m_deviceConnections.clear();
 
-    m_device = device;
+    m_lease = device ? device->lease() : nullptr;
+    if (!device)
+        return;
     m_deviceConnections << connect(device, &PeltraxDevice::deviceConnected, this, [this] { emit resume(); })
                         << connect(device, &PeltraxDevice::deviceReconnectionFailed, this,
                                    [this] {
@@ -151,25 +153,38 @@ QString JuniperUpdater::validatePackage()
 
 bool JuniperUpdater::write(const QByteArray &report)
 {
-    return m_device && m_device->write(report);
+    const DeviceLease::Hold device(m_lease);
+    return device && device->write(report);
 }
 
 QByteArray JuniperUpdater::read()
 {
-    if (!m_device)
+    const DeviceLease::Hold device(m_lease);
+    if (!device)
         return {};
-    const std::unique_ptr<QByteArray> reply(m_device->read(replyLength));
+    const std::unique_ptr<QByteArray> reply(device->read(replyLength));
     return reply ? *reply : QByteArray();
+}
+
+bool JuniperUpdater::isDeviceGone() const
+{
+    return !m_lease || m_lease->isRevoked();
 }
 
 QString JuniperUpdater::rebootDevice(RebootMode mode)
 {
     quint8 target = RebootReport::NormalFirmware;
-    if (mode == RebootMode::Bootloader && m_device)
-        target = RebootReport::bootloaderTarget(int(m_device->getDetails()->product()->getCurrentUSBHost()));
+    int bootDelay = 0;
+    {
+        const DeviceLease::Hold device(m_lease);
+        if (mode == RebootMode::Bootloader && device)
+            target =
+                RebootReport::bootloaderTarget(int(device->getDetails()->product()->getCurrentUSBHost()));
+        if (device)
+            bootDelay = device->expectedBootDelay();
+    }
 
     m_rebootFailed = false;
-    const int bootDelay = m_device ? m_device->expectedBootDelay() : 0;
     if (!write(RebootReport(target).bytes()))
         return tr("Reboot device : error when sending command");
 
@@ -194,7 +209,7 @@ QString JuniperUpdater::rebootDevice(RebootMode mode)
 
 QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
 {
-    const DeviceTransaction transaction(m_device);
+    const DeviceTransaction transaction(m_lease);
     if (!write(command.bytes()))
         return tr("Error while preparing device - cannot write to device");
     const QByteArray reply = read();
@@ -239,13 +254,15 @@ QString JuniperUpdater::uploadImage()
     const qint64 blocks = length / UpdateReport::blockSize + 1;
     const int start = m_progress;
     const QString step = uploadStep();
-    const DeviceTransaction transaction(m_device);
+    const DeviceTransaction transaction(m_lease);
 
     // The reply to a block is read once the next block is written, so the device always has the
     // next block at hand.
     auto replyError = [this]() -> QString {
         const QByteArray reply = read();
         QString error;
+        if (isDeviceGone())
+            return tr("error while sending data");
         if (reply.size() < 4)
             error = tr("device cannot accept command");
         else if (reply[statusIndex] == 1)
@@ -278,6 +295,8 @@ QString JuniperUpdater::uploadImage()
             break;
     }
 
+    if (error.isEmpty() && !cancelled && isDeviceGone())
+        error = tr("error while sending data");
     if (error.isEmpty() && !cancelled) {
         if (count > 0) {
             const QByteArray reply = read();
@@ -326,7 +345,12 @@ void JuniperUpdater::update()
     if (isCancelRequested())
         return;
 
-    if (!(m_device && m_device->isOnPeltraxBootloaderMode())) {
+    bool inBootloader = false;
+    {
+        const DeviceLease::Hold device(m_lease);
+        inBootloader = device && device->isOnPeltraxBootloaderMode();
+    }
+    if (!inBootloader) {
         announce(bootloaderRebootStep(), m_progress, true);
         emit rebootRequested();
         error = rebootDevice(RebootMode::Bootloader);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CorvaneExport.h"
+
+#include <QMutex>
+#include <QSharedPointer>
+#include <QWaitCondition>
+
+#include <atomic>
+
+namespace Peltrax::Devices {
+
+class PeltraxDevice;
+
+// Lets a worker thread use a device object that its owner may delete on another thread. The worker
+// keeps the lease (which outlives the device) and takes a Hold around each use; the owner revokes
+// the lease before it deletes the device, which waits until no Hold is left and refuses every later
+// one. A QPointer cannot do this: it tells that an object is gone, but keeps nothing alive during a
+// call.
+class CORVANE_EXPORT DeviceLease
+{
+public:
+    explicit DeviceLease(PeltraxDevice *device);
+    DeviceLease(const DeviceLease &) = delete;
+    DeviceLease &operator=(const DeviceLease &) = delete;
+
+    // Waits until no thread holds the device, then refuses every later hold. Idempotent. Never call
+    // it on a thread that holds the device.
+    void revoke();
+    // True from the start of revoke on: a holder finishes its current step and lets go.
+    bool isRevoked() const;
+
+    // The device for the time of one use; empty once the lease is revoked. Holds nest.
+    class CORVANE_EXPORT Hold
+    {
+    public:
+        explicit Hold(const QSharedPointer<DeviceLease> &lease);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+        PeltraxDevice *device() const { return m_device; }
+        PeltraxDevice *operator->() const { return m_device; }
+        explicit operator bool() const { return m_device != nullptr; }
+
+    private:
+        QSharedPointer<DeviceLease> m_lease;
+        PeltraxDevice *m_device = nullptr;
+    };
+
+private:
+    bool acquire();
+    void release();
+
+    PeltraxDevice *const m_device;
+    QMutex m_mutex;
+    QWaitCondition m_released;
+    int m_holders = 0;
+    std::atomic_bool m_revoked{false};
+};
+
+} // namespace Peltrax::Devices

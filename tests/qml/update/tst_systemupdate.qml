@@ -1,0 +1,396 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kelvara
+
+// The system page's firmware update and factory reset in the real window, over the real system
+// section controller, updater registry, warehouse and application controller, with a room
+// switcher and its bootloader on the emulated bus. Every case ends with no dialog left open.
+Item {
+    id: root
+
+    TestCase {
+        id: test
+        name: "SystemUpdate"
+        when: windowShown
+
+        property var window: null
+        property var steps: []
+        property var busy: []
+
+        SignalSpy {
+            id: busySpy
+            target: ApplicationController
+            signalName: "applicationBusyStateChanged"
+        }
+
+        function init() {
+            updateRig.unplug();
+            const component = Qt.createComponent("qrc:/Main.qml");
+            verify(component.status === Component.Ready, component.errorString());
+            window = component.createObject(null);
+            verify(window);
+            tryVerify(() => window.visible);
+            steps = [];
+            busySpy.clear();
+        }
+
+        function cleanup() {
+            window.destroy();
+            window = null;
+            updateRig.unplug();
+        }
+
+        function item(name) {
+            return findChild(window.contentItem, name);
+        }
+
+        function page() {
+            return item("tabLoader").item;
+        }
+
+        function pageChild(name) {
+            return findChild(page(), name);
+        }
+
+        function connect(inBootloader) {
+            const device = updateRig.plug(inBootloader);
+            tryCompare(window, "selectedDevice", device);
+            if (inBootloader)
+                tryVerify(() => findChild(window, "deviceNextActionChoiceDialog").visible);
+            return device;
+        }
+
+        // The system page with its UPDATE menu open, and the page's controller watched. A switcher
+        // in the bootloader is taken there by the window's own dialog.
+        function openUpdateMenu() {
+            const choice = findChild(window, "deviceNextActionChoiceDialog");
+            if (choice.visible) {
+                choice.secondChoiceBtnClicked();
+                pageChild("firmwareDlg").close();
+            } else {
+                mouseClick(item("systemTab"));
+                compare(String(item("tabLoader").source), "SystemSection.qml");
+                mouseClick(pageChild("updateDropDownbutton"));
+            }
+            waitForUpdateMenu();
+            watch();
+        }
+
+        // The drop-down clips its content, and so its clicks, until its height animation is over.
+        function waitForUpdateMenu() {
+            const dropDown = pageChild("dropDownUpdateControlArea");
+            tryVerify(() => dropDown.visible && dropDown.height >= pageChild("contentUpdate").implicitHeight);
+        }
+
+        function watch() {
+            pageChild("backend").updateProgressionReady.connect((step, progression, cancellable) => {
+                steps.push({ step: step, progression: progression, cancellable: cancellable });
+            });
+        }
+
+        function choose(url) {
+            const dialog = pageChild("firmwareDlg");
+            dialog.selectedFile = url;
+            dialog.accepted();
+        }
+
+        // Scrolls the page so that the control is in view, then clicks it.
+        function clickOnPage(control) {
+            const flickable = pageChild("flickable");
+            const top = control.mapToItem(flickable.contentItem, 0, 0).y;
+            flickable.contentY = Math.max(0, Math.min(top - 20, flickable.contentHeight - flickable.height));
+            waitForRendering(control);
+            mouseClick(control);
+        }
+
+        function upload() {
+            clickOnPage(pageChild("clickableArea"));
+        }
+
+        function lastStep() {
+            return steps.length > 0 ? steps[steps.length - 1] : null;
+        }
+
+        function reached(step, progression) {
+            return steps.some(s => s.step === step && s.progression === progression);
+        }
+
+        function dialogsClosed() {
+            return ["uploadProgressionDialog", "uploadProgressionErrorDialog", "firmwareUpdateCancellationDlg",
+                    "firmwareDlg"].every(name => !pageChild(name) || !pageChild(name).visible);
+        }
+
+        function errorHeader() {
+            return findChild(pageChild("errorMsgDlg"), "contentDialog").header;
+        }
+
+        function errorText() {
+            return findChild(pageChild("errorMsgDlg"), "contentDialog").contentText;
+        }
+
+        function clickInError(name) {
+            mouseClick(findChild(pageChild("errorMsgDlg"), name));
+        }
+
+        function test_wholeUpdate() {
+            connect(false);
+            openUpdateMenu();
+            const fileName = pageChild("txtFileName");
+            compare(fileName.text, "<FIRMWARE VERSION NAME>");
+            verify(!pageChild("uploadBtn").enabled);
+            upload();
+            verify(!pageChild("uploadProgressionDialog").visible);
+
+            choose(updateRig.packageUrl(3000, "release.final.zip"));
+            compare(fileName.text, "release.final.zip");
+            verify(pageChild("uploadBtn").enabled);
+            compare(pageChild("firmwareDlg").nameFilters, ["Zip files (*.zip)"]);
+
+            upload();
+            verify(pageChild("uploadProgressionDialog").visible);
+            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
+            // The completed picture shows for a moment, then the dialog closes and the window is
+            // usable again.
+            verify(pageChild("uploadProgressionDialog").visible);
+            verify(findChild(pageChild("uploadProgressDlg"), "progress").visible);
+            tryVerify(dialogsClosed, 2000);
+            verify(updateRig.installed(3000));
+            compare(steps[0].progression, 0);
+            // Cancel is offered up to the upload, never from the installation on.
+            verify(steps.filter(s => s.step === "Installing update on device...").every(s => !s.cancellable));
+            verify(steps.filter(s => s.step === "Uploading firmware into device...").every(s => s.cancellable));
+            compare(busySpy.signalArguments[busySpy.count - 1][0], false);
+            const targets = updateRig.rebootTargets();
+            compare(targets.length, 2);
+            compare(targets[1], 0);
+            // The package stays chosen for another run.
+            compare(fileName.text, "release.final.zip");
+            verify(pageChild("uploadBtn").enabled);
+        }
+
+        // The bootloader dialog's "Update" opens the page on the update with the file dialog, once.
+        function test_deviceInBootloaderUpdatesWithoutFirstReboot() {
+            connect(true);
+            findChild(window, "deviceNextActionChoiceDialog").secondChoiceBtnClicked();
+            compare(window.selectedTab, 3);
+            verify(pageChild("dropDownUpdateControlArea").visible);
+            verify(!pageChild("dropDownSecurityControlArea").visible);
+            const dialog = pageChild("firmwareDlg");
+            verify(dialog.visible);
+            compare(page().runManualUpdate, false);
+            choose(updateRig.packageUrl(2000));
+            dialog.close();
+            waitForUpdateMenu();
+            watch();
+
+            upload();
+            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
+            tryVerify(dialogsClosed, 2000);
+            verify(!steps.some(s => s.step === "Reboot device in Peltrax Bootloader Mode"));
+            compare(updateRig.rebootTargets(), [0]);
+            verify(updateRig.installed(2000));
+            verify(!updateRig.inBootloader());
+        }
+
+        function test_systemTabClickKeepsThePage() {
+            connect(false);
+            openUpdateMenu();
+            const shown = page();
+            mouseClick(item("systemTab"));
+            compare(page(), shown);
+            verify(pageChild("dropDownUpdateControlArea").visible);
+            // Another tab and back: a new page, every menu closed, no file chosen.
+            mouseClick(item("statusTab"));
+            mouseClick(item("systemTab"));
+            verify(page() !== shown);
+            verify(!pageChild("dropDownUpdateControlArea").visible);
+            compare(pageChild("txtFileName").text, "<FIRMWARE VERSION NAME>");
+            verify(dialogsClosed());
+        }
+
+        // A bad package is reported; with a good one chosen, Retry runs the update to its end.
+        function test_retryAfterAnError() {
+            connect(false);
+            openUpdateMenu();
+            choose(updateRig.brokenPackageUrl());
+            upload();
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
+            verify(!pageChild("uploadProgressionDialog").visible);
+            compare(errorHeader(), "Error: Firmware package extraction...");
+            compare(updateRig.rebootTargets(), []);
+
+            choose(updateRig.packageUrl(1000));
+            clickInError("retryBtn");
+            verify(!pageChild("uploadProgressionErrorDialog").visible);
+            verify(pageChild("uploadProgressionDialog").visible);
+            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
+            tryVerify(dialogsClosed, 2000);
+            verify(updateRig.installed(1000));
+        }
+
+        // An upload error after the bootloader: the last chance reboot takes the device away, Retry
+        // is refused until it is back, and its return restarts the update by itself.
+        function test_errorRetryRefusedThenRestart() {
+            connect(true);
+            openUpdateMenu();
+            updateRig.setReturnDelay(3000);
+            updateRig.setBlockStatus(3, 2);
+            choose(updateRig.packageUrl(1000));
+            upload();
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
+            compare(errorHeader(), "Error: Uploading firmware into device...");
+            compare(errorText(), "error while sending data");
+            tryVerify(() => window.selectedDevice && !updateRig.connected(), 5000);
+            tryCompare(window, "isApplicationBusy", true);
+
+            clickInError("retryBtn");
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            compare(errorHeader(), "Error: Retry unavailable");
+            compare(errorText(), "Device is not connected.<br/>Please check the device connectivity and retry.");
+
+            updateRig.setBlockStatus(3, 0);
+            tryVerify(() => pageChild("uploadProgressionDialog").visible, 5000);
+            verify(!pageChild("uploadProgressionErrorDialog").visible);
+            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
+            tryVerify(dialogsClosed, 2000);
+            verify(updateRig.installed(1000));
+            verify(!window.isApplicationBusy);
+        }
+
+        // Cancel in the error dialog gives up: the window is usable at once, the pending reboot is
+        // cleared, and the device's return starts nothing.
+        function test_errorCancelGivesUp() {
+            connect(true);
+            openUpdateMenu();
+            updateRig.setReturnDelay(3000);
+            updateRig.setBlockStatus(2, 1);
+            choose(updateRig.packageUrl(1000));
+            upload();
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
+            compare(errorText(), "device not responding - busy");
+            tryCompare(window, "isApplicationBusy", true);
+            verify(!updateRig.connected());
+            clickInError("cancelBtn");
+            verify(dialogsClosed());
+            verify(!window.isApplicationBusy);
+            // The device was away: it is dropped, and comes back as a new arrival.
+            tryVerify(() => ApplicationController.connectedDevices.length === 1, 5000);
+            wait(600);
+            verify(dialogsClosed());
+            compare(steps.filter(s => s.progression === 0).length, 1);
+        }
+
+        function test_cancel_data() {
+            return [
+                { tag: "extraction", imageSize: 4 << 20, at: "Firmware package extraction...", latency: 0,
+                  reboots: 0 },
+                { tag: "bootloader reboot", imageSize: 2000, at: "Reboot device in Peltrax Bootloader Mode",
+                  latency: 0, reboots: 2 },
+                { tag: "preparation", imageSize: 60000, at: "Preparing device for update...", latency: 200,
+                  reboots: 2 },
+                { tag: "upload", imageSize: 60000, at: "Uploading firmware into device...", latency: 200,
+                  reboots: 2 }
+            ];
+        }
+
+        function test_cancel(data) {
+            connect(false);
+            openUpdateMenu();
+            updateRig.setReturnDelay(300);
+            updateRig.setLinkLatency(data.latency);
+            choose(updateRig.packageUrl(data.imageSize));
+            const progress = pageChild("uploadProgressDlg");
+            let cancelled = false;
+            pageChild("backend").updateProgressionReady.connect(step => {
+                if (!cancelled && step === data.at) {
+                    cancelled = true;
+                    progress.cancelBtnClicked();
+                }
+            });
+            upload();
+            tryVerify(() => cancelled, 10000);
+            verify(!pageChild("uploadProgressionDialog").visible);
+            verify(pageChild("firmwareUpdateCancellationDlg").visible);
+            tryVerify(dialogsClosed, 10000);
+            compare(updateRig.rebootTargets().length, data.reboots);
+            verify(!updateRig.installed(data.imageSize));
+            tryVerify(() => !updateRig.inBootloader() && window.selectedDevice && updateRig.connected(),
+                      5000);
+            tryVerify(() => !window.isApplicationBusy, 2000);
+            verify(!reached("Reboot device in Peltrax Juniper Mode", 100));
+        }
+
+        function test_cancelWithTheButton() {
+            connect(true);
+            openUpdateMenu();
+            updateRig.setLinkLatency(300);
+            choose(updateRig.packageUrl(60000));
+            upload();
+            tryVerify(() => lastStep() && lastStep().step === "Uploading firmware into device...", 10000);
+            mouseClick(findChild(pageChild("uploadProgressDlg"), "cancelBtn"));
+            verify(pageChild("firmwareUpdateCancellationDlg").visible);
+            tryVerify(dialogsClosed, 10000);
+            compare(updateRig.rebootTargets(), [0]);
+            verify(updateRig.blocksReceived() < 60000 / 56);
+        }
+
+        // Upload without a selected device starts nothing and says why.
+        function test_noDevice() {
+            connect(false);
+            openUpdateMenu();
+            choose(updateRig.packageUrl(500));
+            rig.plug();
+            tryCompare(ApplicationController.connectedDevices, "length", 2);
+            const shown = page();
+            // The selected switcher leaves; another one stays listed, so the page stays.
+            updateRig.leave();
+            tryCompare(window, "selectedDevice", null);
+            compare(page(), shown);
+            upload();
+            verify(!pageChild("uploadProgressionDialog").visible);
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            compare(errorHeader(), "Error: Update unavailable");
+            compare(errorText(), "Device is not connected.<br/>Please check the device connectivity and retry.");
+            clickInError("cancelBtn");
+            verify(dialogsClosed());
+            verify(!window.isApplicationBusy);
+        }
+
+        // The device never comes back from the reboot into its bootloader.
+        function test_deviceNeverReturns() {
+            connect(false);
+            openUpdateMenu();
+            updateRig.setReturns(false);
+            choose(updateRig.packageUrl(500));
+            upload();
+            tryVerify(() => window.selectedDevice && !updateRig.connected(), 5000);
+            verify(window.isApplicationBusy);
+            verify(pageChild("uploadProgressionDialog").visible);
+            // The device's own reboot timer gives up.
+            updateRig.reportReturnFailed();
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 5000);
+            verify(!pageChild("uploadProgressionDialog").visible);
+            compare(errorHeader(), "Error: Reboot device in Peltrax Bootloader Mode");
+            compare(errorText(), "Reboot device : device did not reboot in time");
+            clickInError("retryBtn");
+            compare(errorHeader(), "Error: Retry unavailable");
+            clickInError("cancelBtn");
+            // The device is given up: the window goes back to its idle status page.
+            tryCompare(ApplicationController.connectedDevices, "length", 0);
+            tryCompare(item("tabLoader"), "source", "StatusSection.qml");
+            verify(!window.isApplicationBusy);
+        }
+
+        function test_factoryReset() {
+            connect(false);
+            openUpdateMenu();
+            const reset = findChild(pageChild("contentUpdate"), "resetBtn");
+            const before = updateRig.commands().filter(c => c === "RSTR\r\n").length;
+            clickOnPage(reset);
+            mouseClick(reset);
+            tryVerify(() => updateRig.commands().filter(c => c === "RSTR\r\n").length === before + 2, 5000);
+            verify(dialogsClosed());
+        }
+    }
+}
