@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 namespace Peltrax::DeviceDetail {
 
 // Identity, network address and (room switcher) switching configuration of a device. Each setting has
@@ -151,7 +153,8 @@ private:
     qint16 m_ipMode = 0;
     qint16 m_selectedDisplaySource = -1;
     qint16 m_selectedShareSource = -1;
-    qint16 m_usbHost = -1;
+    // Read by the update worker for its reboot target.
+    std::atomic<qint16> m_usbHost{-1};
     qint16 m_operationMode = -1;
     qint16 m_displaySwitchingMode = -1;
     qint16 m_shareSwitchingMode = -1;
