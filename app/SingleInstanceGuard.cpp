@@ -1,6 +1,14 @@
 #include "SingleInstanceGuard.h"
 
+#include "CrashDumpLocation.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include <unistd.h>
 
 namespace {
 
@@ -11,11 +19,34 @@ constexpr int kAttempts = 8;
 
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_segment(key)
-{}
+SingleInstanceGuard::SingleInstanceGuard(const QString &key)
+{
+    // A native key: Qt's own would put the key file, and a lock semaphore, into the temporary folder.
+    m_segment.setNativeKey(keyFilePath(key));
+}
+
+QString SingleInstanceGuard::keyFilePath(const QString &key)
+{
+    const QString name = QStringLiteral("kelvara-%1-%2").arg(geteuid()).arg(key);
+    // The runtime folder is the user's own and goes at log-out, as the instance does; it is used
+    // only when it exists, belongs to the user and nobody else may write to it.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo::exists(runtime) &&
+        CrashDumpLocation::prepareFolder(runtime))
+        return QDir::cleanPath(runtime + QDir::separator() + name);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString folder = QDir::cleanPath(cache + QDir::separator() + QStringLiteral("kelvara"));
+    if (!cache.isEmpty() && QDir::isAbsolutePath(cache) && CrashDumpLocation::prepareFolder(folder))
+        return QDir::cleanPath(folder + QDir::separator() + name);
+    return QString();
+}
 
 bool SingleInstanceGuard::acquire()
 {
+    if (m_segment.nativeKey().isEmpty()) {
+        qWarning() << "No private folder of this user for the single-instance key; not starting";
+        return false;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // System V segments outlive their creator, and detaching the last attachment removes one,
         // so attaching and detaching once clears a segment that no live process holds. Attaching

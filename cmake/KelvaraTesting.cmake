@@ -1,7 +1,9 @@
 # Helpers shared by every test folder.
 #
-# kelvara_add_test(NAME SOURCES ... LIBS ...)  a QtTest executable registered with CTest,
-#   run under the offscreen platform with a 1920x1080 screen.
+# kelvara_add_test(NAME SOURCES ... LIBS ... [ENV ...] [LABELS ...])  a QtTest executable registered
+#   with CTest, run under the offscreen platform with a 1920x1080 screen. The label "threads" marks a
+#   suite whose code runs on several threads: the ThreadSanitizer build (KELVARA_TSAN) builds and runs
+#   those suites only (target kelvara_thread_tests, `ctest -L threads`).
 # kelvara_add_benchmark(NAME SOURCES ... LIBS ...)  built with the tests, run by scripts/bench.sh,
 #   never by CTest.
 # kelvara_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir)  a libFuzzer target, built only with
@@ -13,6 +15,17 @@ if(KELVARA_FUZZ)
   add_custom_target(kelvara_fuzzers)
 endif()
 add_custom_target(kelvara_benchmarks)
+add_custom_target(kelvara_thread_tests)
+
+# Labels a registered test; a "threads" label also puts its executable into kelvara_thread_tests.
+function(kelvara_label_test name target)
+  if(ARGN)
+    set_property(TEST ${name} APPEND PROPERTY LABELS ${ARGN})
+  endif()
+  if("threads" IN_LIST ARGN)
+    add_dependencies(kelvara_thread_tests ${target})
+  endif()
+endfunction()
 
 set(KELVARA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/offscreen.json"
@@ -20,10 +33,11 @@ set(KELVARA_TEST_ENVIRONMENT
     "QT_LOGGING_RULES=qt.qml.typeregistration.warning=false"
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1")
 
 function(kelvara_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(KELVARA_FUZZ)
     return()
   endif()
@@ -31,6 +45,7 @@ function(kelvara_add_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${KELVARA_TEST_ENVIRONMENT};${ARG_ENV}" TIMEOUT 300)
+  kelvara_label_test(${name} ${name} ${ARG_LABELS})
 endfunction()
 
 function(kelvara_add_benchmark name)

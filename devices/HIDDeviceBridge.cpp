@@ -1,5 +1,6 @@
 #include "HIDDeviceBridge.h"
 
+#include "ExchangeDeadline.h"
 #include "HIDCommand.h"
 
 #include <QElapsedTimer>
@@ -132,17 +133,25 @@ int HIDDeviceBridge::sendMessage(const quint8 *command, int count, quint8 *resul
     }
 
     const HIDDeviceReport request = HIDDeviceReport::request(m_sequence++, command, count);
+    const QDeadlineTimer deadline = Protocol::ExchangeDeadline::current();
     QElapsedTimer busyTime;
     int status = -1;
     for (;;) {
+        if (deadline.hasExpired()) {
+            qWarning() << "HID Device exchange abandoned: its operation ran out of time";
+            break;
+        }
         if (hid_write(m_handle.get(), request.data(), HIDDeviceReport::SIZE) < 0) {
             qWarning() << "HID Device message writting error";
             break;
         }
         HIDDeviceReport reply;
         if (m_interrupt) {
-            const int read = hid_read_timeout(m_handle.get(), reply.data() + 1, HIDDeviceReport::SIZE - 1,
-                                              REPLY_TIMEOUT_MS);
+            const int wait = deadline.isForever()
+                                 ? REPLY_TIMEOUT_MS
+                                 : int(std::min<qint64>(REPLY_TIMEOUT_MS, deadline.remainingTime()));
+            const int read =
+                hid_read_timeout(m_handle.get(), reply.data() + 1, HIDDeviceReport::SIZE - 1, wait);
             if (read <= 0) {
                 qWarning() << " HID Device message Read timeout issue";
                 break;

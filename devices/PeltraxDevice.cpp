@@ -1,8 +1,9 @@
 #include "PeltraxDevice.h"
 
+#include "ExchangeDeadline.h"
 #include "UARTTextProtocol.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QtDebug>
 
@@ -11,6 +12,8 @@ namespace Peltrax::Devices {
 PeltraxDevice::PeltraxDevice(const QString &type, QSharedPointer<DeviceDescriptor> descriptor,
                              Protocol::IDeviceBridge *bridge, QObject *parent)
     : QObject(parent), m_type(type), m_descriptor(std::move(descriptor)), m_bridge(bridge),
+      m_onBootloaderMode(m_descriptor->isOnBootloaderMode),
+      m_onPeltraxBootloaderMode(m_descriptor->isOnPeltraxBootloaderMode),
       m_details(new DeviceDetail::Details(this)), m_lease(QSharedPointer<DeviceLease>::create(this))
 {}
 
@@ -102,6 +105,8 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
         m_descriptor->productID = descriptor.productID;
         m_descriptor->isOnBootloaderMode = false;
         m_descriptor->isOnPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
+        m_onBootloaderMode = false;
+        m_onPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
     });
     if (descriptor.isOnBootloaderMode || descriptor.isOnPeltraxBootloaderMode) {
         return;
@@ -157,11 +162,13 @@ QString PeltraxDevice::readAllUARTCommand(unsigned int reads) const
 
 QString PeltraxDevice::readAllUARTCommand(unsigned int reads, const std::atomic_bool *abort) const
 {
+    // Within readWriteUARTCommand the reads stop at its deadline.
+    const QDeadlineTimer deadline = Protocol::ExchangeDeadline::current();
     QString text;
-    for (unsigned int done = 0; done < std::max(reads, 1u) && !(abort && *abort);) {
+    for (unsigned int done = 0; done < std::max(reads, 1u) && !(abort && *abort) && !deadline.hasExpired();) {
         const QString piece = readUARTCommand();
         if (piece.isEmpty()) {
-            QThread::msleep(10);
+            QThread::msleep(deadline.isForever() ? 10 : std::clamp<qint64>(deadline.remainingTime(), 0, 10));
         } else {
             text += piece;
         }
@@ -185,30 +192,37 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
         return false;
     }
     QMutexLocker lock(&m_transactionLock);
+    const int limit = m_replyTimeLimitMs;
+    const Protocol::ExchangeDeadline deadline{QDeadlineTimer(limit)};
     if (!clearUARTBuffer() || !writeUARTCommand(command)) {
         return false;
     }
+    // Both "ACK\r\n" and "NACK\r\n" close a reply; the rest of an unfinished one stays in the
+    // device, and the next command clears it first.
     QString collected;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (int chunks = 0; !UARTTextProtocol::isCompleteReply(collected); ++chunks) {
-        // The rest of the reply stays in the device; the next command clears it first.
+    for (int chunks = 0; !collected.endsWith(QLatin1String("ACK\r\n")); ++chunks) {
         if (abort && *abort) {
             return false;
         }
-        if (chunks >= REPLY_CHUNK_LIMIT || elapsed.elapsed() > REPLY_TIME_LIMIT_MS) {
-            qWarning() << "No complete reply to" << command->trimmed() << "within" << REPLY_CHUNK_LIMIT
-                       << "chunks or" << REPLY_TIME_LIMIT_MS << "ms";
-            return false;
-        }
-        const QString chunk = readAllUARTCommand(reads, abort);
+        const bool expired = Protocol::ExchangeDeadline::current().hasExpired();
+        const QString chunk =
+            chunks < REPLY_CHUNK_LIMIT && !expired ? readAllUARTCommand(reads, abort) : QString();
         if (chunk.isEmpty()) {
+            if (chunks >= REPLY_CHUNK_LIMIT || Protocol::ExchangeDeadline::current().hasExpired()) {
+                qWarning() << "No complete reply to" << command->trimmed() << "within" << REPLY_CHUNK_LIMIT
+                           << "chunks or" << limit << "ms";
+            }
             return false;
         }
         collected += chunk;
     }
     *reply = collected;
-    return true;
+    return UARTTextProtocol::isCompleteReply(collected);
+}
+
+void PeltraxDevice::setReplyTimeLimit(int milliseconds)
+{
+    m_replyTimeLimitMs = milliseconds;
 }
 
 QString PeltraxDevice::type() const
@@ -223,12 +237,12 @@ bool PeltraxDevice::isConnected() const
 
 bool PeltraxDevice::isOnBootloaderMode() const
 {
-    return m_descriptor->isOnBootloaderMode;
+    return m_onBootloaderMode;
 }
 
 bool PeltraxDevice::isOnPeltraxBootloaderMode() const
 {
-    return m_descriptor->isOnPeltraxBootloaderMode;
+    return m_onPeltraxBootloaderMode;
 }
 
 bool PeltraxDevice::isInitialized() const

@@ -28,7 +28,8 @@ class CORVANE_EXPORT PeltraxDevice : public QObject
     Q_PROPERTY(QString name READ name CONSTANT)
 
 public:
-    // Bounds of readWriteUARTCommand's reply loop.
+    // Bounds of readWriteUARTCommand: reply chunks, and one deadline over the whole exchange (the
+    // clear, the command, every read and every busy resend).
     static constexpr int REPLY_CHUNK_LIMIT = 64;
     static constexpr int REPLY_TIME_LIMIT_MS = 10000;
 
@@ -57,12 +58,17 @@ public:
     virtual bool clearUARTBuffer();
     virtual bool writeUARTCommand(QString *text);
     virtual QString readUARTCommand() const;
-    // Clears the UART, writes the command and collects the reply into *reply; true when the reply
-    // ends with "ACK\r\n". The whole sequence holds the transaction lock.
+    // Clears the UART, writes the command and collects the reply into *reply, up to the chunk that
+    // ends with "ACK\r\n" (a "NACK\r\n" too); true when the reply's last line is "ACK". The whole
+    // sequence holds the transaction lock; false, the reply untouched, when it fails or runs out of
+    // time.
     virtual bool readWriteUARTCommand(QString *command, QString *reply, unsigned int reads);
     // As above, but false as soon as *abort is set (null: never), checked between the reply's reads.
     bool readWriteUARTCommand(QString *command, QString *reply, unsigned int reads,
                               const std::atomic_bool *abort);
+
+    // The deadline of one readWriteUARTCommand, REPLY_TIME_LIMIT_MS unless set.
+    void setReplyTimeLimit(int milliseconds);
 
     QString type() const;
     bool isConnected() const;
@@ -117,7 +123,11 @@ private:
     QString m_type;
     QSharedPointer<DeviceDescriptor> m_descriptor;
     QScopedPointer<Protocol::IDeviceBridge> m_bridge;
-    Infrastructure::ConnectionState m_state{};
+    // Read by worker threads while the device's thread changes them.
+    std::atomic<Infrastructure::ConnectionState> m_state{};
+    std::atomic_bool m_onBootloaderMode;
+    std::atomic_bool m_onPeltraxBootloaderMode;
+    std::atomic_int m_replyTimeLimitMs{REPLY_TIME_LIMIT_MS};
     QScopedPointer<QTimer> m_rebootTimer;
     DeviceDetail::Details *m_details;
     mutable QRecursiveMutex m_transactionLock;

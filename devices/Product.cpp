@@ -9,7 +9,7 @@ namespace Peltrax::DeviceDetail {
 namespace {
 
 // Stores first, then emits; nothing when unchanged.
-template<typename Signal> void store(Product *product, qint16 &field, int value, Signal signal)
+template<typename Field, typename Signal> void store(Product *product, Field &field, int value, Signal signal)
 {
     if (field == value) {
         return;
@@ -216,7 +216,7 @@ QString Product::productID() const
 
 QString Product::getActifUSBHost() const
 {
-    switch (m_usbHost) {
+    switch (m_usbHost.load()) {
     case ROOMPC:
         return QStringLiteral("RoomPC");
     case LAPTOP_USBC:

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 
 namespace Peltrax::DeviceDetail {
 
@@ -173,7 +174,8 @@ private:
     qint16 m_ipMode = 0;
     qint16 m_selectedDisplaySource = -1;
     qint16 m_selectedShareSource = -1;
-    qint16 m_usbHost = -1;
+    // Read by the update worker for its reboot target.
+    std::atomic<qint16> m_usbHost{-1};
     qint16 m_operationMode = -1;
     qint16 m_displaySwitchingMode = -1;
     qint16 m_shareSwitchingMode = -1;

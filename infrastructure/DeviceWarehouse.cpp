@@ -131,11 +131,15 @@ DeviceWarehouse::Device *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
-// under two keys (which would delete it twice) and no other device's entry is dropped.
+// under two keys (which would delete it twice) and no other device's entry is dropped. A device
+// that keeps its key keeps its place in the table.
 void DeviceWarehouse::moveDevice(Device *device, const QString &key)
 {
-    if (const auto oldKey = m_devices.firstKeyWhere([&](Device *d) { return d == device; }))
+    if (const auto oldKey = m_devices.firstKeyWhere([&](Device *d) { return d == device; })) {
+        if (*oldKey == key)
+            return;
         m_devices.take(*oldKey);
+    }
     m_devices.insert(key, device);
 }
 

@@ -78,8 +78,8 @@ void setClass(DeviceDescriptor &descriptor, DeviceClass deviceClass)
 } // namespace
 
 OperatingSystemConnectionEvents::OperatingSystemConnectionEvents()
-    : m_ownSystem(std::make_unique<UdevDeviceSystem>()), m_ownClock(std::make_unique<SystemClock>()),
-      m_system(m_ownSystem.get()), m_clock(m_ownClock.get())
+    : m_ownSystem(std::make_unique<UdevDeviceSystem>(PELTRAX_VENDOR_ID)),
+      m_ownClock(std::make_unique<SystemClock>()), m_system(m_ownSystem.get()), m_clock(m_ownClock.get())
 {
     m_registrationRetry.setSingleShot(true);
     connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
@@ -182,7 +182,9 @@ void OperatingSystemConnectionEvents::handleEvent(DeviceConnectionEventMessage &
         QString id;
         if (!m_system->instanceId(entry, instanceIdBufferChars, &id))
             continue;
-        if (name.contains(id)) {
+        // The whole instance ID, up to the separator that follows it in the name: "...\JU1" is a
+        // prefix of "...\JU12" and must not stand for it.
+        if (name.contains(id + QLatin1Char('\\'))) {
             device = &entry;
             instanceId = id;
             break;

@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -50,7 +51,8 @@ QStringList syspaths(udev_enumerate *enumerate)
 
 } // namespace
 
-UdevDeviceSystem::UdevDeviceSystem() : m_udev(udev_new())
+UdevDeviceSystem::UdevDeviceSystem(std::optional<quint16> hintVendorId)
+    : m_udev(udev_new()), m_hintVendorId(hintVendorId)
 {
     if (!m_udev)
         qWarning() << "udev is not available: no USB device will be found";
@@ -90,7 +92,8 @@ void UdevDeviceSystem::remember(const QString &syspath, const UsbDeviceEntry &en
     if (it != m_seen.end())
         it->entry = entry;
     else
-        m_seen.push_back({syspath, entry});
+        it = m_seen.insert(m_seen.end(), {syspath, entry});
+    it->lastSeen = ++m_seenClock;
 }
 
 const UdevDeviceSystem::SeenDevice *UdevDeviceSystem::seen(const QString &syspath) const
@@ -123,10 +126,16 @@ std::optional<QList<UsbDeviceEntry>> UdevDeviceSystem::usbDevices(DeviceSetScope
     if (scope == DeviceSetScope::Present)
         return present;
 
+    // One record per instance ID, its newest, so that a removal finds where the device was last.
     QList<UsbDeviceEntry> all;
     all.reserve(int(m_seen.size()));
-    for (const SeenDevice &device : m_seen)
-        all.append(device.entry);
+    for (const SeenDevice &device : m_seen) {
+        const bool superseded = std::any_of(m_seen.begin(), m_seen.end(), [&](const SeenDevice &other) {
+            return other.entry.instanceId == device.entry.instanceId && other.lastSeen > device.lastSeen;
+        });
+        if (!superseded)
+            all.append(device.entry);
+    }
     return all;
 }
 
@@ -310,12 +319,33 @@ std::unique_ptr<IHidInterface> UdevDeviceSystem::openHidInterface(const QString 
     UdevHandle<udev_device> device = deviceAt(*known);
     if (!device || fromUdev(udev_device_get_devnode(device.get())) != path)
         return nullptr;
-    // Discovery reads sysfs only, but the device object will open the node: say now how to fix an
-    // access that would fail then.
-    if (::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0)
-        AccessHint::logIfPermissionError(path, errno);
+    hintIfInaccessible(path, device.get());
     *error = 0;
     return std::make_unique<UdevHidInterface>(std::move(device));
+}
+
+int UdevDeviceSystem::nodeAccessError(const QString &nodePath) const
+{
+    return ::access(QFile::encodeName(nodePath).constData(), R_OK | W_OK) == 0 ? 0 : errno;
+}
+
+// Discovery reads sysfs only, but the device object will open the node: say now how to fix an
+// access that would fail then. Only the maker's nodes are covered by the rule, and the search asks
+// for the same node again on each of its tries.
+void UdevDeviceSystem::hintIfInaccessible(const QString &nodePath, udev_device *hidraw)
+{
+    if (!m_hintVendorId)
+        return;
+    udev_device *usb = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device");
+    if (!usb)
+        return;
+    bool ok = false;
+    const uint vendor = fromUdev(udev_device_get_sysattr_value(usb, "idVendor")).toUInt(&ok, 16);
+    const QString usbSyspath = fromUdev(udev_device_get_syspath(usb));
+    if (!ok || vendor != *m_hintVendorId || m_hinted.contains(usbSyspath))
+        return;
+    if (AccessHint::logIfPermissionError(nodePath, nodeAccessError(nodePath)))
+        m_hinted.insert(usbSyspath);
 }
 
 bool UdevDeviceSystem::registerDeviceNotifications()
@@ -358,8 +388,13 @@ void UdevDeviceSystem::receiveEvents()
             remember(syspath, *entry);
             deliver(deviceArrival, entry->instanceId);
         } else if (action == QLatin1String("remove")) {
-            if (const SeenDevice *known = seen(syspath))
-                deliver(deviceRemoveComplete, known->entry.instanceId);
+            // The record of this port is the newest while its removal is handled, even when the
+            // same device has since arrived on another.
+            if (const SeenDevice *known = seen(syspath)) {
+                const QString instanceId = known->entry.instanceId;
+                remember(syspath, known->entry);
+                deliver(deviceRemoveComplete, instanceId);
+            }
         }
     }
 }

@@ -4,8 +4,10 @@
 #include "UdevHandle.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSocketNotifier>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Kelvara::Platform {
@@ -19,7 +21,9 @@ namespace Kelvara::Platform {
 class UdevDeviceSystem : public IDeviceSystem
 {
 public:
-    UdevDeviceSystem();
+    // hintVendorId: the USB vendor whose hidraw nodes the installed udev rule opens to the user; a node
+    // of that vendor that the user cannot open logs how to install the rule, once per device.
+    explicit UdevDeviceSystem(std::optional<quint16> hintVendorId = std::nullopt);
     ~UdevDeviceSystem() override;
 
     std::optional<QList<UsbDeviceEntry>> usbDevices(DeviceSetScope scope) override;
@@ -42,11 +46,18 @@ public:
     // The interface name of a USB device, from its instance ID.
     static QString interfaceName(const QString &instanceId);
 
+protected:
+    // The error that opening the node for reading and writing would give; 0 when it would open.
+    virtual int nodeAccessError(const QString &nodePath) const;
+
 private:
     struct SeenDevice
     {
         QString syspath;
         UsbDeviceEntry entry;
+        // When it was last seen arriving, present or leaving: of several records of one instance ID
+        // (a device that moved to another port) the newest stands for it.
+        quint64 lastSeen = 0;
     };
 
     std::optional<UsbDeviceEntry> entryFor(udev_device *device) const;
@@ -57,6 +68,7 @@ private:
     QStringList hidrawNodes(const QString &syspath);
     void receiveEvents();
     void deliver(quintptr change, const QString &instanceId);
+    void hintIfInaccessible(const QString &nodePath, udev_device *hidraw);
 
     UdevHandle<udev> m_udev;
     UdevHandle<udev_monitor> m_monitor;
@@ -64,6 +76,10 @@ private:
     // What was seen of each device in this run, in the order first seen: sysfs no longer holds a
     // device once its removal arrives.
     std::vector<SeenDevice> m_seen;
+    quint64 m_seenClock = 0;
+    std::optional<quint16> m_hintVendorId;
+    // The USB devices whose inaccessible node was already reported.
+    QSet<QString> m_hinted;
     // The sysfs device of each hidraw node path that an interface list gave.
     QHash<QString, QString> m_hidrawSyspaths;
 };

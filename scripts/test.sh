@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the AddressSanitizer + UndefinedBehaviorSanitizer
-# build, then each libFuzzer target for a bounded time over its seed corpus.
+# build, the ThreadSanitizer build of the suites labelled "threads", then each libFuzzer target for a
+# bounded time over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,13 +13,15 @@ summary=()
 passed=0
 failed=0
 
+# SUITE_TARGET and SUITE_LABEL, when set, limit the build to one target and the run to one label.
 run_suite() { # name build-dir cmake-args...
     local name=$1 dir=$2
     shift 2
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    cmake --build "$dir" -j "$jobs" ${SUITE_TARGET:+--target "$SUITE_TARGET"}
     local log="$dir/ctest.log" rc=0
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 2>&1 | tee "$log" || rc=$?
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 ${SUITE_LABEL:+-L "$SUITE_LABEL"} 2>&1 |
+        tee "$log" || rc=$?
     local line
     line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1 || true)
     summary+=("$name: ${line:-no summary (rc $rc)}")
@@ -35,6 +38,8 @@ run_suite() { # name build-dir cmake-args...
 
 run_suite "normal build" build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite "sanitizer build" build/asan -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=ON
+SUITE_TARGET=kelvara_thread_tests SUITE_LABEL=threads \
+    run_suite "thread sanitizer build" build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_TSAN=ON
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_FUZZ=ON -DKELVARA_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -8,25 +8,72 @@
 #include <QTest>
 
 #include <csignal>
+#include <grp.h>
+#include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
+const QString kInstanceKey = QStringLiteral("903b050a-6df7-47eb-a952-95ca66c4ad44");
+
+// The users the program is started as: whoever runs the test and, when that is root, two users
+// without any privilege (root hides the faults of folders that only root could write to).
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kOtherUser = 65533;
+
 // True when the process holds a single-instance segment: a one-byte System V segment it created
-// and is still attached to.
-bool holdsInstanceGuard(qint64 pid)
+// and is still attached to. With keyFile, the segment's key must also come from that file.
+bool holdsInstanceGuard(qint64 pid, const QString &keyFile = QString())
 {
+    const key_t key = keyFile.isEmpty() ? IPC_PRIVATE : ftok(QFile::encodeName(keyFile).constData(), 'Q');
     shm_info info;
     const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
     for (int index = 0; index <= highest; ++index) {
         shmid_ds status;
         if (shmctl(index, SHM_STAT, &status) < 0)
             continue;
-        if (status.shm_cpid == pid && status.shm_nattch > 0 && status.shm_segsz == 1)
+        if (status.shm_cpid == pid && status.shm_nattch > 0 && status.shm_segsz == 1 &&
+            (keyFile.isEmpty() || status.shm_perm.__key == key))
             return true;
     }
     return false;
+}
+
+// Whether uid may run program: every folder on its way must let that user through.
+bool runnableBy(uid_t uid, const QString &program)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+            _exit(2);
+        _exit(access(QFile::encodeName(program).constData(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool chownTree(const QString &path, uid_t uid)
+{
+    if (lchown(QFile::encodeName(path).constData(), uid, uid) != 0)
+        return false;
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink())
+        return true;
+    for (const QString &entry :
+         QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!chownTree(QDir(path).filePath(entry), uid))
+            return false;
+    }
+    return true;
+}
+
+uid_t ownerOf(const QString &path)
+{
+    struct stat status;
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_uid : uid_t(-1);
 }
 
 // Removes the segments a killed instance left behind, so the tests leave the machine as it was.
@@ -50,8 +97,8 @@ mode_t modeOf(const QString &path)
 
 } // namespace
 
-// The real program under the offscreen platform, each test with its own temporary, cache and
-// working folders.
+// The real program under the offscreen platform, each test with its own temporary folder and each
+// user with their own home, runtime, cache and working folders.
 class tst_Process : public QObject
 {
     Q_OBJECT
@@ -63,16 +110,52 @@ private:
 
     QString tempFolder() const { return m_root.filePath("tmp"); }
 
-    QProcess *launch(const QString &program, const QStringList &arguments = {},
-                     const QString &temporaryFolder = QString())
+    // The folders of one user, under the test's root: home, runtime (0700), cache and work.
+    QString userFolder(uid_t uid, const QString &name = QString()) const
     {
+        const QString home = m_root.filePath(QStringLiteral("user-%1").arg(uid));
+        return name.isEmpty() ? home : home + QLatin1Char('/') + name;
+    }
+
+    bool prepareUser(uid_t uid)
+    {
+        for (const char *name : {"runtime", "cache", "work"}) {
+            if (!QDir().mkpath(userFolder(uid, QLatin1String(name))))
+                return false;
+        }
+        return chmod(QFile::encodeName(userFolder(uid, "runtime")).constData(), 0700) == 0 &&
+               (uid == geteuid() || chownTree(userFolder(uid), uid));
+    }
+
+    QString keyFile(uid_t uid) const
+    {
+        return userFolder(uid, QStringLiteral("runtime/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
+    }
+
+    // Starts program as uid with that user's folders; temporaryFolder is TMPDIR.
+    QProcess *launchAs(uid_t uid, const QString &program, const QStringList &arguments = {},
+                       const QString &temporaryFolder = QString(), bool withRuntimeFolder = true)
+    {
+        if (!QFileInfo::exists(userFolder(uid, "work")) && !prepareUser(uid))
+            return nullptr;
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = crashingProcessEnvironment();
         environment.insert("TMPDIR", temporaryFolder.isEmpty() ? tempFolder() : temporaryFolder);
-        environment.insert("XDG_CACHE_HOME", m_root.filePath("cache"));
+        environment.insert("HOME", userFolder(uid));
+        environment.insert("XDG_CACHE_HOME", userFolder(uid, "cache"));
+        if (withRuntimeFolder)
+            environment.insert("XDG_RUNTIME_DIR", userFolder(uid, "runtime"));
+        else
+            environment.remove("XDG_RUNTIME_DIR");
         process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(m_root.filePath("work"));
+        process->setWorkingDirectory(userFolder(uid, "work"));
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (uid != geteuid()) {
+            process->setChildProcessModifier([uid] {
+                if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+                    _exit(126);
+            });
+        }
         process->start(program, arguments);
         process->waitForStarted(30000);
         m_pids << process->processId();
@@ -80,9 +163,31 @@ private:
         return m_processes.back().get();
     }
 
+    QProcess *launch(const QString &program, const QStringList &arguments = {},
+                     const QString &temporaryFolder = QString())
+    {
+        return launchAs(geteuid(), program, arguments, temporaryFolder);
+    }
+
     QProcess *launchKelvara(const QString &temporaryFolder = QString())
     {
         return launch(QStringLiteral(KELVARA_PROGRAM), {}, temporaryFolder);
+    }
+
+    // Skips unless this test may start the program as uid.
+    bool canRunAs(uid_t uid, QString *why) const
+    {
+        if (uid == geteuid())
+            return true;
+        if (geteuid() != 0) {
+            *why = QStringLiteral("starting the program as another user needs root");
+            return false;
+        }
+        if (!runnableBy(uid, QStringLiteral(KELVARA_PROGRAM))) {
+            *why = QStringLiteral("the build tree is not reachable by user %1").arg(uid);
+            return false;
+        }
+        return true;
     }
 
 private slots:
@@ -91,7 +196,10 @@ private slots:
         QVERIFY(m_root.isValid());
         QDir root(m_root.path());
         QVERIFY(root.removeRecursively());
-        QVERIFY(root.mkpath("tmp") && root.mkpath("cache") && root.mkpath("work"));
+        QVERIFY(root.mkpath("tmp"));
+        // Reachable by the other users; the temporary folder is shared as /tmp is.
+        QCOMPARE(chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
+        QCOMPARE(chmod(QFile::encodeName(tempFolder()).constData(), 01777), 0);
     }
 
     void cleanup()
@@ -133,30 +241,54 @@ private slots:
         QCOMPARE(next->state(), QProcess::Running);
     }
 
-    void dumpFolderIsCreatedAtStart_data()
+    // The program runs (it holds its guard, keyed by a file in the user's own runtime folder, or
+    // its cache folder without one) and its dump folder exists, whoever starts it and whatever the
+    // temporary folder is.
+    void startsAndPreparesItsDumpFolder_data()
     {
+        QTest::addColumn<bool>("unprivileged");
         QTest::addColumn<QString>("temporaryFolder");
         QTest::addColumn<QString>("prepare");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("writable temporary folder") << "tmp"
-                                                   << ""
-                                                   << "tmp/PELTRAX";
-        QTest::newRow("temporary folder missing") << "missing"
-                                                  << ""
-                                                  << "work/PELTRAX_TMP_DIR";
-        QTest::newRow("temporary folder is a file") << "plain-file"
-                                                    << "file"
-                                                    << "work/PELTRAX_TMP_DIR";
-        QTest::newRow("shared dump folder writable by others") << "tmp"
-                                                               << "open-folder"
-                                                               << "cache/PELTRAX";
+        QTest::addColumn<bool>("runtimeFolder");
+        for (const bool unprivileged : {false, true}) {
+            const char *who = unprivileged ? "unprivileged, " : "";
+            const auto row = [&](const char *name) {
+                return &QTest::newRow(qPrintable(QString::fromLatin1(who) + QLatin1String(name)));
+            };
+            *row("writable temporary folder") << unprivileged << "tmp"
+                                              << ""
+                                              << "!tmp/PELTRAX" << true;
+            *row("temporary folder missing") << unprivileged << "missing"
+                                             << ""
+                                             << "work/PELTRAX_TMP_DIR" << true;
+            *row("temporary folder is a file") << unprivileged << "plain-file"
+                                               << "file"
+                                               << "work/PELTRAX_TMP_DIR" << true;
+            *row("shared dump folder writable by others") << unprivileged << "tmp"
+                                                          << "open-folder"
+                                                          << "cache/PELTRAX" << true;
+            *row("no runtime folder, temporary folder missing") << unprivileged << "missing"
+                                                                << ""
+                                                                << "work/PELTRAX_TMP_DIR" << false;
+        }
+        // Root may write to any folder.
+        QTest::newRow("unprivileged, temporary folder not writable") << true << "read-only"
+                                                                     << "read-only"
+                                                                     << "work/PELTRAX_TMP_DIR" << true;
     }
 
-    void dumpFolderIsCreatedAtStart()
+    void startsAndPreparesItsDumpFolder()
     {
+        QFETCH(bool, unprivileged);
         QFETCH(QString, temporaryFolder);
         QFETCH(QString, prepare);
         QFETCH(QString, expected);
+        QFETCH(bool, runtimeFolder);
+        const uid_t uid = unprivileged ? kNobody : geteuid();
+        QString why;
+        if (!canRunAs(uid, &why))
+            QSKIP(qPrintable(why));
         const QString temporary = m_root.filePath(temporaryFolder);
         if (prepare == "file") {
             QFile file(temporary);
@@ -165,13 +297,55 @@ private slots:
             const QByteArray shared = QFile::encodeName(m_root.filePath("tmp/PELTRAX"));
             QCOMPARE(mkdir(shared.constData(), 0700), 0);
             QCOMPARE(chmod(shared.constData(), 0777), 0);
+        } else if (prepare == "read-only") {
+            QCOMPARE(mkdir(QFile::encodeName(temporary).constData(), 0555), 0);
         }
+        const QStringList rootBefore = QDir::root().entryList(QDir::AllEntries | QDir::Hidden);
 
-        launchKelvara(temporary);
-        const QString folder = m_root.filePath(expected);
+        QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, temporary, runtimeFolder);
+        QVERIFY(process);
+        const QString key =
+            runtimeFolder
+                ? keyFile(uid)
+                : userFolder(uid, QStringLiteral("cache/kelvara/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            holdsInstanceGuard(process->processId(), key) || process->state() == QProcess::NotRunning, 30000);
+        QCOMPARE(process->state(), QProcess::Running);
+        QCOMPARE(ownerOf(key), uid);
+
+        // "!" marks a folder outside the user's own, shared with everyone.
+        const QString folder =
+            expected.startsWith('!') ? m_root.filePath(expected.mid(1)) : userFolder(uid, expected);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder).isDir(), 30000);
+        QCOMPARE(ownerOf(folder), uid);
         if (prepare != "open-folder")
             QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
+        QCOMPARE(QDir::root().entryList(QDir::AllEntries | QDir::Hidden), rootBefore);
+    }
+
+    // Each user has an instance of their own; a second one of the same user still gives way, and a
+    // user's killed instance leaves the other's alone.
+    void oneInstancePerUser()
+    {
+        QString why;
+        if (!canRunAs(kNobody, &why) || !canRunAs(kOtherUser, &why))
+            QSKIP(qPrintable(why));
+        QProcess *first = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
+        QProcess *other = launchAs(kOtherUser, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(first && other);
+        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(first->processId(), keyFile(kNobody)), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(other->processId(), keyFile(kOtherUser)), 30000);
+
+        QProcess *second = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(second->waitForFinished(60000));
+        QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
+
+        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished(30000));
+        QCOMPARE(other->state(), QProcess::Running);
+        QProcess *again = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
+        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(again->processId(), keyFile(kNobody)), 30000);
+        QCOMPARE(other->state(), QProcess::Running);
     }
 
     void crashWritesNamedDumpThatLldbOpens()
@@ -182,7 +356,7 @@ private slots:
         QVERIFY(process->waitForFinished(60000));
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);
 
-        const QDir folder(m_root.filePath("tmp/PELTRAX"));
+        const QDir folder(tempFolder() + "/PELTRAX");
         const QStringList dumps = folder.entryList(QDir::Files);
         QCOMPARE(dumps.size(), 1);
         const QRegularExpression pattern(

@@ -2,12 +2,14 @@
 #include "HIDDeviceBridge.h"
 #include "JuniperFixture.h"
 #include "PeltraxJuniper.h"
+#include "Product.h"
 
 #include <QAtomicInt>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 using namespace Peltrax;
@@ -71,6 +73,42 @@ private slots:
             QVERIFY2(text.endsWith(QLatin1String("\r\n")) && text.count(QLatin1String("\r\n")) == 1,
                      qPrintable(text));
         }
+    }
+
+    // A worker (poller, update) reads the device's state while the GUI thread's discovery changes it;
+    // the ThreadSanitizer build reports any of these reads that is not synchronised.
+    void stateReadOnWorkersWhileItChanges()
+    {
+        JuniperFixture rig;
+        Devices::DeviceFactory factory;
+        std::unique_ptr<Devices::PeltraxDevice> device(factory.create(rig.descriptor, nullptr));
+        QVERIFY(device);
+        DeviceDetail::Product *product = device->getDetails()->product();
+
+        std::atomic_bool stop = false;
+        std::atomic_int reads = 0;
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            while (!stop) {
+                const bool busy = device->isOnBootloaderMode() || device->isOnPeltraxBootloaderMode() ||
+                                  !device->isConnected() || int(product->getCurrentUSBHost()) > 2;
+                Q_UNUSED(busy)
+                ++reads;
+                QThread::usleep(50);
+            }
+        }));
+        worker->start();
+        for (int i = 0; i < 40 || reads < 20; ++i) {
+            Devices::DeviceDescriptor descriptor = rig.descriptor;
+            descriptor.isOnPeltraxBootloaderMode = i % 2 == 1;
+            device->setConnectionState(Infrastructure::ConnectionState(1));
+            device->updateDescriptor(descriptor);
+            device->setConnectionState(Infrastructure::ConnectionState(0));
+            product->setActifUSBHost(short(i % 4));
+            QCoreApplication::processEvents();
+        }
+        stop = true;
+        QVERIFY(worker->wait(10000));
+        QVERIFY(device->isConnected());
     }
 
     void theCheckSeesAnInterleave()

@@ -269,6 +269,65 @@ private slots:
         QCOMPARE(rig->device->receivedCount(0x0B), PeltraxDevice::REPLY_CHUNK_LIMIT);
     }
 
+    void replyEndsAtTheChunkEndingWithAck_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("reads");
+        // The emulator hands out one line per read.
+        QTest::newRow("NACK alone") << "NACK\r\n" << false << 1;
+        QTest::newRow("error line and NACK") << "ERR=2\r\nNACK\r\n" << false << 2;
+        QTest::newRow("value and ACK") << "EDID=6\r\nACK\r\n" << true << 2;
+    }
+    void replyEndsAtTheChunkEndingWithAck()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, result);
+        QFETCH(int, reads);
+        rig->emulator->setStatusReplyOverride(text);
+        QString command = QStringLiteral("STATUS\r\n");
+        QString reply;
+        QCOMPARE(device->readWriteUARTCommand(&command, &reply, 50), result);
+        QCOMPARE(reply, text);
+        QCOMPARE(rig->device->receivedCount(0x0B), reads);
+    }
+
+    // One deadline covers the clear, the command, every read and every busy resend.
+    void exchangeEndsAtItsDeadline_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("reads never answered") << int(Fault::NoReply) << 0x0B << 700;
+        QTest::newRow("reads busy for ever") << int(Fault::Busy) << 0x0B << 700;
+        QTest::newRow("clear busy for ever") << int(Fault::Busy) << 0x15 << 700;
+        QTest::newRow("reads never answered, default bound") << int(Fault::NoReply) << 0x0B << 0;
+    }
+    void exchangeEndsAtItsDeadline()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, command);
+        QFETCH(int, limit);
+        if (limit > 0) {
+            device->setReplyTimeLimit(limit);
+        } else {
+            limit = PeltraxDevice::REPLY_TIME_LIMIT_MS;
+        }
+        rig->device->injectFault(Fault(fault), 1 << 30, 0, command);
+        QString text = QStringLiteral("STATUS\r\n");
+        QString reply = QStringLiteral("untouched");
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!device->readWriteUARTCommand(&text, &reply, 50));
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(reply, QStringLiteral("untouched"));
+        QVERIFY2(elapsed >= limit - 50 && elapsed <= limit + 400, qPrintable(QString::number(elapsed)));
+
+        // The device is asked again with a fresh deadline.
+        rig->device->clearFaults();
+        QVERIFY(device->readWriteUARTCommand(&text, &reply, 50));
+    }
+
     void factoryCreatesTheRoomSwitcher_data()
     {
         QTest::addColumn<int>("productID");

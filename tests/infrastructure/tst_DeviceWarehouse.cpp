@@ -202,6 +202,36 @@ private slots:
         QCOMPARE(f.factory.created, 1);
     }
 
+    // Table order is the order the program lists the devices in; a device that comes back under the
+    // key it had keeps its place, one that changes key goes to the end.
+    void reconnectionKeepsTheTableOrder_data()
+    {
+        QTest::addColumn<DeviceDescriptor>("back");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("same key, same port") << switcher("JU1") << QStringList({"JU1", "JU2"});
+        QTest::newRow("same key, another port")
+            << switcher("JU1", "LOC-7", "/dev/hidraw5") << QStringList({"JU1", "JU2"});
+        QTest::newRow("maker's bootloader")
+            << switcher("JU1", "LOC-1", "/dev/hidraw0", 0xFE) << QStringList({"JU1", "JU2"});
+        QTest::newRow("chip bootloader, new key")
+            << chipBootloader("LOC-9", maker) << QStringList({"JU2", "JU1"});
+    }
+    void reconnectionKeepsTheTableOrder()
+    {
+        QFETCH(DeviceDescriptor, back);
+        QFETCH(QStringList, order);
+        Fixture f;
+        f.events.plugIn(switcher("JU1"));
+        f.events.plugIn(switcher("JU2", "LOC-2", "/dev/hidraw1"));
+        f.events.plugOut(switcher("JU1", "LOC-1", QString()));
+        f.events.plugIn(back);
+        QStringList keys;
+        for (PeltraxDevice *device : f.warehouse->connectedDevices())
+            keys << device->uniqueID();
+        QCOMPARE(keys, order);
+        QCOMPARE(f.factory.created, 2);
+    }
+
     void removalMatching_data()
     {
         QTest::addColumn<QString>("serial");

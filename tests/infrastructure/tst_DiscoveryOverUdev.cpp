@@ -166,6 +166,24 @@ private slots:
         QVERIFY(device->isOnBootloaderMode());
         QCOMPARE(discovery.warehouse.bootloaderDeviceId(), QString());
     }
+
+    // The same bootloader on another port: its removal is matched to the port it left from.
+    void chipBootloaderMovedToAnotherPortIsErased()
+    {
+        UsbTestbed testbed;
+        Discovery discovery;
+        QSignalSpy bootloader(&discovery.warehouse, &DeviceWarehouse::bootloaderDeviceIdChanged);
+        const auto first = testbed.plug(chipBootloader());
+        QTRY_COMPARE(bootloader.size(), 1);
+        testbed.unplug(first);
+        QTRY_COMPARE(bootloader.size(), 2);
+        const auto moved = testbed.plug(chipBootloader());
+        QTRY_COMPARE(discovery.warehouse.bootloaderDeviceId(), moved.locationPath);
+        testbed.unplug(moved);
+        QTRY_COMPARE(bootloader.size(), 4);
+        QCOMPARE(discovery.warehouse.bootloaderDeviceId(), QString());
+        QVERIFY(discovery.warehouse.isInIdleState());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_DiscoveryOverUdev)

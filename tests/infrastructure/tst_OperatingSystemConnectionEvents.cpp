@@ -225,21 +225,30 @@ private slots:
         QCOMPARE(f.spy->size(), 0);
     }
 
-    void firstContainedInstanceWins()
+    // "...\AB" is a prefix of "...\ABC": the name of either device stands for that device only,
+    // whatever the order of the set.
+    void wholeInstanceIdMatches_data()
     {
+        QTest::addColumn<bool>("shorterFirst");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("longer named, shorter first") << true << "ABC";
+        QTest::newRow("longer named, longer first") << false << "ABC";
+        QTest::newRow("shorter named, shorter first") << true << "AB";
+        QTest::newRow("shorter named, longer first") << false << "AB";
+    }
+    void wholeInstanceIdMatches()
+    {
+        QFETCH(bool, shorterFirst);
+        QFETCH(QString, named);
         Fixture f;
-        // "...\\AB" is a prefix of "...\\ABC": both are contained in the name of ABC.
-        const QString shorter = instanceIdOf(maker, 0x21, "AB");
-        const QString longer = addSwitcher(f.system, maker, 0x21, "ABC");
-        f.system.addUsbDevice(shorter, "LOC-AB", "Short");
-        QVERIFY(f.send(deviceRemoveComplete, interfaceNameOf(longer)));
-        QCOMPARE(f.message().descriptor.serialNumber, "ABC");
-
-        Fixture g;
-        g.system.addUsbDevice(shorter, "LOC-AB", "Short");
-        addSwitcher(g.system, maker, 0x21, "ABC");
-        QVERIFY(g.send(deviceRemoveComplete, interfaceNameOf(longer)));
-        QCOMPARE(g.message().descriptor.serialNumber, "AB");
+        if (shorterFirst)
+            f.system.addUsbDevice(instanceIdOf(maker, 0x21, "AB"), "LOC-AB", "Short");
+        addSwitcher(f.system, maker, 0x21, "ABC");
+        if (!shorterFirst)
+            f.system.addUsbDevice(instanceIdOf(maker, 0x21, "AB"), "LOC-AB", "Short");
+        QVERIFY(f.send(deviceRemoveComplete, interfaceNameOf(instanceIdOf(maker, 0x21, named))));
+        QCOMPARE(f.spy->size(), 1);
+        QCOMPARE(f.message().descriptor.serialNumber, named);
     }
 
     void treeWalkOrder()

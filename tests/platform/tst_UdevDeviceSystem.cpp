@@ -1,10 +1,14 @@
+#include "AccessHint.h"
 #include "NativeDeviceMessage.h"
 #include "UdevDeviceSystem.h"
 #include "UsbTestbed.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Kelvara::Platform;
 using Kelvara::Testbed::EmulatedUsbDevice;
@@ -45,6 +49,16 @@ EmulatedUsbDevice switcher(const QString &serial, const QString &port = {})
     device.port = port;
     return device;
 }
+
+// A user who may open no device node.
+class NoAccessDeviceSystem : public UdevDeviceSystem
+{
+public:
+    using UdevDeviceSystem::UdevDeviceSystem;
+
+protected:
+    int nodeAccessError(const QString &) const override { return EACCES; }
+};
 
 } // namespace
 
@@ -151,6 +165,63 @@ private slots:
         QCOMPARE(all->size(), 2);
         QCOMPARE(all->first().instanceId, "USB\\VID_2F8A&PID_0021\\A1");
         QCOMPARE(all->first().locationPaths, QStringList{first.locationPath});
+    }
+
+    // A device that moved to another port has a record of each; the newest stands for it, and while
+    // the removal of one port is handled, that port's record is the newest.
+    void newestRecordOfAnInstanceIdWins()
+    {
+        UsbTestbed testbed;
+        UdevDeviceSystem system;
+        QVERIFY(system.registerDeviceNotifications());
+        const auto first = testbed.plug(switcher(QStringLiteral("M1"), QStringLiteral("1-4")));
+        QVERIFY(system.usbDevices(DeviceSetScope::Present));
+        testbed.unplug(first);
+        const auto second = testbed.plug(switcher(QStringLiteral("M1"), QStringLiteral("1-5")));
+        QVERIFY(system.usbDevices(DeviceSetScope::Present));
+        QVERIFY(first.locationPath != second.locationPath);
+
+        const auto locationOfM1 = [&] {
+            QStringList found;
+            for (const UsbDeviceEntry &entry : *system.usbDevices(DeviceSetScope::AllEverSeen)) {
+                if (entry.instanceId == QLatin1String("USB\\VID_2F8A&PID_0021\\M1"))
+                    found += entry.locationPaths;
+            }
+            return found;
+        };
+        QCOMPARE(locationOfM1(), QStringList{second.locationPath});
+
+        testbed.unplug(second);
+        QTRY_COMPARE(locationOfM1(), QStringList{second.locationPath});
+    }
+
+    // The hint names the fix for the maker's devices only (the rule covers no others), once per device
+    // however often the search opens its node.
+    void accessHintOncePerMakerDevice()
+    {
+        UsbTestbed testbed;
+        const auto maker = testbed.add(switcher(QStringLiteral("H1")));
+        EmulatedUsbDevice keyboard;
+        keyboard.vendorId = 0x046D;
+        keyboard.productId = 0xC52B;
+        keyboard.serialNumber = QStringLiteral("K1");
+        keyboard.usagePage = 0x0001;
+        const auto other = testbed.add(keyboard);
+        NoAccessDeviceSystem system(quint16(0x2F8A));
+        QVERIFY(system.usbDevices(DeviceSetScope::Present));
+
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(AccessHint::message(maker.hidPath)));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No permission")));
+        for (int search = 0; search < 3; ++search) {
+            for (const auto &device : {maker, other}) {
+                QStringList nodes;
+                QCOMPARE(system.hidInterfaceList(device.syspath, &nodes), TreeResult::Success);
+                QCOMPARE(nodes, QStringList{device.hidPath});
+                int error = -1;
+                QVERIFY(system.openHidInterface(nodes.first(), &error));
+                QCOMPARE(error, 0);
+            }
+        }
     }
 
     void notificationsReachTheNativeEventFilters()
