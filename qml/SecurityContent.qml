@@ -43,7 +43,7 @@ RowLayout {
                 Layout.leftMargin: 90
                 Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                 text: qsTr("On")
-                onOff: true
+                lightStyle: true
                 selected: serverSwitch.isOn
                 onTriggered: serverSwitch.switched(true)
             }
@@ -53,7 +53,7 @@ RowLayout {
                 Layout.preferredWidth: 147
                 Layout.preferredHeight: 45
                 text: qsTr("Off")
-                onOff: true
+                lightStyle: true
                 selected: serverSwitch.isOff
                 onTriggered: serverSwitch.switched(false)
             }
