@@ -282,43 +282,38 @@ Item {
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
     }
 
-    FileDialog {
+    // One input's EDID file dialog; it shows the accepted file's name in fileLabel.
+    component EdidFileDialog: FileDialog {
+        id: edidDialog
+
+        // The file of the last accept; browsing without accepting changes nothing.
+        property string acceptedFile
+        property Text fileLabel
+
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Binary File (*.bin)")]
+        onAccepted: {
+            acceptedFile = selectedFile.toString();
+            root.handleUserEdidFileSelection(fileLabel, edidDialog);
+        }
+    }
+
+    EdidFileDialog {
         id: userEDIDLaptopUSBC
         objectName: "userEDIDLaptopUSBC"
-        // The file of the last accept; browsing without accepting changes nothing.
-        property string acceptedFile
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: {
-            acceptedFile = selectedFile.toString();
-            root.handleUserEdidFileSelection(laptopUsbcFile.label, userEDIDLaptopUSBC);
-        }
+        fileLabel: laptopUsbcFile.label
     }
 
-    FileDialog {
+    EdidFileDialog {
         id: userEDIDLaptopHDMI
         objectName: "userEDIDLaptopHDMI"
-        // The file of the last accept; browsing without accepting changes nothing.
-        property string acceptedFile
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: {
-            acceptedFile = selectedFile.toString();
-            root.handleUserEdidFileSelection(laptopHdmiFile.label, userEDIDLaptopHDMI);
-        }
+        fileLabel: laptopHdmiFile.label
     }
 
-    FileDialog {
+    EdidFileDialog {
         id: userEDIDRoomPC
         objectName: "userEDIDRoomPC"
-        // The file of the last accept; browsing without accepting changes nothing.
-        property string acceptedFile
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: {
-            acceptedFile = selectedFile.toString();
-            root.handleUserEdidFileSelection(roomPcFile.label, userEDIDRoomPC);
-        }
+        fileLabel: roomPcFile.label
     }
 
     SectionFrame {

@@ -127,9 +127,14 @@ int main(int argc, char *argv[])
             flickable->setProperty("contentY",
                                    flickable->property("contentHeight").toReal() - flickable->height());
         };
-        if (flickable)
-            scrollToEnd();
-        check(driver.click(driver.find("displayControlButton")), "CEC DISPLAY CONTROL can be clicked");
+        auto *cecHeader = driver.find("displayControlButton");
+        check(flickable && cecHeader && WindowDriver::waitUntil([&] {
+                  scrollToEnd();
+                  const QPointF bottom = cecHeader->mapToScene(QPointF(0, cecHeader->height()));
+                  return bottom.y() <= window->height();
+              }),
+              "CEC DISPLAY CONTROL scrolls into view");
+        check(driver.click(cecHeader), "CEC DISPLAY CONTROL can be clicked");
         check(WindowDriver::waitUntil([&] {
                   auto *area = driver.find("dropDownCECDisplayControlArea");
                   return area && area->isVisible() && area->height() > 50;

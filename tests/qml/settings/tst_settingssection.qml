@@ -68,7 +68,6 @@ Item {
             mouseClick(child(header));
             const area = child(dropDown);
             tryVerify(() => area.height > 0 && area.height === area.children[0].implicitHeight, 2000, header + " " + area.height + " " + area.children[0].implicitHeight);
-            waitForRendering(page.item);
         }
 
         // Commands sent since `from` that are not the device library's own queries.
