@@ -268,7 +268,7 @@ Item {
 
         Image {
             anchors.fill: parent
-            anchors.margins: 6
+            anchors.margins: 2
             fillMode: Image.PreserveAspectFit
             mipmap: true
             source: "assets/icons/" + volumeKey.icon + (volumeKey.hovered ? "-highlight.svg" : ".svg")
@@ -282,43 +282,38 @@ Item {
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
     }
 
-    FileDialog {
+    // One input's EDID file dialog; it shows the accepted file's name in fileLabel.
+    component EdidFileDialog: FileDialog {
+        id: edidDialog
+
+        // The file of the last accept; browsing without accepting changes nothing.
+        property string acceptedFile
+        property Text fileLabel
+
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Binary File (*.bin)")]
+        onAccepted: {
+            acceptedFile = selectedFile.toString();
+            root.handleUserEdidFileSelection(fileLabel, edidDialog);
+        }
+    }
+
+    EdidFileDialog {
         id: userEDIDLaptopUSBC
         objectName: "userEDIDLaptopUSBC"
-        // The file of the last accept; browsing without accepting changes nothing.
-        property string acceptedFile
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: {
-            acceptedFile = selectedFile.toString();
-            root.handleUserEdidFileSelection(laptopUsbcFile.label, userEDIDLaptopUSBC);
-        }
+        fileLabel: laptopUsbcFile.label
     }
 
-    FileDialog {
+    EdidFileDialog {
         id: userEDIDLaptopHDMI
         objectName: "userEDIDLaptopHDMI"
-        // The file of the last accept; browsing without accepting changes nothing.
-        property string acceptedFile
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: {
-            acceptedFile = selectedFile.toString();
-            root.handleUserEdidFileSelection(laptopHdmiFile.label, userEDIDLaptopHDMI);
-        }
+        fileLabel: laptopHdmiFile.label
     }
 
-    FileDialog {
+    EdidFileDialog {
         id: userEDIDRoomPC
         objectName: "userEDIDRoomPC"
-        // The file of the last accept; browsing without accepting changes nothing.
-        property string acceptedFile
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: {
-            acceptedFile = selectedFile.toString();
-            root.handleUserEdidFileSelection(roomPcFile.label, userEDIDRoomPC);
-        }
+        fileLabel: roomPcFile.label
     }
 
     SectionFrame {
@@ -687,13 +682,13 @@ Item {
                 RowLayout {
                     id: userEdidLayout
                     objectName: "userEdidLayout"
+                    // With no input on User EDID both rows and the caption take no room.
+                    visible: edidModelaptopUSBCComboBox.currentIndex === root.userEdidMode || edidModelaptopHDMIComboBox.currentIndex === root.userEdidMode || edidModeroomPCComboBox.currentIndex === root.userEdidMode
                     Layout.topMargin: 10
                     spacing: 25
 
                     RowLabel {
                         objectName: "userEdidCaption"
-                        // Keeps its room so the columns stay under their captions.
-                        opacity: edidModelaptopUSBCComboBox.currentIndex === root.userEdidMode || edidModelaptopHDMIComboBox.currentIndex === root.userEdidMode || edidModeroomPCComboBox.currentIndex === root.userEdidMode ? 1 : 0
                         text: qsTr("User EDID")
                     }
                     UserEdidFileBox {
@@ -719,6 +714,7 @@ Item {
                 RowLayout {
                     id: userEdidApplyLayout
                     objectName: "userEdidApplyLayout"
+                    visible: userEdidLayout.visible
                     Layout.topMargin: 10
                     Layout.leftMargin: 165
                     spacing: 25

@@ -1,8 +1,9 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
 // X server (Xvfb). It saves screenshots of the idle view, the status page with the device, the
-// resources page with a menu open, and the system page's firmware update (its menu, then the
-// progress of an upload), and fails when the window does not show them.
+// resources page with a menu open, the settings page with its menus open and the system page's
+// firmware update (its menu, then the progress of an upload), and fails when the window does not
+// show them.
 #include "BootloaderEmulator.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
@@ -102,6 +103,54 @@ int main(int argc, char *argv[])
         const QImage resourcesShot = driver.grab();
         check(save(resourcesShot, QStringLiteral("resources.png")) && WindowDriver::looksDrawn(resourcesShot),
               "resources page screenshot is drawn");
+
+        check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked");
+        check(WindowDriver::waitUntil([&] { return driver.find("configurationbutton") != nullptr; }),
+              "the settings page loads");
+        for (const char *header : {"configurationbutton", "videoButton"})
+            check(driver.click(driver.find(header)), "a settings menu header can be clicked");
+        check(WindowDriver::waitUntil([&] {
+                  auto *area = driver.find("firstSettingButtonDropDownArea");
+                  // The drop-down's content layout, which gives it its height.
+                  QQuickItem *content = area ? area->childItems().value(0) : nullptr;
+                  return content && area->isVisible() && area->height() > 100 &&
+                         qAbs(area->height() - content->implicitHeight()) < 1;
+              }),
+              "the DEVICE CONFIGURATION menu opens");
+        check(WindowDriver::waitUntil([&] {
+                  auto *box = driver.find("selectedUSBSourceComboBox");
+                  return box && box->property("currentIndex").toInt() == 0;
+              }),
+              "the settings page shows the device's USB host");
+        const QImage settingsShot = driver.grab();
+        check(save(settingsShot, QStringLiteral("settings.png")) && WindowDriver::looksDrawn(settingsShot),
+              "settings page screenshot is drawn");
+
+        // The VIDEO and CEC DISPLAY CONTROL menus, scrolled into view.
+        auto *flickable = driver.find("flickable");
+        const auto scrollToEnd = [&] {
+            flickable->setProperty("contentY",
+                                   flickable->property("contentHeight").toReal() - flickable->height());
+        };
+        auto *cecHeader = driver.find("displayControlButton");
+        check(flickable && cecHeader && WindowDriver::waitUntil([&] {
+                  scrollToEnd();
+                  const QPointF bottom = cecHeader->mapToScene(QPointF(0, cecHeader->height()));
+                  return bottom.y() <= window->height();
+              }),
+              "CEC DISPLAY CONTROL scrolls into view");
+        check(driver.click(cecHeader), "CEC DISPLAY CONTROL can be clicked");
+        check(WindowDriver::waitUntil([&] {
+                  auto *area = driver.find("dropDownCECDisplayControlArea");
+                  return area && area->isVisible() && area->height() > 50;
+              }),
+              "the CEC DISPLAY CONTROL menu opens");
+        if (flickable)
+            scrollToEnd();
+        const QImage videoShot = driver.grab();
+        check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
+                  WindowDriver::looksDrawn(videoShot),
+              "settings page screenshot of the video and CEC menus is drawn");
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
         rig.unplug(plugged);

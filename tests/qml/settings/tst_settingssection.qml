@@ -68,7 +68,6 @@ Item {
             mouseClick(child(header));
             const area = child(dropDown);
             tryVerify(() => area.height > 0 && area.height === area.children[0].implicitHeight, 2000, header + " " + area.height + " " + area.children[0].implicitHeight);
-            waitForRendering(page.item);
         }
 
         // Commands sent since `from` that are not the device library's own queries.
@@ -413,10 +412,10 @@ Item {
             plugAndSelect();
             openMenu("videoButton", "secondSettingButtonDropDownArea");
             const caption = child("userEdidCaption");
-            compare(caption.opacity, 0);
+            verify(!caption.visible);
             verify(!child("edidUserLaptopUSBCSelectedFileLabel").visible);
             choose(child("edidModelaptopUSBCComboBox"), 1);
-            compare(caption.opacity, 1);
+            verify(caption.visible);
             verify(child("edidUserLaptopUSBCSelectedFileLabel").visible);
             verify(!child("edidUserRoomPcSelectedFileFileLabel").visible);
             choose(child("edidModeroomPCComboBox"), 1);
@@ -435,7 +434,7 @@ Item {
             compare(child("edidUserLaptopUsbcCmdResponse").text, "EDID applied");
             choose(child("edidModeroomPCComboBox"), 0);
             choose(child("edidModelaptopUSBCComboBox"), 2);
-            compare(caption.opacity, 0);
+            verify(!caption.visible);
         }
 
         function test_autoCecPowerFollowsReadings() {
