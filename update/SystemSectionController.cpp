@@ -158,5 +158,8 @@ void SystemSectionController::onWorkerFinished()
     if (!m_running)
         return;
     m_running = false;
+    // The selection may have changed during the run.
+    if (m_updater)
+        m_updater->setDevice(m_device);
     emit finished(m_completed);
 }

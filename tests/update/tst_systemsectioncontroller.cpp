@@ -47,6 +47,17 @@ QString fileUrl(const QFileInfo &file)
 {
     return QUrl::fromLocalFile(file.absoluteFilePath()).toString();
 }
+
+// A controller that a test destroys while it runs.
+std::unique_ptr<SystemSectionController> controllerFor(IUpdaterFactory *factory, UpdateRig &rig,
+                                                       const QFileInfo &package)
+{
+    auto controller = std::make_unique<SystemSectionController>();
+    controller->setUpdaterFactory(factory);
+    controller->setDevice(rig.device.get());
+    controller->selectFile(fileUrl(package));
+    return controller;
+}
 } // namespace
 
 class SystemSectionControllerTest : public QObject
@@ -361,10 +372,7 @@ void SystemSectionControllerTest::destructionWaitsForTheWorker()
     rig.bootloader->setReturnDelay(200);
     const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(100));
     DeviceUpdaterFactory factory;
-    auto controller = std::make_unique<SystemSectionController>();
-    controller->setUpdaterFactory(&factory);
-    controller->setDevice(rig.device.get());
-    controller->selectFile(fileUrl(package));
+    auto controller = controllerFor(&factory, rig, package);
     QSignalSpy reboot(controller.get(), &SystemSectionController::rebootRequested);
     controller->updateDevice();
     QVERIFY(reboot.wait());
@@ -456,10 +464,7 @@ void SystemSectionControllerTest::destructionMidUploadCancelsFirst()
     // About ten seconds of upload at this latency.
     const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(600000));
     DeviceUpdaterFactory factory;
-    auto controller = std::make_unique<SystemSectionController>();
-    controller->setUpdaterFactory(&factory);
-    controller->setDevice(rig.device.get());
-    controller->selectFile(fileUrl(package));
+    auto controller = controllerFor(&factory, rig, package);
     QSignalSpy progress(controller.get(), &SystemSectionController::updateProgressionReady);
     controller->updateDevice();
     QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last()[1].toInt() > 15; }, 20000));

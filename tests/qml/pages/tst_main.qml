@@ -218,7 +218,11 @@ Item {
             compare(window.selectedTab, 3);
             const page = item("tabLoader").item;
             compare(page.defaultSectionExpanded, 5);
-            compare(page.runManualUpdate, true);
+            // The page asked for the package once, on its own.
+            compare(page.runManualUpdate, false);
+            const fileDialog = findChild(page, "firmwareDlg");
+            verify(fileDialog.visible);
+            fileDialog.close();
             verify(!rig.polling(window));
             compare(rig.otherReports(), []);
             verify(!window.isApplicationBusy);
