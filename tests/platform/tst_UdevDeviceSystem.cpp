@@ -183,7 +183,11 @@ private slots:
 
         const auto locationOfM1 = [&] {
             QStringList found;
-            for (const UsbDeviceEntry &entry : *system.usbDevices(DeviceSetScope::AllEverSeen)) {
+            // Held in a local: a range-for over the dereferenced temporary would read freed memory.
+            const auto devices = system.usbDevices(DeviceSetScope::AllEverSeen);
+            if (!devices)
+                return found;
+            for (const UsbDeviceEntry &entry : *devices) {
                 if (entry.instanceId == QLatin1String("USB\\VID_2F8A&PID_0021\\M1"))
                     found += entry.locationPaths;
             }
