@@ -302,16 +302,21 @@ Item {
             choose(updateRig.packageUrl(data.imageSize));
             const progress = pageChild("uploadProgressDlg");
             let cancelled = false;
+            let progressShownAfterCancel = true;
+            let cancellationShown = false;
             pageChild("backend").updateProgressionReady.connect(step => {
                 if (!cancelled && step === data.at) {
                     cancelled = true;
                     progress.cancelBtnClicked();
+                    // Read at once: the run's end, queued behind this, may close the dialog soon after.
+                    progressShownAfterCancel = pageChild("uploadProgressionDialog").visible;
+                    cancellationShown = pageChild("firmwareUpdateCancellationDlg").visible;
                 }
             });
             upload();
             tryVerify(() => cancelled, 10000);
-            verify(!pageChild("uploadProgressionDialog").visible);
-            verify(pageChild("firmwareUpdateCancellationDlg").visible);
+            verify(!progressShownAfterCancel);
+            verify(cancellationShown);
             tryVerify(dialogsClosed, 10000);
             compare(updateRig.rebootTargets().length, data.reboots);
             verify(!updateRig.installed(data.imageSize));
