@@ -110,6 +110,26 @@ int main(int argc, char *argv[])
 
         if (menu)
             QMetaObject::invokeMethod(menu, "close");
+        // The title bar hands the pointer to the window manager only for a drag: taken at a press,
+        // it would take the second click of the double-click that maximizes and restores.
+        const QPoint onTitleBar(300, 20);
+        const QWindow::Visibility before = window->visibility();
+        int moves = windowManager.takeMoveRequests();
+        const auto movesAfter = [&](int settleMs) {
+            moves = 0;
+            WindowDriver::waitUntil([&] { return (moves += windowManager.takeMoveRequests()) > 0; },
+                                    settleMs);
+            return moves;
+        };
+        QTest::mouseDClick(window, Qt::LeftButton, {}, onTitleBar);
+        check(movesAfter(500) == 0, "a double-click on the title bar starts no window move");
+        check(WindowDriver::waitUntil([&] { return window->visibility() != before; }),
+              "a double-click on the title bar changes the window's state");
+        QTest::mousePress(window, Qt::LeftButton, {}, onTitleBar);
+        QTest::mouseMove(window, onTitleBar + QPoint(40, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onTitleBar + QPoint(40, 0));
+        check(movesAfter(2000) == 1, "a drag on the title bar has the window manager move the window");
+
         check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked");
         check(WindowDriver::waitUntil([&] { return driver.find("configurationbutton") != nullptr; }),
               "the settings page loads");
@@ -196,25 +216,6 @@ int main(int argc, char *argv[])
         check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
               "system page screenshot of the GPI menu is drawn");
 
-        // The title bar hands the pointer to the window manager only for a drag: taken at a press,
-        // it would take the second click of the double-click that maximizes and restores.
-        const QPoint onTitleBar(300, 20);
-        const QWindow::Visibility before = window->visibility();
-        int moves = windowManager.takeMoveRequests();
-        const auto movesAfter = [&](int settleMs) {
-            moves = 0;
-            WindowDriver::waitUntil([&] { return (moves += windowManager.takeMoveRequests()) > 0; },
-                                    settleMs);
-            return moves;
-        };
-        QTest::mouseDClick(window, Qt::LeftButton, {}, onTitleBar);
-        check(movesAfter(500) == 0, "a double-click on the title bar starts no window move");
-        check(WindowDriver::waitUntil([&] { return window->visibility() != before; }),
-              "a double-click on the title bar changes the window's state");
-        QTest::mousePress(window, Qt::LeftButton, {}, onTitleBar);
-        QTest::mouseMove(window, onTitleBar + QPoint(40, 0));
-        QTest::mouseRelease(window, Qt::LeftButton, {}, onTitleBar + QPoint(40, 0));
-        check(movesAfter(2000) == 1, "a drag on the title bar has the window manager move the window");
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
         rig.unplug(plugged);
