@@ -18,17 +18,10 @@ std::shared_ptr<EmulatedHidDevice> EmulatedBus::plug(const HidIdentity &identity
 
 void EmulatedBus::plug(const std::shared_ptr<EmulatedHidDevice> &device)
 {
-    const QString path = device->identity().path;
-    std::shared_ptr<EmulatedHidDevice> replaced;
+    const std::shared_ptr<EmulatedHidDevice> replaced = find(device->identity().path);
     {
         std::lock_guard lock(m_mutex);
-        for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
-            if ((*it)->identity().path == path) {
-                replaced = *it;
-                m_devices.erase(it);
-                break;
-            }
-        }
+        m_devices.removeOne(replaced);
         m_devices.append(device);
     }
     // Outside the bus lock: a device may unplug itself while it holds its own lock.
@@ -40,19 +33,14 @@ void EmulatedBus::plug(const std::shared_ptr<EmulatedHidDevice> &device)
 
 void EmulatedBus::unplug(const QString &path)
 {
-    std::shared_ptr<EmulatedHidDevice> removed;
+    const std::shared_ptr<EmulatedHidDevice> found = find(path);
+    bool removed = false;
     {
         std::lock_guard lock(m_mutex);
-        for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
-            if ((*it)->identity().path == path) {
-                removed = *it;
-                m_devices.erase(it);
-                break;
-            }
-        }
+        removed = found && m_devices.removeOne(found);
     }
     if (removed) {
-        removed->setPlugged(false);
+        found->setPlugged(false);
     }
 }
 
@@ -71,8 +59,9 @@ void EmulatedBus::clear()
 
 std::shared_ptr<EmulatedHidDevice> EmulatedBus::find(const QString &path) const
 {
-    std::lock_guard lock(m_mutex);
-    for (const auto &device : m_devices) {
+    // A device's own lock is taken outside the bus lock: a device that unplugs itself while it
+    // handles a report holds its lock and then takes the bus lock.
+    for (const auto &device : devices()) {
         if (device->identity().path == path) {
             return device;
         }
