@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using KelvaraRig::CaptureEmulator;
 using Peltrax::DeviceDetail::IOVideo;
 
@@ -226,8 +228,17 @@ void TestLarch::overlappingReadsDoNotInterleave()
 {
     CaptureFixture fixture(CaptureEmulator::Model::Larch, larchId);
     auto *device = fixture.device();
-    std::unique_ptr<QThread> first(QThread::create([device] { device->fetchDetails(); }));
-    std::unique_ptr<QThread> second(QThread::create([device] { device->fetchDetails(); }));
+    // Each reader stays alive until both have read: a thread that has ended may pass its handle on
+    // to the next one, and the log tells the readers apart by handle.
+    std::atomic_int readers{0};
+    const auto read = [device, &readers] {
+        device->fetchDetails();
+        ++readers;
+        while (readers < 2)
+            QThread::yieldCurrentThread();
+    };
+    std::unique_ptr<QThread> first(QThread::create(read));
+    std::unique_ptr<QThread> second(QThread::create(read));
     first->start();
     second->start();
     QVERIFY(first->wait(10000));
