@@ -15,6 +15,7 @@
 #include "WindowDriver.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlProperty>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -115,7 +116,13 @@ int main(int argc, char *argv[])
         const QPoint onTitleBar(300, 20);
         const QWindow::Visibility before = window->visibility();
         int moves = windowManager.takeMoveRequests();
+        // Synthesized pointer events bring no traffic from the X server, after which the program
+        // would send what it has queued; send it now, so that a request made is seen at once.
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        check(x11 != nullptr, "the program runs on the X server");
         const auto movesAfter = [&](int settleMs) {
+            if (x11)
+                xcb_flush(x11->connection());
             moves = 0;
             WindowDriver::waitUntil([&] { return (moves += windowManager.takeMoveRequests()) > 0; },
                                     settleMs);
@@ -215,7 +222,6 @@ int main(int argc, char *argv[])
         const QImage gpiShot = driver.grab();
         check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
               "system page screenshot of the GPI menu is drawn");
-
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
         rig.unplug(plugged);
