@@ -10,6 +10,7 @@ bash scripts/setup.sh
 jobs=$(nproc)
 fuzz_seconds=${KELVARA_FUZZ_SECONDS:-30}
 summary=()
+failed_logs=()
 passed=0
 failed=0
 
@@ -33,6 +34,9 @@ run_suite() { # name build-dir cmake-args...
     else
         passed=$((passed + total - fail))
         failed=$((failed + fail))
+    fi
+    if [ -z "$total" ] || [ "$fail" != 0 ]; then
+        failed_logs+=("$log")
     fi
 }
 
@@ -65,6 +69,13 @@ for i in "${!pids[@]}"; do
         summary+=("fuzz ${names[$i]}: FAILED")
         tail -n 60 "build/fuzz/run-${names[$i]}/log.txt"
     fi
+done
+
+# The failures once more, after everything else, where the end of the output shows them.
+for log in "${failed_logs[@]}"; do
+    echo
+    echo "failures in $log:"
+    grep -E 'FAIL!|Loc: |SUMMARY: |\*\*\*(Failed|Timeout|Exception)|^[0-9]+% tests passed' "$log" | head -n 40 || true
 done
 
 echo
