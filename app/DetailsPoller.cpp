@@ -1,5 +1,6 @@
 #include "DetailsPoller.h"
 
+#include "HappensBefore.h"
 #include "PeltraxDevice.h"
 
 using Peltrax::Devices::PeltraxDevice;
@@ -49,6 +50,8 @@ void DetailsPoller::stop()
     m_running = false;
     m_stopRequested = true;
     wait();
+    // wait() orders the end of run() before this point through Qt's own lock.
+    Kelvara::Platform::HappensBefore::acquire(this);
 }
 
 void DetailsPoller::runOnceInBackground()
@@ -74,6 +77,7 @@ void DetailsPoller::run()
         if (m_running && device && device->isConnected())
             device->fetchDetails(&m_stopRequested);
     }
+    Kelvara::Platform::HappensBefore::release(this);
 }
 
 void DetailsPoller::joinBackgroundRead()

@@ -3,6 +3,7 @@
 #include "CaptureReadings.h"
 #include "IOVideo.h"
 #include "PeltraxDevice.h"
+#include "QueuedCall.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -45,14 +46,12 @@ template<typename Device, typename Apply> void applyOnDeviceThread(Device *devic
         apply(device);
         return;
     }
-    QMetaObject::invokeMethod(
-        device,
-        [self = QPointer<Device>(device), apply] {
-            if (self) {
-                apply(self.data());
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(device, Kelvara::Platform::QueuedCall([self = QPointer<Device>(device), apply] {
+                                  if (self) {
+                                      apply(self.data());
+                                  }
+                              }),
+                              Qt::QueuedConnection);
 }
 
 } // namespace Peltrax::Devices::CaptureRegisterReads

@@ -1,7 +1,5 @@
 #include "DeviceLease.h"
 
-#include <QMutexLocker>
-
 namespace Peltrax::Devices {
 
 DeviceLease::DeviceLease(PeltraxDevice *device) : m_device(device)
@@ -9,10 +7,9 @@ DeviceLease::DeviceLease(PeltraxDevice *device) : m_device(device)
 
 void DeviceLease::revoke()
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock lock(m_mutex);
     m_revoked = true;
-    while (m_holders > 0)
-        m_released.wait(&m_mutex);
+    m_released.wait(lock, [this] { return m_holders == 0; });
 }
 
 bool DeviceLease::isRevoked() const
@@ -22,7 +19,7 @@ bool DeviceLease::isRevoked() const
 
 bool DeviceLease::acquire()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_revoked)
         return false;
     ++m_holders;
@@ -31,9 +28,9 @@ bool DeviceLease::acquire()
 
 void DeviceLease::release()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (--m_holders == 0)
-        m_released.wakeAll();
+        m_released.notify_all();
 }
 
 DeviceLease::Hold::Hold(const QSharedPointer<DeviceLease> &lease)

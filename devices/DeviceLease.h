@@ -2,11 +2,11 @@
 
 #include "CorvaneExport.h"
 
-#include <QMutex>
 #include <QSharedPointer>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace Peltrax::Devices {
 
@@ -53,8 +53,9 @@ private:
     void release();
 
     PeltraxDevice *const m_device;
-    QMutex m_mutex;
-    QWaitCondition m_released;
+    // Standard primitives rather than Qt's: a ThreadSanitizer build sees the order their waits give.
+    std::mutex m_mutex;
+    std::condition_variable m_released;
     int m_holders = 0;
     std::atomic_bool m_revoked{false};
 };

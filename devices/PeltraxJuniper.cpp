@@ -1,6 +1,7 @@
 #include "PeltraxJuniper.h"
 
 #include "DeviceRegistrar.h"
+#include "QueuedCall.h"
 #include "WriteGeneration.h"
 
 #include <QMutexLocker>
@@ -108,12 +109,11 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abor
         apply(reading);
     } else {
         QMetaObject::invokeMethod(
-            this,
-            [self = QPointer<PeltraxJuniper>(this), reading] {
+            this, Kelvara::Platform::QueuedCall([self = QPointer<PeltraxJuniper>(this), reading] {
                 if (self) {
                     self->apply(reading);
                 }
-            },
+            }),
             Qt::QueuedConnection);
     }
     return getDetails();

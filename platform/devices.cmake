@@ -11,10 +11,12 @@ target_sources(KelvaraPlatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AccessHint.h
   ${CMAKE_CURRENT_LIST_DIR}/HidReportDescriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HidReportDescriptor.h
+  ${CMAKE_CURRENT_LIST_DIR}/HappensBefore.h
   ${CMAKE_CURRENT_LIST_DIR}/IClock.h
   ${CMAKE_CURRENT_LIST_DIR}/IDeviceSystem.h
   ${CMAKE_CURRENT_LIST_DIR}/IHidInterface.h
   ${CMAKE_CURRENT_LIST_DIR}/NativeDeviceMessage.h
+  ${CMAKE_CURRENT_LIST_DIR}/QueuedCall.h
   ${CMAKE_CURRENT_LIST_DIR}/SystemClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemClock.h
   ${CMAKE_CURRENT_LIST_DIR}/UdevDeviceSystem.cpp

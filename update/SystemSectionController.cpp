@@ -1,5 +1,6 @@
 #include "SystemSectionController.h"
 
+#include "HappensBefore.h"
 #include "IUpdater.h"
 #include "IUpdaterFactory.h"
 
@@ -10,8 +11,15 @@
 using Peltrax::Devices::PeltraxDevice;
 using Peltrax::Devices::PeltraxPID;
 
+using Kelvara::Platform::HappensBefore;
+
 SystemSectionController::SystemSectionController(QObject *parent) : QObject(parent)
 {
+    // On the worker, before the queued onWorkerFinished is posted: what the run did comes before
+    // the end that wait() and onWorkerFinished see.
+    connect(
+        &m_worker, &QThread::finished, this, [this] { HappensBefore::release(&m_worker); },
+        Qt::DirectConnection);
     connect(&m_worker, &QThread::finished, this, &SystemSectionController::onWorkerFinished);
 }
 
@@ -25,6 +33,7 @@ SystemSectionController::~SystemSectionController()
         m_worker.quit();
         m_worker.wait();
     }
+    HappensBefore::acquire(&m_worker);
     delete m_updater;
 }
 
@@ -155,6 +164,7 @@ void SystemSectionController::onDeviceConnected()
 
 void SystemSectionController::onWorkerFinished()
 {
+    HappensBefore::acquire(&m_worker);
     if (!m_running)
         return;
     m_running = false;

@@ -2,6 +2,7 @@
 
 #include "EmulatedBus.h"
 #include "EmulatedHidDevice.h"
+#include "QueuedCall.h"
 
 #include <QTimer>
 
@@ -326,32 +327,31 @@ void BootloaderEmulator::reboot(EmulatedHidDevice &device, quint8 target)
     device.unplug();
 
     const bool toBootloader = target != 0;
-    QMetaObject::invokeMethod(
-        this,
-        [this, toBootloader, delay] {
-            emit leftBus();
-            {
-                std::lock_guard lock(m_mutex);
-                if (!m_returns)
-                    return;
-            }
-            QTimer::singleShot(delay, this, [this, toBootloader] {
-                std::shared_ptr<EmulatedHidDevice> device;
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_inBootloader = toBootloader;
-                    device = m_device.lock();
-                }
-                if (!device)
-                    return;
-                HidIdentity identity = device->identity();
-                identity.productId = toBootloader ? bootloaderProductId : normalProductId;
-                device->setIdentity(identity);
-                EmulatedBus::instance().plug(device);
-                emit returned(identity.productId);
-            });
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, Kelvara::Platform::QueuedCall([this, toBootloader, delay] {
+                                  emit leftBus();
+                                  {
+                                      std::lock_guard lock(m_mutex);
+                                      if (!m_returns)
+                                          return;
+                                  }
+                                  QTimer::singleShot(delay, this, [this, toBootloader] {
+                                      std::shared_ptr<EmulatedHidDevice> device;
+                                      {
+                                          std::lock_guard lock(m_mutex);
+                                          m_inBootloader = toBootloader;
+                                          device = m_device.lock();
+                                      }
+                                      if (!device)
+                                          return;
+                                      HidIdentity identity = device->identity();
+                                      identity.productId =
+                                          toBootloader ? bootloaderProductId : normalProductId;
+                                      device->setIdentity(identity);
+                                      EmulatedBus::instance().plug(device);
+                                      emit returned(identity.productId);
+                                  });
+                              }),
+                              Qt::QueuedConnection);
 }
 
 } // namespace KelvaraRig

@@ -1,11 +1,19 @@
 #include "UpdateRun.h"
 
+#include "HappensBefore.h"
+#include "QueuedCall.h"
+
 #include <QCoreApplication>
 #include <QTest>
+
+using Kelvara::Platform::HappensBefore;
 
 UpdateRun::UpdateRun(IUpdater *updater) : updater(updater)
 {
     updater->moveToThread(&worker);
+    // The run's end as isFinished() and wait() see it, told to the race checker.
+    connect(
+        &worker, &QThread::finished, this, [this] { HappensBefore::release(&worker); }, Qt::DirectConnection);
     connect(updater, &IUpdater::progressionReady, this,
             [this](const QString &step, int value, bool cancellable) {
                 progress << QStringLiteral("%1|%2|%3").arg(step).arg(value).arg(cancellable);
@@ -21,8 +29,14 @@ UpdateRun::UpdateRun(IUpdater *updater) : updater(updater)
 
 UpdateRun::~UpdateRun()
 {
+    stop();
+}
+
+void UpdateRun::stop()
+{
     worker.quit();
     worker.wait();
+    HappensBefore::acquire(&worker);
 }
 
 bool UpdateRun::run(int timeoutMs)
@@ -31,11 +45,12 @@ bool UpdateRun::run(int timeoutMs)
     errors.clear();
     reboots = 0;
     worker.start();
-    QMetaObject::invokeMethod(updater, [this] {
-        updater->update();
-        worker.quit();
-    });
+    QMetaObject::invokeMethod(updater, Kelvara::Platform::QueuedCall([this] {
+                                  updater->update();
+                                  worker.quit();
+                              }));
     const bool finished = QTest::qWaitFor([this] { return worker.isFinished(); }, timeoutMs);
+    HappensBefore::acquire(&worker);
     QCoreApplication::processEvents();
     return finished;
 }

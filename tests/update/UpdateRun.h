@@ -22,6 +22,8 @@ public:
     bool run(int timeoutMs = 30000);
     // As the controller's cancel: sets the cancel request, then quits the worker. Any thread.
     void cancel();
+    // Quits and joins the worker; the updater may then be deleted.
+    void stop();
 
     QThread worker;
     IUpdater *updater;

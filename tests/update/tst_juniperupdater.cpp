@@ -79,8 +79,7 @@ private:
         }
         ~Fixture()
         {
-            run.worker.quit();
-            run.worker.wait();
+            run.stop();
             delete updater;
         }
         // The device object is connected again and the emulator runs its normal firmware.
