@@ -1,5 +1,6 @@
 #include "HIDDeviceBridge.h"
 
+#include "BridgeCommands.h"
 #include "ExchangeDeadline.h"
 #include "HIDCommand.h"
 
@@ -14,19 +15,19 @@
 
 namespace Peltrax::HIDProtocol {
 
+namespace Commands = Kelvara::DeviceLogic::BridgeCommands;
+// The limits this bridge announces are those of the requests it sends.
+static_assert(HIDDeviceBridge::UART_READ_LENGTH == Commands::UART_READ_LENGTH &&
+              HIDDeviceBridge::SPI_CHUNK_LENGTH == Commands::SPI_CHUNK_LENGTH &&
+              HIDDeviceBridge::I2C_MAX_LENGTH == Commands::I2C_MAX_LENGTH &&
+              HIDDeviceBridge::REGISTER_READ_MAX_LENGTH == Commands::REGISTER_READ_MAX_LENGTH &&
+              HIDDeviceBridge::SDI_READ_MAX_LENGTH == Commands::SDI_READ_MAX_LENGTH);
+
 namespace {
 
 constexpr quint8 byteOf(HIDCommand command)
 {
     return static_cast<quint8>(command);
-}
-
-// A flash address as A2 A1 A0, most significant byte first.
-void putAddress(quint8 *target, quint32 address)
-{
-    target[0] = static_cast<quint8>(address >> 16);
-    target[1] = static_cast<quint8>(address >> 8);
-    target[2] = static_cast<quint8>(address);
 }
 
 } // namespace
@@ -200,10 +201,24 @@ int HIDDeviceBridge::registerRead(const quint8 *command, int count)
     return value;
 }
 
+bool HIDDeviceBridge::send(const Commands::Command &command)
+{
+    return !command.isRefused() && simpleCommand(command.data(), command.count);
+}
+
+bool HIDDeviceBridge::exchange(const Commands::Command &command, quint8 *result, int length)
+{
+    return !command.isRefused() && sendMessage(command.data(), command.count, result, length) == 0;
+}
+
+int HIDDeviceBridge::readByte(const Commands::Command &command)
+{
+    return command.isRefused() ? -1 : registerRead(command.data(), command.count);
+}
+
 bool HIDDeviceBridge::clearUARTBuffer()
 {
-    const quint8 command[] = {byteOf(HIDCommand::ClearUARTBuffer), 0x05, 0, 0, 0, 0, 0};
-    return simpleCommand(command, sizeof command);
+    return send(Commands::clearUARTBuffer());
 }
 
 bool HIDDeviceBridge::sendUARTCommand(QString *text)
@@ -237,9 +252,9 @@ bool HIDDeviceBridge::UARTWrite(QString *text)
 
 unsigned char *HIDDeviceBridge::UARTRead()
 {
-    const quint8 command[] = {byteOf(HIDCommand::UARTRead), 0x05, 0, 0, 0, 0, UART_READ_LENGTH, 0};
+    const Commands::Command command = Commands::uartRead();
     std::array<unsigned char, UART_READ_LENGTH> bytes{};
-    if (sendMessage(command, sizeof command, bytes.data(), UART_READ_LENGTH) != 0) {
+    if (!exchange(command, bytes.data(), UART_READ_LENGTH)) {
         return nullptr;
     }
     QMutexLocker locker(&m_mutex);
@@ -260,8 +275,7 @@ QString HIDDeviceBridge::readUARTResponse()
 
 bool HIDDeviceBridge::setFX3Register(Devices::DeviceRegisters reg, quint8 value)
 {
-    const quint8 command[] = {byteOf(HIDCommand::SetFX3Register), 0x02, static_cast<quint8>(reg), value, 0};
-    return simpleCommand(command, sizeof command);
+    return send(Commands::setFX3Register(static_cast<quint8>(reg), value));
 }
 
 int HIDDeviceBridge::getFX3Register(Devices::DeviceRegisters reg)
@@ -271,35 +285,25 @@ int HIDDeviceBridge::getFX3Register(Devices::DeviceRegisters reg)
 
 int HIDDeviceBridge::getFX3RegisterValue(long reg)
 {
-    const quint8 command[] = {byteOf(HIDCommand::GetFX3Register), 0x01, static_cast<quint8>(reg), 0};
-    return registerRead(command, sizeof command);
+    return readByte(Commands::getFX3Register(static_cast<quint8>(reg)));
 }
 
 bool HIDDeviceBridge::setFPGARegister(Devices::DeviceRegisters reg, quint8 value)
 {
-    const quint8 command[] = {
-        byteOf(HIDCommand::SetFPGARegister), 0x03, 0, static_cast<quint8>(reg), value, 0};
-    return simpleCommand(command, sizeof command);
+    return send(Commands::setFPGARegister(static_cast<quint8>(reg), value));
 }
 
 int HIDDeviceBridge::getFPGARegister(Devices::DeviceRegisters reg, Devices::FPGARegisterControlByte control,
                                      short length)
 {
-    if (length < 0 || length > REGISTER_READ_MAX_LENGTH) {
-        qWarning() << "Video-processor register read of" << length << "bytes refused";
-        return -1;
-    }
-    const quint8 command[] = {byteOf(HIDCommand::GetFPGARegister), 0x05,
-                              static_cast<quint8>(control),        static_cast<quint8>(reg),
-                              static_cast<quint8>(length),         0};
-    return registerRead(command, sizeof command);
+    return readByte(
+        Commands::getFPGARegister(static_cast<quint8>(reg), static_cast<quint8>(control), length));
 }
 
 bool HIDDeviceBridge::getGpio(quint8 pin, bool *level)
 {
-    const quint8 command[] = {byteOf(HIDCommand::GetGpio), 0x01, pin};
     quint8 value = 0;
-    if (sendMessage(command, sizeof command, &value, 1) != 0) {
+    if (!exchange(Commands::getGpio(pin), &value, 1)) {
         return false;
     }
     if (level != nullptr) {
@@ -310,27 +314,18 @@ bool HIDDeviceBridge::getGpio(quint8 pin, bool *level)
 
 bool HIDDeviceBridge::setGpio(quint8 pin, bool level)
 {
-    const quint8 command[] = {byteOf(HIDCommand::SetGpio), 0x02, pin, static_cast<quint8>(level ? 1 : 0)};
-    return simpleCommand(command, sizeof command);
+    return send(Commands::setGpio(pin, level));
 }
 
 bool HIDDeviceBridge::setSDIRXRegister(Devices::DeviceRegisters reg, quint8 value)
 {
-    const quint8 command[] = {
-        byteOf(HIDCommand::SetSDIRXRegister), 0x05, 0, 0, static_cast<quint8>(reg), 0, value, 0};
-    return simpleCommand(command, sizeof command);
+    return send(Commands::setSDIRXRegister(static_cast<quint8>(reg), value));
 }
 
 int HIDDeviceBridge::getSDIRXRegister(Devices::DeviceRegisters reg, short length)
 {
-    if (length < 0 || length > SDI_READ_MAX_LENGTH) {
-        qWarning() << "SDI register read of" << length << "bytes refused";
-        return -1;
-    }
-    const quint8 command[] = {byteOf(HIDCommand::GetSDIRXRegister), 0x04, 0, 0, static_cast<quint8>(reg),
-                              static_cast<quint8>(length)};
     quint8 value[2] = {};
-    if (sendMessage(command, sizeof command, value, 2) != 0) {
+    if (!exchange(Commands::getSDIRXRegister(static_cast<quint8>(reg), length), value, 2)) {
         return -1;
     }
     return value[0] + 256 * value[1];
@@ -339,101 +334,34 @@ int HIDDeviceBridge::getSDIRXRegister(Devices::DeviceRegisters reg, short length
 bool HIDDeviceBridge::I2CWrite(Devices::I2CAdress address, Devices::DeviceRegisters reg, unsigned char *data,
                                int length)
 {
-    if (length < 0 || length > I2C_MAX_LENGTH || (length > 0 && data == nullptr)) {
-        qWarning() << "I2C write of" << length << "bytes refused";
-        return false;
-    }
-    quint8 command[4 + I2C_MAX_LENGTH] = {byteOf(HIDCommand::I2CWrite), static_cast<quint8>(length + 2),
-                                          static_cast<quint8>(address), static_cast<quint8>(reg)};
-    if (length > 0) {
-        std::memcpy(command + 4, data, static_cast<size_t>(length));
-    }
-    return simpleCommand(command, 4 + length);
+    return send(Commands::i2cWrite(static_cast<quint8>(address), static_cast<quint8>(reg), data, length));
 }
 
 int HIDDeviceBridge::I2CRead(Devices::I2CAdress address, Devices::DeviceRegisters reg, short length)
 {
-    if (length < 0 || length > REGISTER_READ_MAX_LENGTH) {
-        qWarning() << "I2C read of" << length << "bytes refused";
-        return -1;
-    }
-    const quint8 command[] = {byteOf(HIDCommand::I2CRead),  0x03,
-                              static_cast<quint8>(address), static_cast<quint8>(reg),
-                              static_cast<quint8>(length),  0};
-    return registerRead(command, sizeof command);
+    return readByte(Commands::i2cRead(static_cast<quint8>(address), static_cast<quint8>(reg), length));
 }
 
 bool HIDDeviceBridge::SPIWrite(Devices::EepromAddress address, const QByteArray data, bool withHeader)
 {
-    quint32 target = address;
-    if (withHeader) {
-        const auto length = static_cast<quint32>(data.size());
-        quint8 header[11] = {byteOf(HIDCommand::SPIWrite), 0x09, 0};
-        putAddress(header + 3, target);
-        quint8 sum = 0;
-        for (int i = 0; i < 4; ++i) {
-            header[6 + i] = static_cast<quint8>(length >> (8 * i));
-            sum = static_cast<quint8>(sum + header[6 + i]);
-        }
-        header[10] = static_cast<quint8>(-sum);
-        if (!simpleCommand(header, sizeof header)) {
-            return false;
-        }
-        target += 0x100;
-    }
-    for (qsizetype offset = 0; offset < data.size(); offset += SPI_CHUNK_LENGTH) {
-        const int n = static_cast<int>(std::min<qsizetype>(SPI_CHUNK_LENGTH, data.size() - offset));
-        quint8 chunk[HIDDeviceReport::MAX_COMMAND_BYTES] = {byteOf(HIDCommand::SPIWrite),
-                                                            static_cast<quint8>(n + 4), 0};
-        putAddress(chunk + 3, target);
-        std::memcpy(chunk + 6, data.constData() + offset, static_cast<size_t>(n));
-        if (!simpleCommand(chunk, sizeof chunk)) {
-            return false;
-        }
-        target += static_cast<quint32>(n);
-    }
-    return true;
+    return Commands::spiWrite(address, data, withHeader,
+                              [this](const Commands::Command &command) { return send(command); });
 }
 
 QByteArray *HIDDeviceBridge::SPIRead(Devices::EepromAddress address, quint64 size)
 {
-    // Each request names its address and length like a write chunk; the reply carries the bytes.
-    constexpr quint64 maxSize = 1u << 24;
-    if (size > maxSize) {
-        qWarning() << "SPI read of" << size << "bytes refused";
-        return nullptr;
-    }
-    auto contents = std::make_unique<QByteArray>(static_cast<qsizetype>(size), '\0');
-    quint32 source = address;
-    for (quint64 offset = 0; offset < size; offset += SPI_CHUNK_LENGTH) {
-        const int n = static_cast<int>(std::min<quint64>(SPI_CHUNK_LENGTH, size - offset));
-        quint8 command[6] = {byteOf(HIDCommand::SPIRead), static_cast<quint8>(n + 4), 0};
-        putAddress(command + 3, source);
-        if (sendMessage(command, sizeof command, reinterpret_cast<quint8 *>(contents->data()) + offset, n) !=
-            0) {
-            return nullptr;
-        }
-        source += static_cast<quint32>(n);
-    }
-    return contents.release();
+    auto contents = std::make_unique<QByteArray>();
+    const bool read = Commands::spiRead(address, size, *contents,
+                                        [this](const Commands::Command &command, quint8 *result, int length) {
+                                            return exchange(command, result, length);
+                                        });
+    return read ? contents.release() : nullptr;
 }
 
 bool HIDDeviceBridge::SPIErase(int firstSector, int sectorCount)
 {
-    for (int sector = firstSector; sector < firstSector + sectorCount; ++sector) {
-        const quint8 erase[] = {byteOf(HIDCommand::SPIErase), 0x02, 0, static_cast<quint8>(sector)};
-        if (!simpleCommand(erase, sizeof erase)) {
-            return false;
-        }
-        const quint8 check[] = {byteOf(HIDCommand::SPIEraseCheck), 0x02, 0, static_cast<quint8>(sector)};
-        if (!simpleCommand(check, sizeof check)) {
-            // The device is still erasing: give it time, then go on.
-            for (int i = 0; i < 10; ++i) {
-                QThread::msleep(300);
-            }
-        }
-    }
-    return true;
+    return Commands::spiErase(firstSector, sectorCount,
+                              [this](const Commands::Command &command) { return send(command); });
 }
 
 bool HIDDeviceBridge::write(const QByteArray report)

@@ -14,6 +14,10 @@
 
 struct hid_device_;
 
+namespace Kelvara::DeviceLogic::BridgeCommands {
+struct Command;
+} // namespace Kelvara::DeviceLogic::BridgeCommands
+
 namespace Peltrax::HIDProtocol {
 
 // IDeviceBridge over hidapi: each request is one 64-byte output report, answered by one input report
@@ -89,6 +93,10 @@ private:
     QString getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const;
     int registerRead(const quint8 *command, int count);
     bool simpleCommand(const quint8 *command, int count);
+    // A refused request (no command bytes) sends nothing and fails.
+    bool send(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
+    bool exchange(const Kelvara::DeviceLogic::BridgeCommands::Command &command, quint8 *result, int length);
+    int readByte(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
 
     mutable Handle m_handle;
     mutable QMutex m_mutex;

@@ -15,6 +15,10 @@
 
 struct hid_device_;
 
+namespace Kelvara::DeviceLogic::BridgeCommands {
+struct Command;
+} // namespace Kelvara::DeviceLogic::BridgeCommands
+
 namespace Peltrax::Devices {
 class PeltraxDevice;
 }
@@ -104,6 +108,10 @@ private:
     QString getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const;
     int registerRead(const quint8 *command, int count);
     bool simpleCommand(const quint8 *command, int count);
+    // A refused request (no command bytes) sends nothing and fails.
+    bool send(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
+    bool exchange(const Kelvara::DeviceLogic::BridgeCommands::Command &command, quint8 *result, int length);
+    int readByte(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
 
     mutable Handle m_handle;
     mutable QMutex m_mutex;
