@@ -2,27 +2,22 @@
 
 #include "CorvaneExport.h"
 #include "DeviceDescriptor.h"
-#include "HIDDeviceReport.h"
 #include "IDeviceBridge.h"
 
-#include <QMutex>
 #include <QSharedPointer>
 
-#include <array>
-#include <map>
 #include <memory>
 
-struct hid_device_;
-
-namespace Kelvara::DeviceLogic::BridgeCommands {
-struct Command;
-} // namespace Kelvara::DeviceLogic::BridgeCommands
+namespace Kelvara::DeviceLogic {
+class BridgeCore;
+} // namespace Kelvara::DeviceLogic
 
 namespace Peltrax::HIDProtocol {
 
 // IDeviceBridge over hidapi: each request is one 64-byte output report, answered by one input report
 // (interrupt read with a 300 ms time-out, or a fetched input report). The mutex covers one exchange,
-// one raw write or read, and every use of the handle.
+// one raw write or read, and every use of the handle. The exchanges are those of the bridge core
+// that the legacy library carries too; a UART text goes out here in chunks of 44 bytes.
 class CORVANE_EXPORT HIDDeviceBridge : public Protocol::IDeviceBridge
 {
 public:
@@ -79,33 +74,9 @@ public:
     void runExclusive(const std::function<void()> &task) override;
 
 private:
-    struct HandleCloser
-    {
-        void operator()(hid_device_ *handle) const;
-    };
-    using Handle = std::unique_ptr<hid_device_, HandleCloser>;
-
-    // The exchange: status byte of the reply, or -1 when the device cannot be opened or the exchange
-    // failed. Any result but 0 closes the handle.
-    int sendMessage(const quint8 *command, int count, quint8 *result, int resultLength);
-    void openLocked() const;
-    void closeLocked() const;
-    QString getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const;
-    int registerRead(const quint8 *command, int count);
-    bool simpleCommand(const quint8 *command, int count);
-    // A refused request (no command bytes) sends nothing and fails.
-    bool send(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
-    bool exchange(const Kelvara::DeviceLogic::BridgeCommands::Command &command, quint8 *result, int length);
-    int readByte(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
-
-    mutable Handle m_handle;
-    mutable QMutex m_mutex;
-    quint8 m_sequence = 0;
-    bool m_interrupt = false;
     QSharedPointer<Devices::DeviceDescriptor> m_descriptor;
-    // One UART read buffer per calling thread, so that two threads never decode each other's bytes;
-    // a map, whose nodes stay where they are when other threads add theirs.
-    std::map<Qt::HANDLE, std::array<unsigned char, UART_READ_LENGTH>> m_uartBuffers;
+    // After the descriptor, whose HID path it reads: destroyed first, it closes the handle.
+    std::unique_ptr<Kelvara::DeviceLogic::BridgeCore> m_core;
 };
 
 } // namespace Peltrax::HIDProtocol

@@ -20,6 +20,8 @@ public:
     virtual void open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() = 0;
+    // One input report of the open device; -1, with nothing asked of it, while it is not open (this
+    // never opens it).
     virtual int getInputReport(unsigned char *buffer, int length) = 0;
     virtual const QString getSerialNumber() const = 0;
     virtual const QString getProductName() const = 0;

@@ -5,19 +5,14 @@
 #include "WendrixExport.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 
-#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 
-struct hid_device_;
-
-namespace Kelvara::DeviceLogic::BridgeCommands {
-struct Command;
-} // namespace Kelvara::DeviceLogic::BridgeCommands
+namespace Kelvara::DeviceLogic {
+class BridgeCore;
+} // namespace Kelvara::DeviceLogic
 
 namespace Peltrax::Devices {
 class PeltraxDevice;
@@ -29,7 +24,8 @@ namespace Peltrax::HIDProtocol {
 // request is one output report, answered by one input report (interrupt read with a 300 ms
 // time-out, or a fetched input report). A text command goes out as one report. The mutex covers one
 // exchange, one raw write or read, and every use of the handle. The descriptor is borrowed from the
-// device object that holds this bridge.
+// device object that holds this bridge. The exchanges are those of the bridge core that Corvane
+// carries too; what differs is the UART text.
 class WENDRIX_EXPORT HIDDeviceBridge
 {
 public:
@@ -52,6 +48,8 @@ public:
     HIDDeviceBridge &operator=(const HIDDeviceBridge &) = delete;
 
     bool isOpen() const;
+    // One input report of the open device; -1, with nothing asked of it, while it is not open (this
+    // never opens it).
     int getInputReport(unsigned char *buffer, int length);
     const QString getSerialNumber() const;
     const QString getProductName() const;
@@ -89,38 +87,17 @@ public:
     void runExclusive(const std::function<void()> &task);
 
 private:
-    // The device object closes the handle when its device goes away.
+    // The device object closes the handle when its device goes away, and when the descriptor it
+    // changes under runExclusive names another HID path.
     friend class Devices::PeltraxDevice;
-
-    struct HandleCloser
-    {
-        void operator()(hid_device_ *handle) const;
-    };
-    using Handle = std::unique_ptr<hid_device_, HandleCloser>;
 
     void open();
     void close();
-    // The exchange: status byte of the reply, or -1 when the device cannot be opened or the exchange
-    // failed. Any result but 0 closes the handle.
-    int sendMessage(const quint8 *command, int count, quint8 *result, int resultLength);
-    void openLocked() const;
-    void closeLocked() const;
-    QString getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const;
-    int registerRead(const quint8 *command, int count);
-    bool simpleCommand(const quint8 *command, int count);
-    // A refused request (no command bytes) sends nothing and fails.
-    bool send(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
-    bool exchange(const Kelvara::DeviceLogic::BridgeCommands::Command &command, quint8 *result, int length);
-    int readByte(const Kelvara::DeviceLogic::BridgeCommands::Command &command);
+    // Only inside runExclusive's task.
+    void closeLocked();
 
-    mutable Handle m_handle;
-    mutable QMutex m_mutex;
-    quint8 m_sequence = 0;
-    bool m_interrupt = false;
     const Infrastructure::DeviceDescriptor *m_descriptor;
-    // One UART read buffer per calling thread, so that two threads never decode each other's bytes;
-    // a map, whose nodes stay where they are when other threads add theirs.
-    std::map<Qt::HANDLE, std::array<unsigned char, UART_READ_LENGTH>> m_uartBuffers;
+    std::unique_ptr<Kelvara::DeviceLogic::BridgeCore> m_core;
 };
 
 } // namespace Peltrax::HIDProtocol

@@ -340,6 +340,37 @@ private slots:
         QVERIFY(!bridge->write(QByteArray()));
     }
 
+    void inputReportOfAClosedBridgeAsksNothing_data()
+    {
+        QTest::addColumn<bool>("failedBefore");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("closed by a failed exchange") << true;
+    }
+    void inputReportOfAClosedBridgeAsksNothing()
+    {
+        QFETCH(bool, failedBefore);
+        if (failedBefore) {
+            rig->device->injectFault(Fault::ErrorStatus, 1, 2);
+            QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), -1);
+        }
+        const int opens = rig->device->openCount();
+        const QStringList nullCalls = KelvaraRig::EmulatedBus::instance().nullHandleCalls();
+        unsigned char report[64] = {0x00, 0xAA};
+        QTest::ignoreMessage(QtWarningMsg, "Input report asked of a device that is not open");
+        QCOMPARE(bridge->getInputReport(report, 64), -1);
+        QCOMPARE(report[1], 0xAA);
+        QVERIFY(!bridge->isOpen());
+        QCOMPARE(rig->device->openCount(), opens);
+        QCOMPARE(rig->device->inputReportRequestCount(), 0);
+        QCOMPARE(KelvaraRig::EmulatedBus::instance().nullHandleCalls(), nullCalls);
+
+        // Once something has opened the device, the same call fetches its report.
+        QVERIFY(bridge->write(QByteArray(1, '\0') + commandBytes("0709010500", 63)));
+        QCOMPARE(bridge->getInputReport(report, 64), 64);
+        QCOMPARE(report[1], 0x07);
+        QCOMPARE(rig->device->inputReportRequestCount(), 1);
+    }
+
     void rawReadOfAnUnpluggedDeviceIsEmpty()
     {
         QVERIFY(bridge->write(QByteArray(64, '\0')));

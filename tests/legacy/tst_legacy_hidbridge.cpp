@@ -85,6 +85,37 @@ private slots:
         QCOMPARE(bridge->getFX3Register(Peltrax::Devices::DeviceRegisters(0x30)), -1);
     }
 
+    void inputReportOfAClosedBridgeAsksNothing_data()
+    {
+        QTest::addColumn<bool>("failedBefore");
+        QTest::newRow("fresh") << false;
+        QTest::newRow("closed by a failed exchange") << true;
+    }
+    void inputReportOfAClosedBridgeAsksNothing()
+    {
+        QFETCH(bool, failedBefore);
+        if (failedBefore) {
+            rig->hid->injectFault(Fault::ErrorStatus, 1, 2);
+            QCOMPARE(bridge->getFX3Register(Peltrax::Devices::DeviceRegisters(5)), -1);
+        }
+        const int opens = rig->hid->openCount();
+        const QStringList nullCalls = KelvaraRig::EmulatedBus::instance().nullHandleCalls();
+        unsigned char report[64] = {0x00, 0xAA};
+        QTest::ignoreMessage(QtWarningMsg, "Input report asked of a device that is not open");
+        QCOMPARE(bridge->getInputReport(report, 64), -1);
+        QCOMPARE(report[1], 0xAA);
+        QVERIFY(!bridge->isOpen());
+        QCOMPARE(rig->hid->openCount(), opens);
+        QCOMPARE(rig->hid->inputReportRequestCount(), 0);
+        QCOMPARE(KelvaraRig::EmulatedBus::instance().nullHandleCalls(), nullCalls);
+
+        // Once something has opened the device, the same call fetches its report.
+        QVERIFY(bridge->write(QByteArray::fromHex("000709010500").leftJustified(64, '\0')));
+        QCOMPARE(bridge->getInputReport(report, 64), 64);
+        QCOMPARE(report[1], 0x07);
+        QCOMPARE(rig->hid->inputReportRequestCount(), 1);
+    }
+
     void stringsOfAnUnreachableDevice()
     {
         QCOMPARE(bridge->getManufacturerName(), "Peltrax");

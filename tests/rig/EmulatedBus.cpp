@@ -51,6 +51,7 @@ void EmulatedBus::clear()
         std::lock_guard lock(m_mutex);
         removed.swap(m_devices);
         m_unknownOpens.clear();
+        m_nullHandleCalls.clear();
     }
     for (const auto &device : removed) {
         device->setPlugged(false);
@@ -85,6 +86,18 @@ void EmulatedBus::recordUnknownOpen(const QString &path)
 {
     std::lock_guard lock(m_mutex);
     m_unknownOpens.append(path);
+}
+
+QStringList EmulatedBus::nullHandleCalls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nullHandleCalls;
+}
+
+void EmulatedBus::recordNullHandleCall(const QString &function)
+{
+    std::lock_guard lock(m_mutex);
+    m_nullHandleCalls.append(function);
 }
 
 } // namespace KelvaraRig

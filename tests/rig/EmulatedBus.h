@@ -43,6 +43,10 @@ public:
     // Paths that hid_open_path was asked for and the bus did not know.
     QStringList unknownOpenAttempts() const;
     void recordUnknownOpen(const QString &path);
+    // hid_* functions called with a null device handle, which the real hidapi dereferences: a
+    // test that passes here would crash there.
+    QStringList nullHandleCalls() const;
+    void recordNullHandleCall(const QString &function);
 
 private:
     EmulatedBus() = default;
@@ -50,6 +54,7 @@ private:
     mutable std::mutex m_mutex;
     QList<std::shared_ptr<EmulatedHidDevice>> m_devices;
     QStringList m_unknownOpens;
+    QStringList m_nullHandleCalls;
 };
 
 } // namespace KelvaraRig

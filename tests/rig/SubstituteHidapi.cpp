@@ -54,6 +54,16 @@ hid_device *openDevice(const std::shared_ptr<EmulatedHidDevice> &device)
     return handle;
 }
 
+// True (and recorded) for a null handle, on which the real hidapi crashes.
+bool isNull(hid_device *handle, const char *function)
+{
+    if (handle != nullptr) {
+        return false;
+    }
+    EmulatedBus::instance().recordNullHandleCall(QString::fromLatin1(function));
+    return true;
+}
+
 int fail(hid_device *handle, const wchar_t *message)
 {
     if (handle != nullptr) {
@@ -142,7 +152,7 @@ HID_API_EXPORT hid_device *hid_open_path(const char *path)
 
 int HID_API_EXPORT hid_write(hid_device *dev, const unsigned char *data, size_t length)
 {
-    if (dev == nullptr || data == nullptr || length == 0) {
+    if (isNull(dev, __func__) || data == nullptr || length == 0) {
         return fail(dev, L"invalid argument");
     }
     const int written = dev->device->write(dev->generation, data, length);
@@ -151,7 +161,7 @@ int HID_API_EXPORT hid_write(hid_device *dev, const unsigned char *data, size_t 
 
 int HID_API_EXPORT hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int milliseconds)
 {
-    if (dev == nullptr || data == nullptr) {
+    if (isNull(dev, __func__) || data == nullptr) {
         return fail(dev, L"invalid argument");
     }
     const int read =
@@ -166,7 +176,7 @@ int HID_API_EXPORT hid_read(hid_device *dev, unsigned char *data, size_t length)
 
 int HID_API_EXPORT hid_set_nonblocking(hid_device *dev, int nonblock)
 {
-    if (dev == nullptr) {
+    if (isNull(dev, __func__)) {
         return -1;
     }
     dev->nonBlocking = nonblock != 0;
@@ -175,7 +185,7 @@ int HID_API_EXPORT hid_set_nonblocking(hid_device *dev, int nonblock)
 
 int HID_API_EXPORT hid_get_input_report(hid_device *dev, unsigned char *data, size_t length)
 {
-    if (dev == nullptr || data == nullptr) {
+    if (isNull(dev, __func__) || data == nullptr) {
         return fail(dev, L"invalid argument");
     }
     const int read = dev->device->getInputReport(dev->generation, data, length);
@@ -203,7 +213,7 @@ void HID_API_EXPORT hid_close(hid_device *dev)
 
 int HID_API_EXPORT hid_get_manufacturer_string(hid_device *dev, wchar_t *string, size_t maxlen)
 {
-    if (dev == nullptr || !dev->device->isPlugged()) {
+    if (isNull(dev, __func__) || !dev->device->isPlugged()) {
         return fail(dev, L"device disconnected");
     }
     return copyString(dev->device->identity().manufacturer, string, maxlen);
@@ -211,7 +221,7 @@ int HID_API_EXPORT hid_get_manufacturer_string(hid_device *dev, wchar_t *string,
 
 int HID_API_EXPORT hid_get_product_string(hid_device *dev, wchar_t *string, size_t maxlen)
 {
-    if (dev == nullptr || !dev->device->isPlugged()) {
+    if (isNull(dev, __func__) || !dev->device->isPlugged()) {
         return fail(dev, L"device disconnected");
     }
     return copyString(dev->device->identity().product, string, maxlen);
@@ -219,7 +229,7 @@ int HID_API_EXPORT hid_get_product_string(hid_device *dev, wchar_t *string, size
 
 int HID_API_EXPORT hid_get_serial_number_string(hid_device *dev, wchar_t *string, size_t maxlen)
 {
-    if (dev == nullptr || !dev->device->isPlugged()) {
+    if (isNull(dev, __func__) || !dev->device->isPlugged()) {
         return fail(dev, L"device disconnected");
     }
     return copyString(dev->device->identity().serialNumber, string, maxlen);

@@ -39,6 +39,16 @@ private slots:
         QCOMPARE(EmulatedBus::instance().unknownOpenAttempts(), QStringList{"/dev/hidraw0"});
     }
 
+    void nullHandleCallsAreRecorded()
+    {
+        // The real hidapi crashes on them; the substitute answers -1 and keeps a note.
+        unsigned char report[64] = {};
+        QCOMPARE(hid_get_input_report(nullptr, report, 64), -1);
+        QCOMPARE(hid_write(nullptr, report, 64), -1);
+        QCOMPARE(EmulatedBus::instance().nullHandleCalls(),
+                 (QStringList{"hid_get_input_report", "hid_write"}));
+    }
+
     void hidrawSemanticsOfBothReplyPaths()
     {
         auto device = plug();

@@ -1,0 +1,356 @@
+#include "BridgeCore.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtDebug>
+
+#include <hidapi.h>
+
+#include <algorithm>
+
+namespace Kelvara::DeviceLogic {
+
+namespace Frame = ReportFrame;
+namespace Commands = BridgeCommands;
+
+void BridgeCore::HandleCloser::operator()(hid_device_ *handle) const
+{
+    hid_close(handle);
+}
+
+BridgeCore::BridgeCore(std::function<QString()> hidPath, DeadlineSource deadline)
+    : m_hidPath(std::move(hidPath)), m_deadline(deadline)
+{}
+
+BridgeCore::~BridgeCore() = default;
+
+void BridgeCore::open()
+{
+    QMutexLocker locker(&m_mutex);
+    openLocked();
+}
+
+void BridgeCore::openLocked() const
+{
+    if (m_handle) {
+        return;
+    }
+    const QByteArray path = m_hidPath().toLocal8Bit();
+    m_handle.reset(hid_open_path(path.constData()));
+}
+
+void BridgeCore::close()
+{
+    QMutexLocker locker(&m_mutex);
+    closeLocked();
+}
+
+void BridgeCore::closeLocked()
+{
+    m_handle.reset();
+}
+
+bool BridgeCore::isOpen() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_handle != nullptr;
+}
+
+int BridgeCore::getInputReport(unsigned char *buffer, int length)
+{
+    if (buffer == nullptr) {
+        qWarning() << "data while trying to get input report is NULL";
+        return -1;
+    }
+    QMutexLocker locker(&m_mutex);
+    // hidapi has no answer for a null handle but a crash.
+    if (!m_handle) {
+        qWarning() << "Input report asked of a device that is not open";
+        return -1;
+    }
+    return hid_get_input_report(m_handle.get(), buffer, static_cast<size_t>(length));
+}
+
+QString BridgeCore::getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const
+{
+    constexpr size_t length = 50;
+    wchar_t text[length] = {};
+    QMutexLocker locker(&m_mutex);
+    openLocked();
+    if (!m_handle || query(m_handle.get(), text, length) < 0) {
+        return {};
+    }
+    text[length - 1] = L'\0';
+    return QString::fromWCharArray(text);
+}
+
+QString BridgeCore::serialNumber() const
+{
+    return getHIDInfo(&hid_get_serial_number_string);
+}
+
+QString BridgeCore::productName() const
+{
+    return getHIDInfo(&hid_get_product_string);
+}
+
+QString BridgeCore::manufacturerName() const
+{
+    return getHIDInfo(&hid_get_manufacturer_string);
+}
+
+void BridgeCore::setInterruptFlag(bool interrupt)
+{
+    QMutexLocker locker(&m_mutex);
+    m_interrupt = interrupt;
+}
+
+int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, int resultLength)
+{
+    QMutexLocker locker(&m_mutex);
+    openLocked();
+    if (!m_handle) {
+        qWarning() << "Device not accessible by HID interface";
+        return -1;
+    }
+
+    std::array<quint8, Frame::SIZE> request{};
+    Frame::buildRequest(request.data(), m_sequence++, command, count);
+    const QDeadlineTimer deadline = m_deadline ? m_deadline() : QDeadlineTimer(QDeadlineTimer::Forever);
+    QElapsedTimer busyTime;
+    int status = -1;
+    for (;;) {
+        if (deadline.hasExpired()) {
+            qWarning() << "HID Device exchange abandoned: its operation ran out of time";
+            break;
+        }
+        if (hid_write(m_handle.get(), request.data(), Frame::SIZE) < 0) {
+            qWarning() << "HID Device message writting error";
+            break;
+        }
+        std::array<quint8, Frame::SIZE> reply{};
+        if (m_interrupt) {
+            const int wait = deadline.isForever()
+                                 ? REPLY_TIMEOUT_MS
+                                 : int(std::min<qint64>(REPLY_TIMEOUT_MS, deadline.remainingTime()));
+            const int read = hid_read_timeout(m_handle.get(), reply.data() + 1, Frame::SIZE - 1, wait);
+            if (read <= 0) {
+                qWarning() << " HID Device message Read timeout issue";
+                break;
+            }
+        } else if (hid_get_input_report(m_handle.get(), reply.data(), Frame::SIZE) < 0) {
+            qWarning() << "HID Device message Input Repport Issue";
+            break;
+        }
+        if (!Frame::answers(reply.data(), request.data())) {
+            qWarning() << "HID Device message id validation issue";
+            break;
+        }
+        if (reply[Frame::STATUS] == Frame::BUSY) {
+            // The same report again, same sequence number, but not for ever.
+            if (!busyTime.isValid()) {
+                busyTime.start();
+            } else if (busyTime.elapsed() > BUSY_RESEND_LIMIT_MS) {
+                qWarning() << "HID Device stayed busy for" << BUSY_RESEND_LIMIT_MS << "ms";
+                break;
+            }
+            continue;
+        }
+        if (result != nullptr && resultLength > 0) {
+            std::copy_n(reply.data() + Frame::DATA, std::min(resultLength, Frame::MAX_RESULT_BYTES), result);
+        }
+        status = reply[Frame::STATUS];
+        break;
+    }
+    if (status != 0) {
+        closeLocked();
+    }
+    return status;
+}
+
+bool BridgeCore::simpleCommand(const quint8 *command, int count)
+{
+    return sendMessage(command, count, nullptr, 0) == 0;
+}
+
+bool BridgeCore::send(const Commands::Command &command)
+{
+    return !command.isRefused() && simpleCommand(command.data(), command.count);
+}
+
+bool BridgeCore::exchange(const Commands::Command &command, quint8 *result, int length)
+{
+    return !command.isRefused() && sendMessage(command.data(), command.count, result, length) == 0;
+}
+
+int BridgeCore::readByte(const Commands::Command &command)
+{
+    quint8 value = 0;
+    return exchange(command, &value, 1) ? value : -1;
+}
+
+bool BridgeCore::clearUARTBuffer()
+{
+    return send(Commands::clearUARTBuffer());
+}
+
+unsigned char *BridgeCore::uartRead()
+{
+    std::array<unsigned char, UART_READ_LENGTH> bytes{};
+    if (!exchange(Commands::uartRead(), bytes.data(), UART_READ_LENGTH)) {
+        return nullptr;
+    }
+    QMutexLocker locker(&m_mutex);
+    auto &buffer = m_uartBuffers[QThread::currentThreadId()];
+    buffer = bytes;
+    return buffer.data();
+}
+
+QString BridgeCore::readUARTResponse()
+{
+    const unsigned char *bytes = uartRead();
+    if (bytes == nullptr) {
+        return {};
+    }
+    const auto *end = std::find(bytes, bytes + UART_READ_LENGTH, '\0');
+    return QString::fromUtf8(reinterpret_cast<const char *>(bytes), end - bytes);
+}
+
+bool BridgeCore::setFX3Register(quint8 reg, quint8 value)
+{
+    return send(Commands::setFX3Register(reg, value));
+}
+
+int BridgeCore::getFX3Register(quint8 reg)
+{
+    return readByte(Commands::getFX3Register(reg));
+}
+
+bool BridgeCore::setFPGARegister(quint8 reg, quint8 value)
+{
+    return send(Commands::setFPGARegister(reg, value));
+}
+
+int BridgeCore::getFPGARegister(quint8 reg, quint8 control, short length)
+{
+    return readByte(Commands::getFPGARegister(reg, control, length));
+}
+
+bool BridgeCore::getGpio(quint8 pin, bool *level)
+{
+    quint8 value = 0;
+    if (!exchange(Commands::getGpio(pin), &value, 1)) {
+        return false;
+    }
+    if (level != nullptr) {
+        *level = value != 0;
+    }
+    return true;
+}
+
+bool BridgeCore::setGpio(quint8 pin, bool level)
+{
+    return send(Commands::setGpio(pin, level));
+}
+
+bool BridgeCore::setSDIRXRegister(quint8 reg, quint8 value)
+{
+    return send(Commands::setSDIRXRegister(reg, value));
+}
+
+int BridgeCore::getSDIRXRegister(quint8 reg, short length)
+{
+    quint8 value[2] = {};
+    if (!exchange(Commands::getSDIRXRegister(reg, length), value, 2)) {
+        return -1;
+    }
+    return value[0] + 256 * value[1];
+}
+
+bool BridgeCore::i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int length)
+{
+    return send(Commands::i2cWrite(address, reg, data, length));
+}
+
+int BridgeCore::i2cRead(quint8 address, quint8 reg, short length)
+{
+    return readByte(Commands::i2cRead(address, reg, length));
+}
+
+bool BridgeCore::spiWrite(quint32 address, const QByteArray &data, bool withHeader)
+{
+    return Commands::spiWrite(address, data, withHeader,
+                              [this](const Commands::Command &command) { return send(command); });
+}
+
+QByteArray *BridgeCore::spiRead(quint32 address, quint64 size)
+{
+    auto contents = std::make_unique<QByteArray>();
+    const bool read = Commands::spiRead(address, size, *contents,
+                                        [this](const Commands::Command &command, quint8 *result, int length) {
+                                            return exchange(command, result, length);
+                                        });
+    return read ? contents.release() : nullptr;
+}
+
+bool BridgeCore::spiErase(int firstSector, int sectorCount)
+{
+    return Commands::spiErase(firstSector, sectorCount,
+                              [this](const Commands::Command &command) { return send(command); });
+}
+
+bool BridgeCore::write(const QByteArray &report)
+{
+    if (report.isEmpty()) {
+        qWarning() << "data while trying to write is NULL";
+        return false;
+    }
+    QMutexLocker locker(&m_mutex);
+    openLocked();
+    if (!m_handle) {
+        qWarning() << "Device not accessible by HID interface";
+        return false;
+    }
+    return hid_write(m_handle.get(), reinterpret_cast<const unsigned char *>(report.constData()),
+                     static_cast<size_t>(report.size())) >= 0;
+}
+
+QByteArray *BridgeCore::read(int length)
+{
+    auto bytes = std::make_unique<QByteArray>();
+    if (length <= 0 || length > RAW_READ_MAX_LENGTH) {
+        qWarning() << "Raw read of" << length << "bytes refused";
+        return bytes.release();
+    }
+    QByteArray buffer(length, '\0');
+    QElapsedTimer waited;
+    waited.start();
+    // Short slices, so that other threads' exchanges get the mutex while the device is silent.
+    while (waited.elapsed() < RAW_READ_LIMIT_MS) {
+        QMutexLocker locker(&m_mutex);
+        openLocked();
+        if (!m_handle) {
+            qWarning() << "Device not accessible by HID interface";
+            return bytes.release();
+        }
+        const int read = hid_read_timeout(m_handle.get(), reinterpret_cast<unsigned char *>(buffer.data()),
+                                          static_cast<size_t>(length), REPLY_TIMEOUT_MS);
+        if (read < 0) {
+            return bytes.release();
+        }
+        if (read > 0) {
+            *bytes = buffer.left(read);
+            return bytes.release();
+        }
+    }
+    qWarning() << "No HID report within" << RAW_READ_LIMIT_MS << "ms";
+    return bytes.release();
+}
+
+void BridgeCore::runExclusive(const std::function<void()> &task)
+{
+    QMutexLocker locker(&m_mutex);
+    task();
+}
+
+} // namespace Kelvara::DeviceLogic

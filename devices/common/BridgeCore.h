@@ -1,0 +1,111 @@
+#pragma once
+
+#include "BridgeCommands.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+struct hid_device_;
+
+namespace Kelvara::DeviceLogic {
+
+// The HID report bridge of both device libraries over hidapi, less what each sends its own way (the
+// UART text): each request is one 64-byte output report, answered by one input report (interrupt
+// read with a 300 ms time-out, or a fetched input report). The mutex covers one exchange, one raw
+// write or read, and every use of the handle.
+class BridgeCore
+{
+public:
+    static constexpr int UART_READ_LENGTH = BridgeCommands::UART_READ_LENGTH;
+    static constexpr int RAW_READ_MAX_LENGTH = 64;
+    static constexpr int REPLY_TIMEOUT_MS = 300;
+    // Bounds of the waits the device could otherwise stretch without end.
+    static constexpr int BUSY_RESEND_LIMIT_MS = 2000;
+    static constexpr int RAW_READ_LIMIT_MS = 5000;
+
+    // The limit over the calling thread's exchanges.
+    using DeadlineSource = QDeadlineTimer (*)();
+
+    // hidPath is asked, under the mutex, each time the device is opened. Without a deadline source the
+    // exchanges have no limit but their own bounds.
+    explicit BridgeCore(std::function<QString()> hidPath, DeadlineSource deadline = nullptr);
+    ~BridgeCore();
+
+    BridgeCore(const BridgeCore &) = delete;
+    BridgeCore &operator=(const BridgeCore &) = delete;
+
+    void open();
+    void close();
+    bool isOpen() const;
+    // For runExclusive's task, which already holds the mutex.
+    void closeLocked();
+    // Refused (-1, nothing asked of the device) while the device is not open: this never opens it.
+    int getInputReport(unsigned char *buffer, int length);
+    QString serialNumber() const;
+    QString productName() const;
+    QString manufacturerName() const;
+    void setInterruptFlag(bool interrupt);
+
+    // The exchange: status byte of the reply, or -1 when the device cannot be opened or the exchange
+    // failed. Any result but 0 closes the handle.
+    int sendMessage(const quint8 *command, int count, quint8 *result, int resultLength);
+    // One exchange without result data; true when the device reports it done.
+    bool simpleCommand(const quint8 *command, int count);
+
+    bool clearUARTBuffer();
+    // 50 bytes, valid on the calling thread until its next uartRead; null when the exchange failed.
+    unsigned char *uartRead();
+    QString readUARTResponse();
+    bool setFX3Register(quint8 reg, quint8 value);
+    int getFX3Register(quint8 reg);
+    bool setFPGARegister(quint8 reg, quint8 value);
+    int getFPGARegister(quint8 reg, quint8 control, short length);
+    bool getGpio(quint8 pin, bool *level);
+    bool setGpio(quint8 pin, bool level);
+    bool setSDIRXRegister(quint8 reg, quint8 value);
+    int getSDIRXRegister(quint8 reg, short length);
+    bool i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int length);
+    int i2cRead(quint8 address, quint8 reg, short length);
+    bool spiWrite(quint32 address, const QByteArray &data, bool withHeader);
+    // A new array owned by the caller, or null.
+    QByteArray *spiRead(quint32 address, quint64 size);
+    bool spiErase(int firstSector, int sectorCount);
+    bool write(const QByteArray &report);
+    // A new array owned by the caller (empty on failure).
+    QByteArray *read(int length);
+    // Runs task while no exchange can use the device.
+    void runExclusive(const std::function<void()> &task);
+
+private:
+    struct HandleCloser
+    {
+        void operator()(hid_device_ *handle) const;
+    };
+    using Handle = std::unique_ptr<hid_device_, HandleCloser>;
+
+    void openLocked() const;
+    QString getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const;
+    // A refused request (no command bytes) sends nothing and fails.
+    bool send(const BridgeCommands::Command &command);
+    bool exchange(const BridgeCommands::Command &command, quint8 *result, int length);
+    int readByte(const BridgeCommands::Command &command);
+
+    mutable Handle m_handle;
+    mutable QMutex m_mutex;
+    quint8 m_sequence = 0;
+    bool m_interrupt = false;
+    const std::function<QString()> m_hidPath;
+    const DeadlineSource m_deadline;
+    // One UART read buffer per calling thread, so that two threads never decode each other's bytes;
+    // a map, whose nodes stay where they are when other threads add theirs.
+    std::map<Qt::HANDLE, std::array<unsigned char, UART_READ_LENGTH>> m_uartBuffers;
+};
+
+} // namespace Kelvara::DeviceLogic
