@@ -4,6 +4,7 @@
 #include "IDeviceWarehouse.h"
 #include "IOperatingSystemConnectionEvents.h"
 #include "OrderedTable.h"
+#include "PeltraxUsbIds.h"
 
 #include "ConnectionState.h"
 #include "DeviceDescriptor.h"
@@ -33,8 +34,8 @@ class HARLUNE_EXPORT DeviceWarehouse : public IDeviceWarehouse
 
 public:
     // The vendor-defined HID usage pages of the maker's devices: general, and the room switcher's.
-    static constexpr quint16 PELTRAX_GENERAL_USAGE_PAGE = 0xFFA0;
-    static constexpr quint16 PELTRAX_JUNIPER_USAGE_PAGE = 0xFFFF;
+    static constexpr quint16 PELTRAX_GENERAL_USAGE_PAGE = Kelvara::DeviceLogic::PELTRAX_GENERAL_USAGE_PAGE;
+    static constexpr quint16 PELTRAX_JUNIPER_USAGE_PAGE = Kelvara::DeviceLogic::PELTRAX_JUNIPER_USAGE_PAGE;
     // Longest serial number a user may enter.
     static constexpr int maxSerialNumberLength = 32;
     // The product ID of each model by the first two characters of its serial number.

@@ -7,6 +7,7 @@
 #include "IClock.h"
 #include "IDeviceSystem.h"
 #include "NativeDeviceMessage.h"
+#include "PeltraxUsbIds.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QTimer>
@@ -24,7 +25,7 @@ class HARLUNE_EXPORT OperatingSystemConnectionEvents : public IOperatingSystemCo
 
 public:
     // The maker's USB vendor ID.
-    static constexpr quint16 PELTRAX_VENDOR_ID = 0x2F8A;
+    static constexpr quint16 PELTRAX_VENDOR_ID = Kelvara::DeviceLogic::PELTRAX_VENDOR_ID;
 
     // Over the system's own devices.
     OperatingSystemConnectionEvents();

@@ -3,6 +3,7 @@
 #include "DeviceConnectionEventMessage.h"
 #include "DeviceFactory.h"
 #include "IDeviceWarehouse.h"
+#include "PeltraxUsbIds.h"
 #include "UsbEventFilter.h"
 #include "WendrixExport.h"
 
@@ -29,8 +30,8 @@ class WENDRIX_EXPORT DeviceWarehouse : public IDeviceWarehouse
 
 public:
     // The vendor-defined HID usage pages of the maker's devices: general, and the room switcher's.
-    static constexpr quint16 PELTRAX_GENERAL_USAGE_PAGE = 0xFFA0;
-    static constexpr quint16 PELTRAX_JUNIPER_USAGE_PAGE = 0xFFFF;
+    static constexpr quint16 PELTRAX_GENERAL_USAGE_PAGE = Kelvara::DeviceLogic::PELTRAX_GENERAL_USAGE_PAGE;
+    static constexpr quint16 PELTRAX_JUNIPER_USAGE_PAGE = Kelvara::DeviceLogic::PELTRAX_JUNIPER_USAGE_PAGE;
     // Longest serial number a user may enter.
     static constexpr int maxSerialNumberLength = 32;
 

@@ -3,6 +3,7 @@
 #include "IClock.h"
 #include "IDeviceSystem.h"
 #include "NativeDeviceMessage.h"
+#include "PeltraxUsbIds.h"
 
 #include <QList>
 #include <QString>
@@ -14,10 +15,6 @@
 // system: vendor and product ID from a name, the device's entry, its location path, names and the
 // HID interface with one of the maker's usage pages.
 namespace Kelvara::DeviceLogic::DeviceLookup {
-
-constexpr quint16 PELTRAX_VENDOR_ID = 0x2F8A;
-constexpr quint16 PELTRAX_GENERAL_USAGE_PAGE = 0xFFA0;
-constexpr quint16 PELTRAX_JUNIPER_USAGE_PAGE = 0xFFFF;
 
 // What the HID interface search found: all empty when no interface qualified.
 struct HidInterface
