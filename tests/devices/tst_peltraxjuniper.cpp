@@ -61,6 +61,16 @@ private:
     DeviceDetail::Product *product() { return juniper->getDetails()->product(); }
     DeviceDetail::Firmware *firmware() { return juniper->getDetails()->firmware(); }
 
+    // The object that holds a setting: the device, its product or its room PC input.
+    QObject *settingHolder(const QString &name)
+    {
+        if (name == QLatin1String("device")) {
+            return juniper.get();
+        }
+        return name == QLatin1String("product") ? static_cast<QObject *>(product())
+                                                : juniper->roomPcHdmiInput();
+    }
+
     void statusReply(const QString &lines)
     {
         rig->emulator->setStatusReplyOverride(lines + QStringLiteral("ACK\r\n"));
@@ -505,9 +515,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, deviceValue);
         QFETCH(int, written);
-        QObject *target = object == QLatin1String("device")    ? static_cast<QObject *>(juniper.get())
-                          : object == QLatin1String("product") ? static_cast<QObject *>(product())
-                                                               : juniper->roomPcHdmiInput();
+        QObject *target = settingHolder(object);
         if (key == QLatin1String("EDID")) {
             rig->emulator->setEdidMode(0, deviceValue);
         } else if (key == QLatin1String("HDCP")) {
@@ -567,9 +575,7 @@ private slots:
         QFETCH(QString, property);
         QFETCH(int, written);
         QFETCH(QString, command);
-        QObject *target = object == QLatin1String("device")    ? static_cast<QObject *>(juniper.get())
-                          : object == QLatin1String("product") ? static_cast<QObject *>(product())
-                                                               : juniper->roomPcHdmiInput();
+        QObject *target = settingHolder(object);
         const QByteArray name = property.toLatin1();
         juniper->fetchDetails();
         QVERIFY(target->property(name).toInt() != written);
