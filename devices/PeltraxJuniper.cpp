@@ -353,9 +353,8 @@ bool PeltraxJuniper::applySerialNumber()
 
 bool PeltraxJuniper::writeUARTCommand(QString *text)
 {
-    // Under the transaction lock, so that no reading asks the device between the send and the
-    // settling of the writes before it.
-    QMutexLocker lock(&transactionLock());
+    // A reading that asks the device between the send and this still counts the writes as open
+    // and keeps them: one reading late, never wrong.
     const bool sent = PeltraxDevice::writeUARTCommand(text);
     WriteGeneration::commandSent();
     return sent;
