@@ -75,6 +75,13 @@ PeltraxJuniper::PeltraxJuniper(QSharedPointer<DeviceDescriptor> descriptor, Prot
     auto *outputs = getDetails()->getIOVideoDetailsOutputs();
     outputs->appendInput(m_displayVideoOutput);
     outputs->appendInput(m_shareVideoOutput);
+    // No EDID mode or HDCP setting is known before the device answers its queries.
+    IOVideo::VideoInfo unknown;
+    unknown.EDIDMode = -1;
+    unknown.HDCPSetting = -1;
+    for (IOVideo *input : {m_usbcDpVideoInput, m_laptopHdmiVideoInput, m_roomPcHdmiInput}) {
+        input->setVideo(IOVideo::INPUT, unknown);
+    }
 }
 
 DeviceDetail::Details *PeltraxJuniper::fetchDetails()
@@ -86,9 +93,10 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abor
 {
     const auto aborted = [abort] { return abort && *abort; };
     Reading reading;
-    reading.generation = WriteGeneration::current();
     {
         QMutexLocker lock(&transactionLock());
+        // Taken once no command can come between it and the device's answer.
+        reading.generation = WriteGeneration::current();
         readStatus(reading, abort);
         if (!aborted()) {
             reading.boardRevision = static_cast<short>(getUSBRegisterValue(5));
@@ -131,42 +139,46 @@ bool PeltraxJuniper::readStatus(Reading &reading, const std::atomic_bool *abort)
         if (index < 0) {
             continue;
         }
-        const int input = videoKeys[index].input;
-        reading.video[index] = input < 0 ? videoDetailsParser(line.value, {}, {}, abort)
-                                         : videoDetailsParser(line.value, UARTTextProtocol::edidQuery(input),
-                                                              UARTTextProtocol::hdcpQuery(input), abort);
+        reading.video[index] =
+            videoDetailsParser(line.value, videoKeys[index].input, reading.queried[index], abort);
         reading.hasVideo[index] = true;
     }
     return answered && !stopped;
 }
 
-IOVideo::VideoInfo PeltraxJuniper::videoDetailsParser(const QString &value, const QString &edidQuery,
-                                                      const QString &hdcpQuery, const std::atomic_bool *abort)
+IOVideo::VideoInfo PeltraxJuniper::videoDetailsParser(const QString &value, int input, Queried &queried,
+                                                      const std::atomic_bool *abort)
 {
     IOVideo::VideoInfo info;
     info.HDCPSetting = -1;
-    if (!edidQuery.isEmpty()) {
-        QString query = edidQuery;
+    if (input >= 0) {
         QString reply;
-        if (readWriteUARTCommand(&query, &reply, UARTTextProtocol::READS_PER_CHUNK, abort)) {
+        queried.edidMode = query(UARTTextProtocol::edidQuery(input), reply, abort);
+        if (queried.edidMode) {
             info.EDIDMode = UARTTextProtocol::parseEDIDMode(reply);
         }
-    }
-    if (!hdcpQuery.isEmpty()) {
-        info.HDCPSetting = getIOVideoHDCPSetting(hdcpQuery, abort);
+        queried.hdcpSetting = query(UARTTextProtocol::hdcpQuery(input), reply, abort);
+        if (queried.hdcpSetting) {
+            info.HDCPSetting = UARTTextProtocol::parseHDCPSetting(reply);
+        }
     }
     UARTTextProtocol::parseVideoValue(value, info);
     return info;
 }
 
-short PeltraxJuniper::getIOVideoHDCPSetting(const QString &query, const std::atomic_bool *abort)
+bool PeltraxJuniper::query(const QString &text, QString &reply, const std::atomic_bool *abort)
 {
-    QString command = query;
-    QString reply;
-    if (!readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort)) {
-        return 0;
+    QString command = text;
+    reply.clear();
+    if (readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort)) {
+        return true;
     }
-    return UARTTextProtocol::parseHDCPSetting(reply);
+    // An aborted reading is thrown away whole; a refused query keeps what was shown.
+    if (!(abort && *abort)) {
+        qWarning() << "The device refused" << text.trimmed() << "or gave no complete answer:"
+                   << "the last value read stays";
+    }
+    return false;
 }
 
 void PeltraxJuniper::apply(const Reading &reading)
@@ -178,11 +190,14 @@ void PeltraxJuniper::apply(const Reading &reading)
         if (index >= 0) {
             IOVideo *video = videos[index];
             IOVideo::VideoInfo info = reading.video[index];
-            // A mode or setting chosen since the reading began stays.
-            if (video->edidModeWritten() > reading.generation) {
+            // Outputs are not queried. On an input, a mode or setting chosen since the reading began
+            // stays, and so does the last value read when the device refused its query.
+            const bool input = videoKeys[index].input >= 0;
+            const Queried &queried = reading.queried[index];
+            if (input && (!queried.edidMode || video->edidModeWritten() > reading.generation)) {
                 info.EDIDMode = static_cast<qint16>(video->EDIDModeValue());
             }
-            if (video->hdcpSettingWritten() > reading.generation) {
+            if (input && (!queried.hdcpSetting || video->hdcpSettingWritten() > reading.generation)) {
                 info.HDCPSetting = static_cast<qint16>(video->HDCPSettingValue());
             }
             video->setVideo(videoKeys[index].input < 0 ? IOVideo::OUTPUT : IOVideo::INPUT, info);
@@ -334,6 +349,15 @@ bool PeltraxJuniper::applySerialNumber()
     }
     QString command = UARTTextProtocol::serialNumberCommand(serial);
     return writeUARTCommand(&command);
+}
+
+bool PeltraxJuniper::writeUARTCommand(QString *text)
+{
+    // A reading that asks the device between the send and this still counts the writes as open
+    // and keeps them: one reading late, never wrong.
+    const bool sent = PeltraxDevice::writeUARTCommand(text);
+    WriteGeneration::commandSent();
+    return sent;
 }
 
 IOVideo *PeltraxJuniper::usbcDpVideoInput() const

@@ -95,6 +95,8 @@ public:
     int expectedBootDelay() const override;
     QString uniqueID() const override;
     bool applySerialNumber() override;
+    // Sends the text; the setting the page wrote before it is then done (WriteGeneration).
+    bool writeUARTCommand(QString *text) override;
 
     DeviceDetail::IOVideo *usbcDpVideoInput() const;
     DeviceDetail::IOVideo *laptopHdmiVideoInput() const;
@@ -140,6 +142,13 @@ signals:
     void autoHdmiCecPwrChanged();
 
 private:
+    // Which per-input queries the device answered in full.
+    struct Queried
+    {
+        bool edidMode = false;
+        bool hdcpSetting = false;
+    };
+
     // What one details read brought back, as plain values.
     struct Reading
     {
@@ -147,6 +156,7 @@ private:
         // Indexed like the video members: USB-C, HDMI, room PC, display, share.
         DeviceDetail::IOVideo::VideoInfo video[5];
         bool hasVideo[5] = {};
+        Queried queried[5];
         short boardRevision = -1;
         short usbControllerMajor = -1;
         short usbControllerMinor = -1;
@@ -172,10 +182,11 @@ private:
     };
 
     bool readStatus(Reading &reading, const std::atomic_bool *abort);
-    DeviceDetail::IOVideo::VideoInfo videoDetailsParser(const QString &value, const QString &edidQuery,
-                                                        const QString &hdcpQuery,
+    // The format of one video key's value; an input's EDID mode and HDCP setting from its queries.
+    DeviceDetail::IOVideo::VideoInfo videoDetailsParser(const QString &value, int input, Queried &queried,
                                                         const std::atomic_bool *abort);
-    short getIOVideoHDCPSetting(const QString &query, const std::atomic_bool *abort);
+    // One text query; false, logged unless aborted, when the device refused it or did not finish.
+    bool query(const QString &text, QString &reply, const std::atomic_bool *abort);
     void apply(const Reading &reading);
     void applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation);
 

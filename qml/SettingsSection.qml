@@ -18,10 +18,50 @@ Item {
     readonly property var edidEntries: [qsTr("Passthrough"), qsTr("User EDID"), qsTr("4K60"), qsTr("4K50"), qsTr("4K30"), qsTr("4K25"), qsTr("1080p60"), qsTr("1080p50"), qsTr("720p60"), qsTr("720p50"), qsTr("5120x2160p30"), qsTr("5120x2160p25")]
     readonly property var sourceEntries: [qsTr("Room PC"), qsTr("Laptop USB-C"), qsTr("Laptop HDMI"), qsTr("OFF")]
     readonly property var switchingEntries: [qsTr("Automatic"), qsTr("Manual"), qsTr("Manual with fallback")]
-    // The device's power mask property of each USB host number.
-    readonly property var powerMasks: ["roompcDevVbusEnable", "usbcDevVbusEnable", "laptopDevVbusEnable", "noHostDevVbusEnable"]
     readonly property int userEdidMode: 1
     readonly property int edidNameLength: 16
+
+    // The switching modes of the Custom operation mode, one box each.
+    readonly property var switchingModes: [
+        { caption: qsTr("DISPLAY switching mode"), box: "displaySwitchingModeComboBox", setting: "displaySwitchingModeValue", command: Commands.displaySwitchingMode },
+        { caption: qsTr("SHARE switching mode"), box: "shareSwitchingModeComboBox", setting: "shareSwitchingModeValue", command: Commands.shareSwitchingMode },
+        { caption: qsTr("USB switching mode"), box: "usbSwitchingModeComboBox", setting: "USBHostSwitchingModeValue", command: Commands.usbHostSwitchingMode }
+    ]
+
+    // The rows of the USB power grid: each USB host number's power mask on the device.
+    readonly property var powerHosts: [
+        { label: qsTr("Room PC"), mask: "roompcDevVbusEnable" },
+        { label: qsTr("Laptop USB-C"), mask: "usbcDevVbusEnable" },
+        { label: qsTr("Laptop USB-B"), mask: "laptopDevVbusEnable" },
+        { label: qsTr("No host"), mask: "noHostDevVbusEnable" }
+    ]
+    // Its columns: the device ports and their bits in every mask.
+    readonly property var powerPorts: [
+        { title: qsTr("USB #1"), bit: 1 },
+        { title: qsTr("USB #2"), bit: 2 },
+        { title: qsTr("USB #3"), bit: 4 }
+    ]
+
+    // The columns of the video input grid, in the order the device lists its inputs; each sends its
+    // own input number.
+    readonly property var videoInputs: [
+        { caption: qsTr("Laptop USB-C"), input: 1, video: "UsbcDpVideoInput", fileLabel: "edidUserLaptopUSBCSelectedFileLabel", resultLabel: "edidUserLaptopUsbcCmdResponse" },
+        { caption: qsTr("Laptop HDMI"), input: 2, video: "LaptopHdmiVideoInput", fileLabel: "edidUserLaptopHdmiSelectedFileLabel", resultLabel: "edidUserLaptopHdmiCmdResponse" },
+        { caption: qsTr("Room PC"), input: 0, video: "RoomPChHDMIInput", fileLabel: "edidUserRoomPcSelectedFileFileLabel", resultLabel: "edidUserRoompcCmdResponse" }
+    ]
+    // Its rows of settings, one box per input column (box names in column order).
+    readonly property var videoInputSettings: [
+        { label: qsTr("HDCP"), entries: hdcpEntries, setting: "ioVideoHDCPSettingValue", command: Commands.hdcp, boxes: ["hdcpLaptopUSBCComboBox", "hdcpLaptopHDMIComboBox", "hdcpRoomPCComboBox"] },
+        { label: qsTr("EDID mode"), entries: edidEntries, setting: "ioVideoEDIDModeValue", command: Commands.edidMode, boxes: ["edidModelaptopUSBCComboBox", "edidModelaptopHDMIComboBox", "edidModeroomPCComboBox"] }
+    ]
+    // The row of videoInputSettings whose boxes show and hide the User EDID controls.
+    readonly property int edidModeRow: 1
+    readonly property bool anyUserEdid: videoInputs.some((input, column) => showsUserEdid(column))
+    // The columns of the video output grid.
+    readonly property var videoOutputs: [
+        { caption: qsTr("DISPLAY"), box: "displayComboBox", setting: "selectedDisplaySourceValue", command: Commands.displaySource },
+        { caption: qsTr("SHARE"), box: "shareComboBox", setting: "selectedShareSourceValue", command: Commands.shareSource }
+    ]
 
     function setOperationMode(mode) {
         if (!product)
@@ -37,12 +77,20 @@ Item {
         ApplicationController.sendUartCommand(Commands.usbc4k60(on));
     }
 
-    // One port of one host: the host's whole new mask goes out.
+    // A host's power mask, or -1 while it is unknown: no device, or a reading that no unsigned
+    // number carries.
+    function powerMask(host) {
+        const mask = selectedDevice ? selectedDevice[powerHosts[host].mask] : -1;
+        return mask >= 0 ? mask : -1;
+    }
+
+    // One port of one host: the host's whole new mask goes out. Nothing is derived from an
+    // unknown mask.
     function setPortPower(host, bit, on) {
-        if (!selectedDevice)
+        const mask = powerMask(host);
+        if (mask < 0)
             return;
-        const name = powerMasks[host];
-        const mask = selectedDevice[name];
+        const name = powerHosts[host].mask;
         selectedDevice[name] = on ? (mask | bit) : (mask & ~bit);
         ApplicationController.sendUartCommand(Commands.usbDevicePower(host, selectedDevice[name]));
     }
@@ -90,49 +138,64 @@ Item {
         }
     }
 
-    function applyUserEdid(input, edidDialog, cmdResponseLabel) {
-        handleSendCustomEdidCommandReturnValue(ApplicationController.sendCustomEdidCommand(input, edidDialog.acceptedFile), cmdResponseLabel, edidDialog);
+    // Whether an input column's EDID-mode box shows User EDID; a binding that calls it follows the
+    // box once the grid is built.
+    function showsUserEdid(column) {
+        const row = videoInputRows.count > edidModeRow ? videoInputRows.itemAt(edidModeRow) : null;
+        const box = row && row.boxes.count > column ? row.boxes.itemAt(column) : null;
+        return !!box && box.currentIndex === userEdidMode;
     }
 
-    component SwitchingModeBox: SettingComboBox {
-        Layout.preferredWidth: 300
-        Layout.preferredHeight: 40
-        Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-        source: root.product
-        model: root.switchingEntries
+    function applyUserEdid(column) {
+        const dialog = edidDialogs[column];
+        const result = ApplicationController.sendCustomEdidCommand(videoInputs[column].input, dialog.acceptedFile);
+        handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog);
     }
 
-    component Caption300: CaptionBar {
+    // A caption bar over a setting control of the DEVICE CONFIGURATION menu.
+    component SettingCaption: CaptionBar {
         Layout.preferredWidth: 300
         Layout.preferredHeight: 45
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
     }
 
-    component Caption250: CaptionBar {
+    // The caption bar over one column of the video grids.
+    component VideoColumnCaption: CaptionBar {
         Layout.preferredWidth: 250
         Layout.preferredHeight: 45
     }
 
-    // The label before a row of the video columns, as wide as the room left of the first column.
-    component RowLabel: Text {
+    // The label before a row of a video grid, in the room left of the first column. Its text keeps
+    // one line at its natural width, which may pass into the spacing before the first column.
+    component VideoRowLabel: Item {
+        property alias text: labelText.text
+        readonly property alias textItem: labelText
+
         Layout.leftMargin: Style.subSectionTextLeftMargin
         Layout.preferredWidth: 90
-        wrapMode: Text.WordWrap
+        Layout.preferredHeight: labelText.implicitHeight
         Layout.alignment: Qt.AlignVCenter
+
+        Text {
+            id: labelText
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
-    component VideoBox: SettingComboBox {
+    component VideoSettingBox: SettingComboBox {
         Layout.preferredWidth: 250
         Layout.preferredHeight: 40
     }
 
-    // On and Off of one port of one host; they act on press.
+    // On and Off of one port of one host; they act on press. Neither shows while the mask is
+    // unknown (-1).
     component PowerCell: RowLayout {
         id: cell
 
         property int host
         property int bit
-        readonly property int mask: selectedDevice ? selectedDevice[root.powerMasks[host]] : 0
+        property int mask: -1
+        signal switched(bool on)
 
         spacing: 6
 
@@ -143,8 +206,8 @@ Item {
             text: qsTr("On")
             lightStyle: true
             actOnPress: true
-            selected: (cell.mask & cell.bit) !== 0
-            onTriggered: root.setPortPower(cell.host, cell.bit, true)
+            selected: cell.mask >= 0 && (cell.mask & cell.bit) !== 0
+            onTriggered: cell.switched(true)
         }
         ChoiceButton {
             objectName: "power" + cell.host + "off" + cell.bit
@@ -153,14 +216,9 @@ Item {
             text: qsTr("Off")
             lightStyle: true
             actOnPress: true
-            selected: (cell.mask & cell.bit) === 0
-            onTriggered: root.setPortPower(cell.host, cell.bit, false)
+            selected: cell.mask >= 0 && (cell.mask & cell.bit) === 0
+            onTriggered: cell.switched(false)
         }
-    }
-
-    component PowerRowLabel: Text {
-        Layout.preferredWidth: 10
-        Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
     }
 
     component PortTitle: Rectangle {
@@ -177,24 +235,29 @@ Item {
         }
     }
 
-    // One input's user-EDID file: its name and the Browse button.
+    // One input's user-EDID file: the chosen file's name and the Browse button.
     component UserEdidFileBox: Item {
+        id: fileBox
+
         property alias label: fileLabel
         property alias labelName: fileLabel.objectName
         property bool shown: false
-        property FileDialog dialog
+        signal browse
 
         Layout.preferredWidth: 250
         Layout.maximumWidth: 250
-        Layout.preferredHeight: browse.implicitHeight
+        Layout.preferredHeight: Math.max(browse.implicitHeight, fileLabel.implicitHeight)
 
+        // A cut name ("[...].bin" at its end) fits one line beside the button; a name wider still
+        // takes a second line rather than lose its end.
         Text {
             id: fileLabel
             anchors.left: parent.left
             anchors.right: browse.left
+            anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            visible: parent.shown
-            elide: Text.ElideRight
+            visible: fileBox.shown
+            wrapMode: Text.WrapAnywhere
             textFormat: Text.PlainText
             text: qsTr("Choose file")
         }
@@ -203,9 +266,12 @@ Item {
             id: browse
             objectName: fileLabel.objectName + "Browse"
             anchors.right: parent.right
-            visible: parent.shown
+            anchors.verticalCenter: parent.verticalCenter
+            // As wide as its text, not the style's 100 px, to leave the name its room.
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            visible: fileBox.shown
             text: qsTr("Browse")
-            onClicked: parent.dialog.open()
+            onClicked: fileBox.browse()
         }
     }
 
@@ -252,6 +318,16 @@ Item {
         }
     }
 
+    // The EDID file dialog of one video input column.
+    component EdidFileDialog: FileDialog {
+        // The file of the last accept; browsing without accepting changes nothing.
+        property string acceptedFile
+
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Binary File (*.bin)")]
+        onAccepted: acceptedFile = selectedFile.toString()
+    }
+
     // A key of the display's remote control: no state, one command per click.
     component RemoteKey: ChoiceButton {
         Layout.preferredHeight: 45
@@ -282,38 +358,22 @@ Item {
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
     }
 
-    // One input's EDID file dialog; it shows the accepted file's name in fileLabel.
-    component EdidFileDialog: FileDialog {
-        id: edidDialog
-
-        // The file of the last accept; browsing without accepting changes nothing.
-        property string acceptedFile
-        property Text fileLabel
-
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: {
-            acceptedFile = selectedFile.toString();
-            root.handleUserEdidFileSelection(fileLabel, edidDialog);
-        }
-    }
+    // One file dialog per video input column, in column order.
+    readonly property var edidDialogs: [userEDIDLaptopUSBC, userEDIDLaptopHDMI, userEDIDRoomPC]
 
     EdidFileDialog {
         id: userEDIDLaptopUSBC
         objectName: "userEDIDLaptopUSBC"
-        fileLabel: laptopUsbcFile.label
     }
 
     EdidFileDialog {
         id: userEDIDLaptopHDMI
         objectName: "userEDIDLaptopHDMI"
-        fileLabel: laptopHdmiFile.label
     }
 
     EdidFileDialog {
         id: userEDIDRoomPC
         objectName: "userEDIDRoomPC"
-        fileLabel: roomPcFile.label
     }
 
     SectionFrame {
@@ -360,51 +420,58 @@ Item {
                     }
                 }
 
-                ColumnLayout {
-                    id: switchingModes
-                    objectName: "switchingModes"
+                // Outside the Custom mode the block takes no room but its top margin. Its own height
+                // decides, not the hidden rows': a layout hidden with its menu keeps their old size.
+                Item {
+                    id: switchingModeBlock
+
                     readonly property bool custom: !!root.product && root.product.operationModeValue === 2
+
                     Layout.topMargin: 5
-                    spacing: 0
+                    Layout.preferredWidth: switchingModes.implicitWidth
+                    Layout.preferredHeight: custom ? switchingModes.implicitHeight : 0
 
-                    RowLayout {
-                        visible: switchingModes.custom
-                        spacing: 25
+                    ColumnLayout {
+                        id: switchingModes
+                        objectName: "switchingModes"
+                        visible: switchingModeBlock.custom
+                        spacing: 0
 
-                        Caption300 {
-                            Layout.leftMargin: Style.subSectionTextLeftMargin
-                            caption: qsTr("DISPLAY switching mode")
-                        }
-                        Caption300 {
-                            caption: qsTr("SHARE switching mode")
-                        }
-                        Caption300 {
-                            caption: qsTr("USB switching mode")
-                        }
-                    }
+                        RowLayout {
+                            spacing: 25
 
-                    RowLayout {
-                        visible: switchingModes.custom
-                        spacing: 25
+                            Repeater {
+                                model: root.switchingModes
 
-                        SwitchingModeBox {
-                            id: displaySwitchingModeComboBox
-                            objectName: "displaySwitchingModeComboBox"
-                            Layout.leftMargin: Style.subSectionTextLeftMargin
-                            propertyName: "displaySwitchingModeValue"
-                            onChosen: index => ApplicationController.sendUartCommand(Commands.displaySwitchingMode(index))
+                                SettingCaption {
+                                    required property int index
+                                    required property var modelData
+                                    Layout.leftMargin: index === 0 ? Style.subSectionTextLeftMargin : 0
+                                    caption: modelData.caption
+                                }
+                            }
                         }
-                        SwitchingModeBox {
-                            id: shareSwitchingModeComboBox
-                            objectName: "shareSwitchingModeComboBox"
-                            propertyName: "shareSwitchingModeValue"
-                            onChosen: index => ApplicationController.sendUartCommand(Commands.shareSwitchingMode(index))
-                        }
-                        SwitchingModeBox {
-                            id: usbSwitchingModeComboBox
-                            objectName: "usbSwitchingModeComboBox"
-                            propertyName: "USBHostSwitchingModeValue"
-                            onChosen: index => ApplicationController.sendUartCommand(Commands.usbHostSwitchingMode(index))
+
+                        RowLayout {
+                            spacing: 25
+
+                            Repeater {
+                                model: root.switchingModes
+
+                                SettingComboBox {
+                                    required property int index
+                                    required property var modelData
+                                    objectName: modelData.box
+                                    Layout.preferredWidth: 300
+                                    Layout.preferredHeight: 40
+                                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+                                    Layout.leftMargin: index === 0 ? Style.subSectionTextLeftMargin : 0
+                                    model: root.switchingEntries
+                                    source: root.product
+                                    propertyName: modelData.setting
+                                    onChosen: value => ApplicationController.sendUartCommand(modelData.command(value))
+                                }
+                            }
                         }
                     }
                 }
@@ -427,7 +494,7 @@ Item {
                     spacing: 25
 
                     ColumnLayout {
-                        Caption300 {
+                        SettingCaption {
                             caption: qsTr("Selected USB host")
                         }
                         SettingComboBox {
@@ -444,7 +511,7 @@ Item {
                     }
 
                     ColumnLayout {
-                        Caption300 {
+                        SettingCaption {
                             caption: qsTr("USB-C 4K60 support")
                         }
                         RowLayout {
@@ -482,99 +549,63 @@ Item {
                     text: qsTr("USB devices power control")
                 }
 
-                GridLayout {
+                // Four columns of equal rows: the host labels under an empty corner, then one
+                // column per port.
+                ColumnLayout {
                     objectName: "powerGrid"
                     Layout.leftMargin: 50
                     Layout.topMargin: 10
-                    columns: 4
-                    columnSpacing: 0
 
-                    Item {
-                        Layout.preferredWidth: 150
-                        Layout.preferredHeight: 45
-                    }
-                    PortTitle {
-                        Layout.rightMargin: 25
-                        text: qsTr("USB #1")
-                    }
-                    PortTitle {
-                        Layout.rightMargin: 25
-                        text: qsTr("USB #2")
-                    }
-                    PortTitle {
-                        text: qsTr("USB #3")
-                    }
+                    RowLayout {
+                        spacing: 0
 
-                    PowerRowLabel {
-                        text: qsTr("Room PC")
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 0
-                        bit: 1
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 0
-                        bit: 2
-                    }
-                    PowerCell {
-                        host: 0
-                        bit: 4
+                        Item {
+                            Layout.preferredWidth: 150
+                            Layout.preferredHeight: 45
+                        }
+                        Repeater {
+                            model: root.powerPorts
+
+                            PortTitle {
+                                required property int index
+                                required property var modelData
+                                Layout.rightMargin: index < root.powerPorts.length - 1 ? 25 : 0
+                                text: modelData.title
+                            }
+                        }
                     }
 
-                    PowerRowLabel {
-                        text: qsTr("Laptop USB-C")
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 1
-                        bit: 1
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 1
-                        bit: 2
-                    }
-                    PowerCell {
-                        host: 1
-                        bit: 4
-                    }
+                    Repeater {
+                        model: root.powerHosts
 
-                    PowerRowLabel {
-                        text: qsTr("Laptop USB-B")
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 2
-                        bit: 1
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 2
-                        bit: 2
-                    }
-                    PowerCell {
-                        host: 2
-                        bit: 4
-                    }
+                        RowLayout {
+                            id: hostRow
 
-                    PowerRowLabel {
-                        text: qsTr("No host")
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 3
-                        bit: 1
-                    }
-                    PowerCell {
-                        Layout.rightMargin: 25
-                        host: 3
-                        bit: 2
-                    }
-                    PowerCell {
-                        host: 3
-                        bit: 4
+                            required property int index
+                            required property var modelData
+
+                            spacing: 0
+
+                            // The label is drawn whole into the first column.
+                            Text {
+                                Layout.preferredWidth: 150
+                                Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                                text: hostRow.modelData.label
+                            }
+                            Repeater {
+                                model: root.powerPorts
+
+                                PowerCell {
+                                    required property int index
+                                    required property var modelData
+                                    Layout.rightMargin: index < root.powerPorts.length - 1 ? 25 : 0
+                                    host: hostRow.index
+                                    bit: modelData.bit
+                                    mask: root.powerMask(hostRow.index)
+                                    onSwitched: on => root.setPortPower(host, bit, on)
+                                }
+                            }
+                        }
                     }
                 }
             }
@@ -601,81 +632,48 @@ Item {
                 RowLayout {
                     spacing: 25
 
-                    Caption250 {
-                        Layout.leftMargin: 165
-                        caption: qsTr("Laptop USB-C")
-                    }
-                    Caption250 {
-                        caption: qsTr("Laptop HDMI")
-                    }
-                    Caption250 {
-                        caption: qsTr("Room PC")
+                    Repeater {
+                        model: root.videoInputs
+
+                        VideoColumnCaption {
+                            required property int index
+                            required property var modelData
+                            Layout.leftMargin: index === 0 ? 165 : 0
+                            caption: modelData.caption
+                        }
                     }
                 }
 
-                RowLayout {
-                    Layout.topMargin: 1
-                    spacing: 25
+                Repeater {
+                    id: videoInputRows
+                    model: root.videoInputSettings
 
-                    RowLabel {
-                        text: qsTr("HDCP")
-                    }
-                    VideoBox {
-                        id: hdcpLaptopUSBCComboBox
-                        objectName: "hdcpLaptopUSBCComboBox"
-                        model: root.hdcpEntries
-                        source: selectedDevice ? selectedDevice.UsbcDpVideoInput : null
-                        propertyName: "ioVideoHDCPSettingValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.hdcp(1, index))
-                    }
-                    VideoBox {
-                        id: hdcpLaptopHDMIComboBox
-                        objectName: "hdcpLaptopHDMIComboBox"
-                        model: root.hdcpEntries
-                        source: selectedDevice ? selectedDevice.LaptopHdmiVideoInput : null
-                        propertyName: "ioVideoHDCPSettingValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.hdcp(2, index))
-                    }
-                    VideoBox {
-                        id: hdcpRoomPCComboBox
-                        objectName: "hdcpRoomPCComboBox"
-                        model: root.hdcpEntries
-                        source: selectedDevice ? selectedDevice.RoomPChHDMIInput : null
-                        propertyName: "ioVideoHDCPSettingValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.hdcp(0, index))
-                    }
-                }
+                    RowLayout {
+                        id: settingRow
 
-                RowLayout {
-                    Layout.topMargin: 1
-                    spacing: 25
+                        required property var modelData
+                        readonly property alias boxes: boxes
 
-                    RowLabel {
-                        text: qsTr("EDID mode")
-                    }
-                    VideoBox {
-                        id: edidModelaptopUSBCComboBox
-                        objectName: "edidModelaptopUSBCComboBox"
-                        model: root.edidEntries
-                        source: selectedDevice ? selectedDevice.UsbcDpVideoInput : null
-                        propertyName: "ioVideoEDIDModeValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.edidMode(1, index))
-                    }
-                    VideoBox {
-                        id: edidModelaptopHDMIComboBox
-                        objectName: "edidModelaptopHDMIComboBox"
-                        model: root.edidEntries
-                        source: selectedDevice ? selectedDevice.LaptopHdmiVideoInput : null
-                        propertyName: "ioVideoEDIDModeValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.edidMode(2, index))
-                    }
-                    VideoBox {
-                        id: edidModeroomPCComboBox
-                        objectName: "edidModeroomPCComboBox"
-                        model: root.edidEntries
-                        source: selectedDevice ? selectedDevice.RoomPChHDMIInput : null
-                        propertyName: "ioVideoEDIDModeValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.edidMode(0, index))
+                        Layout.topMargin: 1
+                        spacing: 25
+
+                        VideoRowLabel {
+                            text: settingRow.modelData.label
+                        }
+                        Repeater {
+                            id: boxes
+                            model: root.videoInputs
+
+                            VideoSettingBox {
+                                required property int index
+                                required property var modelData
+                                objectName: settingRow.modelData.boxes[index]
+                                model: settingRow.modelData.entries
+                                source: selectedDevice ? selectedDevice[modelData.video] : null
+                                propertyName: settingRow.modelData.setting
+                                onChosen: value => ApplicationController.sendUartCommand(settingRow.modelData.command(modelData.input, value))
+                            }
+                        }
                     }
                 }
 
@@ -683,31 +681,35 @@ Item {
                     id: userEdidLayout
                     objectName: "userEdidLayout"
                     // With no input on User EDID both rows and the caption take no room.
-                    visible: edidModelaptopUSBCComboBox.currentIndex === root.userEdidMode || edidModelaptopHDMIComboBox.currentIndex === root.userEdidMode || edidModeroomPCComboBox.currentIndex === root.userEdidMode
+                    visible: root.anyUserEdid
                     Layout.topMargin: 10
                     spacing: 25
 
-                    RowLabel {
+                    VideoRowLabel {
                         objectName: "userEdidCaption"
                         text: qsTr("User EDID")
                     }
-                    UserEdidFileBox {
-                        id: laptopUsbcFile
-                        labelName: "edidUserLaptopUSBCSelectedFileLabel"
-                        shown: edidModelaptopUSBCComboBox.currentIndex === root.userEdidMode
-                        dialog: userEDIDLaptopUSBC
-                    }
-                    UserEdidFileBox {
-                        id: laptopHdmiFile
-                        labelName: "edidUserLaptopHdmiSelectedFileLabel"
-                        shown: edidModelaptopHDMIComboBox.currentIndex === root.userEdidMode
-                        dialog: userEDIDLaptopHDMI
-                    }
-                    UserEdidFileBox {
-                        id: roomPcFile
-                        labelName: "edidUserRoomPcSelectedFileFileLabel"
-                        shown: edidModeroomPCComboBox.currentIndex === root.userEdidMode
-                        dialog: userEDIDRoomPC
+                    Repeater {
+                        model: root.videoInputs
+
+                        UserEdidFileBox {
+                            id: fileBox
+
+                            required property int index
+                            required property var modelData
+                            readonly property FileDialog dialog: root.edidDialogs[index]
+
+                            labelName: modelData.fileLabel
+                            shown: root.showsUserEdid(index)
+                            onBrowse: dialog.open()
+
+                            Connections {
+                                target: fileBox.dialog
+                                function onAccepted() {
+                                    root.handleUserEdidFileSelection(fileBox.label, fileBox.dialog);
+                                }
+                            }
+                        }
                     }
                 }
 
@@ -719,23 +721,17 @@ Item {
                     Layout.leftMargin: 165
                     spacing: 25
 
-                    UserEdidApplyBox {
-                        id: laptopUsbcResult
-                        labelName: "edidUserLaptopUsbcCmdResponse"
-                        shown: edidModelaptopUSBCComboBox.currentIndex === root.userEdidMode
-                        onApply: root.applyUserEdid(1, userEDIDLaptopUSBC, laptopUsbcResult.label)
-                    }
-                    UserEdidApplyBox {
-                        id: laptopHdmiResult
-                        labelName: "edidUserLaptopHdmiCmdResponse"
-                        shown: edidModelaptopHDMIComboBox.currentIndex === root.userEdidMode
-                        onApply: root.applyUserEdid(2, userEDIDLaptopHDMI, laptopHdmiResult.label)
-                    }
-                    UserEdidApplyBox {
-                        id: roomPcResult
-                        labelName: "edidUserRoompcCmdResponse"
-                        shown: edidModeroomPCComboBox.currentIndex === root.userEdidMode
-                        onApply: root.applyUserEdid(0, userEDIDRoomPC, roomPcResult.label)
+                    Repeater {
+                        id: userEdidResults
+                        model: root.videoInputs
+
+                        UserEdidApplyBox {
+                            required property int index
+                            required property var modelData
+                            labelName: modelData.resultLabel
+                            shown: root.showsUserEdid(index)
+                            onApply: root.applyUserEdid(index)
+                        }
                     }
                 }
 
@@ -750,12 +746,15 @@ Item {
                 RowLayout {
                     spacing: 25
 
-                    Caption250 {
-                        Layout.leftMargin: 165
-                        caption: qsTr("DISPLAY")
-                    }
-                    Caption250 {
-                        caption: qsTr("SHARE")
+                    Repeater {
+                        model: root.videoOutputs
+
+                        VideoColumnCaption {
+                            required property int index
+                            required property var modelData
+                            Layout.leftMargin: index === 0 ? 165 : 0
+                            caption: modelData.caption
+                        }
                     }
                 }
 
@@ -763,26 +762,22 @@ Item {
                     Layout.bottomMargin: 10
                     spacing: 25
 
-                    RowLabel {
+                    VideoRowLabel {
+                        objectName: "selectedSourceLabel"
                         text: qsTr("Selected source")
                     }
-                    VideoBox {
-                        id: displayComboBox
-                        objectName: "displayComboBox"
-                        Layout.preferredHeight: 45
-                        model: root.sourceEntries
-                        source: root.product
-                        propertyName: "selectedDisplaySourceValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.displaySource(index))
-                    }
-                    VideoBox {
-                        id: shareComboBox
-                        objectName: "shareComboBox"
-                        Layout.preferredHeight: 45
-                        model: root.sourceEntries
-                        source: root.product
-                        propertyName: "selectedShareSourceValue"
-                        onChosen: index => ApplicationController.sendUartCommand(Commands.shareSource(index))
+                    Repeater {
+                        model: root.videoOutputs
+
+                        VideoSettingBox {
+                            required property var modelData
+                            objectName: modelData.box
+                            Layout.preferredHeight: 45
+                            model: root.sourceEntries
+                            source: root.product
+                            propertyName: modelData.setting
+                            onChosen: value => ApplicationController.sendUartCommand(modelData.command(value))
+                        }
                     }
                 }
             }

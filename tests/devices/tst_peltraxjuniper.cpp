@@ -33,6 +33,23 @@ protected:
     }
 };
 
+// Refuses the listed queries with a NACK, or leaves them without any answer.
+class RefusingJuniper : public KelvaraRig::JuniperEmulator
+{
+public:
+    QStringList refused;
+    bool silent = false;
+
+protected:
+    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        if (refused.contains(command)) {
+            return silent ? QString() : QStringLiteral("NACK\r\n");
+        }
+        return JuniperEmulator::run(device, command);
+    }
+};
+
 class TestPeltraxJuniper : public QObject
 {
     Q_OBJECT
@@ -43,6 +60,16 @@ private:
 
     DeviceDetail::Product *product() { return juniper->getDetails()->product(); }
     DeviceDetail::Firmware *firmware() { return juniper->getDetails()->firmware(); }
+
+    // The object that holds a setting: the device, its product or its room PC input.
+    QObject *settingHolder(const QString &name)
+    {
+        if (name == QLatin1String("device")) {
+            return juniper.get();
+        }
+        return name == QLatin1String("product") ? static_cast<QObject *>(product())
+                                                : juniper->roomPcHdmiInput();
+    }
 
     void statusReply(const QString &lines)
     {
@@ -488,9 +515,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, deviceValue);
         QFETCH(int, written);
-        QObject *target = object == QLatin1String("device")    ? static_cast<QObject *>(juniper.get())
-                          : object == QLatin1String("product") ? static_cast<QObject *>(product())
-                                                               : juniper->roomPcHdmiInput();
+        QObject *target = settingHolder(object);
         if (key == QLatin1String("EDID")) {
             rig->emulator->setEdidMode(0, deviceValue);
         } else if (key == QLatin1String("HDCP")) {
@@ -526,6 +551,92 @@ private slots:
         QVERIFY(product()->setProperty("USBHostValue", 3));
         QTRY_COMPARE(product()->property("operationModeValue").toInt(), 1);
         QCOMPARE(product()->property("USBHostValue").toInt(), 3);
+    }
+
+    // The page writes a setting and sends its command in one handler. A reading that asks the device
+    // in between, while the command waits for the transaction, gets the old value: it must not come
+    // back on screen, and the reading after the command shows what the device now holds.
+    void readingBetweenWriteAndCommandKeepsTheWrite_data()
+    {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("operation mode") << "product"
+                                        << "operationModeValue" << 2 << "OPMODE 2\r\n";
+        QTest::newRow("room pc power") << "device"
+                                       << "roompcDevVbusEnable" << 5 << "USBDEVEN 0 5\r\n";
+        QTest::newRow("room pc edid") << "roompc"
+                                      << "ioVideoEDIDModeValue" << 9 << "EDID 0 9\r\n";
+    }
+    void readingBetweenWriteAndCommandKeepsTheWrite()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, property);
+        QFETCH(int, written);
+        QFETCH(QString, command);
+        QObject *target = settingHolder(object);
+        const QByteArray name = property.toLatin1();
+        juniper->fetchDetails();
+        QVERIFY(target->property(name).toInt() != written);
+
+        QVERIFY(target->setProperty(name, written));
+        QScopedPointer<QThread> poller(QThread::create([this] { juniper->fetchDetails(); }));
+        poller->start();
+        QVERIFY(poller->wait(10000));
+        QVERIFY(juniper->writeUARTCommand(&command));
+        QCoreApplication::processEvents();
+        QCOMPARE(target->property(name).toInt(), written);
+
+        juniper->fetchDetails();
+        QCOMPARE(target->property(name).toInt(), written);
+    }
+
+    // A query that the device refuses or leaves unanswered keeps the last value read, or none
+    // before the first answer, and says so in the log.
+    void refusedVideoQueryKeepsTheLastValue_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("readBefore");
+        QTest::newRow("EDID refused") << "EDID 0\r\n" << false << true;
+        QTest::newRow("HDCP refused") << "HDCPCTL 0\r\n" << false << true;
+        QTest::newRow("EDID unanswered") << "EDID 0\r\n" << true << true;
+        QTest::newRow("EDID refused at the first reading") << "EDID 0\r\n" << false << false;
+        QTest::newRow("HDCP refused at the first reading") << "HDCPCTL 0\r\n" << false << false;
+    }
+    void refusedVideoQueryKeepsTheLastValue()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, silent);
+        QFETCH(bool, readBefore);
+        auto emulator = std::make_shared<RefusingJuniper>();
+        rig->device->setPersonality(emulator);
+        rig->emulator = emulator;
+        juniper->setReplyTimeLimit(300);
+        IOVideo *video = juniper->roomPcHdmiInput();
+        const bool edid = query.startsWith(QLatin1String("EDID"));
+        const auto value = [&] { return edid ? video->EDIDModeValue() : video->HDCPSettingValue(); };
+        QCOMPARE(value(), -1);
+        if (readBefore) {
+            juniper->fetchDetails();
+            QCOMPARE(value(), edid ? 6 : 1);
+        }
+        emulator->setEdidMode(0, 2);
+        emulator->setHdcpSetting(0, 3);
+        emulator->refused = {query};
+        emulator->silent = silent;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused \"" + query.trimmed() + "\""));
+        if (silent) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No complete reply"));
+        }
+        juniper->fetchDetails();
+        QCOMPARE(value(), readBefore ? (edid ? 6 : 1) : -1);
+        // The other query of the same input still answered.
+        QCOMPARE(edid ? video->HDCPSettingValue() : video->EDIDModeValue(), edid ? 3 : 2);
+        QCOMPARE(video->property("ioVideoEDIDMode").toString(), !edid        ? QStringLiteral("4K60 EDID")
+                                                                : readBefore ? QStringLiteral("1080P60 EDID")
+                                                                             : QStringLiteral("Undefined"));
     }
 
     void detailsFromAnotherThreadAreAppliedOnTheDevicesThread()

@@ -5,6 +5,7 @@
 #include "DetailsPoller.h"
 #include "DeviceUpdaterFactory.h"
 #include "QmlTypes.h"
+#include "QueryRefusingSwitcher.h"
 
 #include <QFile>
 #include <QObject>
@@ -40,7 +41,11 @@ public:
     Q_INVOKABLE QObject *plug()
     {
         unplug();
-        m_events.plugIn(m_bus.add(kSerial));
+        const auto descriptor = m_bus.add(kSerial);
+        m_switcher = std::make_shared<QueryRefusingSwitcher>();
+        m_bus.devices.value(kSerial)->setPersonality(m_switcher);
+        m_bus.emulators[kSerial] = m_switcher;
+        m_events.plugIn(descriptor);
         return current();
     }
 
@@ -53,6 +58,7 @@ public:
         disconnect();
         m_bus.emulators.clear();
         m_bus.devices.clear();
+        m_switcher.reset();
         KelvaraRig::EmulatedBus::instance().clear();
     }
 
@@ -125,6 +131,13 @@ public:
     }
 
     Q_INVOKABLE bool removeFile(const QString &name) { return QFile::remove(m_files.filePath(name)); }
+
+    // The switcher answers these text commands (line end included) with a NACK from now on.
+    Q_INVOKABLE void refuse(const QStringList &commands)
+    {
+        if (m_switcher)
+            m_switcher->setRefused(commands);
+    }
 
     Q_INVOKABLE void setStatus(const QString &key, const QString &value)
     {
@@ -210,6 +223,7 @@ private:
     }
 
     EmulatedRoomSwitchers m_bus;
+    std::shared_ptr<QueryRefusingSwitcher> m_switcher;
     FakeConnectionEvents m_events;
     Peltrax::Devices::DeviceFactory m_factory;
     Peltrax::Infrastructure::DeviceWarehouse m_warehouse;

@@ -5,7 +5,8 @@ import KelvaraModule
 // The frame of the settings and system pages: the menus' open and closed looks, separators,
 // animations, the scroll clamp and the system page's menu open at creation.
 Item {
-    id: root
+    // The window's names that the pages read: its root id and the selected device.
+    id: main
     width: 1600
     height: 900
 
@@ -20,6 +21,11 @@ Item {
         name: "SectionFrame"
         when: windowShown
 
+        function init() {
+            // The pages log nothing while they load and work.
+            failOnWarning(/.?/);
+        }
+
         function load(source, properties) {
             page.setSource("qrc:/" + source, properties || {});
             tryCompare(page, "status", Loader.Ready);
@@ -28,8 +34,8 @@ Item {
 
         function cleanup() {
             page.source = "";
-            root.height = 900;
-            root.selectedDevice = null;
+            main.height = 900;
+            main.selectedDevice = null;
             rig.unplug();
         }
 
@@ -151,7 +157,7 @@ Item {
         }
 
         function test_scrollClamp(data) {
-            root.height = data.height;
+            main.height = data.height;
             load(data.page);
             for (const header of data.open)
                 mouseClick(child(header));

@@ -50,10 +50,14 @@ Item {
             return item;
         }
 
-        function plugAndSelect(status) {
+        // Plugs the switcher with these STATUS values, lets beforeReading set it up further, then
+        // reads and selects it.
+        function plugAndSelect(status, beforeReading) {
             rig.plug();
             for (const key in status || {})
                 rig.setStatus(key, status[key]);
+            if (beforeReading)
+                beforeReading();
             ApplicationController.select(0);
             rig.fetch();
             root.selectedDevice = ApplicationController.selectedDevice;
@@ -305,15 +309,151 @@ Item {
             compare(settingCommands(before), ["OPMODE 2\r\n", "OPMODE 1\r\n"]);
         }
 
+        // The six power buttons of one host's row.
+        function powerButtons(host) {
+            const buttons = [];
+            for (const bit of [1, 2, 4])
+                buttons.push(child("power" + host + "on" + bit), child("power" + host + "off" + bit));
+            return buttons;
+        }
+
         function test_withoutDeviceNothingIsWrittenOrSent() {
             rig.plug();
             openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            for (const host of [0, 1, 2, 3]) {
+                for (const button of powerButtons(host))
+                    verify(!button.selected, button.objectName);
+            }
             const before = rig.commands().length;
             mouseClick(child("operationMode2"));
             mousePress(child("power0on1"));
             mouseRelease(child("power0on1"));
             mouseClick(child("usbc4k60On"));
             compare(rig.commands().length, before);
+        }
+
+        // A mask that no unsigned number carries is unknown: its row shows no button selected, and a
+        // press writes and sends nothing. The other rows are not touched.
+        function test_outOfRangeMaskIsUnknown_data() {
+            return [
+                { tag: "-1", mask: -1 },
+                { tag: "-2", mask: -2 },
+                { tag: "lowest short", mask: -32768 }
+            ];
+        }
+
+        function test_outOfRangeMaskIsUnknown(data) {
+            const device = plugAndSelect({ USBDEVEN0: String(data.mask) });
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            compare(device.roompcDevVbusEnable, data.mask);
+            for (const button of powerButtons(0))
+                verify(!button.selected, button.objectName);
+            verify(child("power1on1").selected);
+            const before = rig.commands().length;
+            for (const name of ["power0off1", "power0on4"]) {
+                mousePress(child(name));
+                mouseRelease(child(name));
+            }
+            compare(settingCommands(before), []);
+            compare(device.roompcDevVbusEnable, data.mask);
+            mousePress(child("power1off1"));
+            mouseRelease(child("power1off1"));
+            compare(settingCommands(before), ["USBDEVEN 1 4\r\n"]);
+        }
+
+        // When the mode leaves Custom while the menu is closed (a reading, the device going), the
+        // switching block takes no room once the menu opens again: the separator stands where it
+        // stands on a page that never showed Custom.
+        function test_switchingBlockLeavesNoGap_data() {
+            return [
+                { tag: "a reading reports 0", change: () => { rig.setStatus("OPMODE", "0"); rig.fetch(); } },
+                { tag: "a reading reports 1", change: () => { rig.setStatus("OPMODE", "1"); rig.fetch(); } },
+                { tag: "the device goes", change: () => { root.selectedDevice = null; } }
+            ];
+        }
+
+        function test_switchingBlockLeavesNoGap(data) {
+            plugAndSelect({ OPMODE: "2" });
+            const header = "configurationbutton";
+            const dropDown = "firstSettingButtonDropDownArea";
+            const separatorY = () => child("separator").mapToItem(child("content"), 0, 0).y;
+            openMenu(header, dropDown);
+            tryVerify(() => separatorY() === 185, 2000, "custom: " + separatorY());
+            mouseClick(child(header));
+            tryCompare(child(dropDown), "visible", false);
+            data.change();
+            waitForRendering(page.item);
+            openMenu(header, dropDown);
+            tryVerify(() => separatorY() === 100, 2000, "not custom: " + separatorY());
+            verify(!child("switchingModes").visible);
+            // Custom again shows the whole block.
+            if (root.selectedDevice) {
+                mouseClick(child("operationMode2"));
+                tryVerify(() => separatorY() === 185, 2000, "custom again: " + separatorY());
+            }
+        }
+
+        // A reading that asks the switcher after the click wrote the mode, but before "OPMODE 2"
+        // went out, reports the old mode: the choice stays on screen, and the reading's other
+        // values show.
+        function test_aReadingBetweenWriteAndCommandKeepsTheChoice() {
+            const device = plugAndSelect();
+            const product = device.details.product;
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            compare(product.operationModeValue, 0);
+            rig.setStatus("USBHOST", "2");
+            let readings = 0;
+            const readNow = () => {
+                if (readings++ === 0)
+                    rig.fetchOnWorker();
+            };
+            const before = rig.commands().length;
+            product.operationModeChanged.connect(readNow);
+            mouseClick(child("operationMode2"));
+            tryCompare(product, "USBHostValue", 2);
+            product.operationModeChanged.disconnect(readNow);
+            compare(readings, 1);
+            compare(product.operationModeValue, 2);
+            verify(child("operationMode2").selected);
+            verify(child("displaySwitchingModeComboBox").visible);
+            compare(settingCommands(before), ["OPMODE 2\r\n"]);
+            rig.fetch();
+            compare(product.operationModeValue, 2);
+        }
+
+        // A query that the switcher refuses shows nothing new: the box keeps the last value read, or
+        // no entry before any was read, and the failure is logged.
+        function test_refusedVideoQueryKeepsTheLastValue_data() {
+            return [
+                { tag: "edid, after a reading", box: "edidModeroomPCComboBox", query: "EDID 0\r\n", read: true, shown: 6 },
+                { tag: "hdcp, after a reading", box: "hdcpLaptopHDMIComboBox", query: "HDCPCTL 2\r\n", read: true, shown: 3 },
+                { tag: "edid, never read", box: "edidModelaptopUSBCComboBox", query: "EDID 1\r\n", read: false, shown: -1 },
+                { tag: "hdcp, never read", box: "hdcpRoomPCComboBox", query: "HDCPCTL 0\r\n", read: false, shown: -1 }
+            ];
+        }
+
+        function test_refusedVideoQueryKeepsTheLastValue(data) {
+            const refused = new RegExp("refused \"" + data.query.trim() + "\"");
+            const refuse = () => {
+                ignoreWarning(refused);
+                rig.refuse([data.query]);
+            };
+            plugAndSelect({}, data.read ? null : refuse);
+            openMenu("videoButton", "secondSettingButtonDropDownArea");
+            const box = child(data.box);
+            compare(box.currentIndex, data.shown);
+            if (data.read) {
+                refuse();
+                for (const input of [0, 1, 2]) {
+                    rig.setEdidMode(input, 4);
+                    rig.setHdcpSetting(input, 0);
+                }
+                rig.fetch();
+                compare(box.currentIndex, data.shown);
+                // What the switcher did answer shows.
+                compare(child("edidModelaptopHDMIComboBox").currentIndex, 4);
+            }
+            compare(box.displayText, data.shown < 0 ? "" : box.model[data.shown]);
         }
 
         function test_beforeTheFirstReadingNothingIsSelected() {
@@ -435,6 +575,31 @@ Item {
             choose(child("edidModeroomPCComboBox"), 0);
             choose(child("edidModelaptopUSBCComboBox"), 2);
             verify(!caption.visible);
+        }
+
+        // The labels beside the video boxes and a cut file name read whole: one line, nothing
+        // elided, clear of the control beside them.
+        function test_labelsReadWhole() {
+            plugAndSelect();
+            openMenu("videoButton", "secondSettingButtonDropDownArea");
+            choose(child("edidModeroomPCComboBox"), 1);
+            for (const [labelName, boxName] of [["selectedSourceLabel", "displayComboBox"], ["userEdidCaption", "edidUserLaptopUSBCSelectedFileLabel"]]) {
+                const text = child(labelName).textItem;
+                compare(text.lineCount, 1, labelName);
+                verify(!text.truncated, labelName);
+                const box = child(boxName);
+                const right = text.mapToItem(page.item, text.implicitWidth, 0).x;
+                verify(right <= box.mapToItem(page.item, 0, 0).x, labelName + " ends at " + right);
+            }
+            acceptFile("userEDIDRoomPC", rig.writeFile("monitor_edid_2024.bin", 256));
+            const file = child("edidUserRoomPcSelectedFileFileLabel");
+            compare(file.text, "monitor_edid_202[...].bin");
+            compare(file.lineCount, 1);
+            verify(!file.truncated);
+            verify(file.contentWidth <= file.width, file.contentWidth + " in " + file.width);
+            const browse = child("edidUserRoomPcSelectedFileFileLabelBrowse");
+            verify(file.x + file.width <= browse.x);
+            verify(file.y >= 0 && file.y + file.contentHeight <= file.parent.height, "inside its box");
         }
 
         function test_autoCecPowerFollowsReadings() {
