@@ -380,7 +380,7 @@ bool HIDDeviceBridge::write(const QByteArray report)
                      static_cast<size_t>(report.size())) >= 0;
 }
 
-QByteArray *HIDDeviceBridge::read(int length)
+QByteArray *HIDDeviceBridge::read(int length, const std::atomic_bool *abort)
 {
     auto bytes = std::make_unique<QByteArray>();
     if (length <= 0 || length > RAW_READ_MAX_LENGTH) {
@@ -392,6 +392,8 @@ QByteArray *HIDDeviceBridge::read(int length)
     waited.start();
     // Short slices, so that other threads' exchanges get the mutex while the device is silent.
     while (waited.elapsed() < RAW_READ_LIMIT_MS) {
+        if (abort && *abort)
+            return bytes.release();
         QMutexLocker locker(&m_mutex);
         openLocked();
         if (!m_handle) {
