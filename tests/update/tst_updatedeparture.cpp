@@ -35,22 +35,32 @@ void UpdateDepartureTest::departureDuringUpload_data()
     QTest::addColumn<int>("silentBlock");
     QTest::addColumn<int>("pollsBeforeReady");
     QTest::addColumn<QStringList>("messages");
+    // How long the window may wait. One exchange with a device that answers takes about a
+    // millisecond here, and at most one slice of the wait for a reply with one that does not; a hold
+    // across a poll's 1 s sleep, or across a whole read (RAW_READ_LIMIT_MS), is far beyond either.
+    QTest::addColumn<int>("windowWaitBound");
+    using Peltrax::HIDProtocol::HIDDeviceBridge;
+    const int oneExchange = HIDDeviceBridge::REPLY_TIMEOUT_MS;
+    const int silentReadBound = 4 * HIDDeviceBridge::REPLY_TIMEOUT_MS;
+    static_assert(4 * 4 * HIDDeviceBridge::REPLY_TIMEOUT_MS <= HIDDeviceBridge::RAW_READ_LIMIT_MS);
     const QString upload = QStringLiteral("Uploading firmware into device...");
     const QString prepare = QStringLiteral("Preparing device for update...");
     // The usual case: the hardware is gone, then discovery reports it.
     QTest::newRow("unplugged") << true << upload << 20 << -1 << 0
-                               << QStringList{"error while sending data", "device cannot accept command"};
+                               << QStringList{"error while sending data", "device cannot accept command"}
+                               << oneExchange;
     // Only the object goes: every refusal comes from the device object being deleted.
     QTest::newRow("object deleted, hardware still answering")
-        << false << upload << 20 << -1 << 0 << QStringList{"error while sending data"};
-    // The worker waits for a reply that does not come: the read ends at the revoke.
+        << false << upload << 20 << -1 << 0 << QStringList{"error while sending data"} << oneExchange;
+    // The worker waits for a reply that does not come: the read ends within its current slice.
     QTest::newRow("object deleted during a read without reply")
-        << false << upload << 20 << 60 << 0 << QStringList{"error while sending data"};
+        << false << upload << 20 << 60 << 0 << QStringList{"error while sending data"} << silentReadBound;
     // The worker sleeps between slot polls, holding nothing.
     QTest::newRow("object deleted during the slot poll")
         << false << prepare << 10 << -1 << 3
         << QStringList{"Error while preparing device - cannot write to device",
-                       "Error while preparing device - wrong response from device"};
+                       "Error while preparing device - wrong response from device"}
+        << oneExchange;
 }
 
 void UpdateDepartureTest::departureDuringUpload()
@@ -61,12 +71,8 @@ void UpdateDepartureTest::departureDuringUpload()
     QFETCH(int, silentBlock);
     QFETCH(int, pollsBeforeReady);
     QFETCH(QStringList, messages);
+    QFETCH(int, windowWaitBound);
     const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(40000));
-    // The window waits for one exchange at most: a report, and one slice of the wait for its reply.
-    // A hold across a whole read (up to RAW_READ_LIMIT_MS) or a poll's 1 s sleep is far beyond this.
-    const qint64 windowWaitBound = 4 * Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS;
-    static_assert(4 * Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS * 4 <=
-                  Peltrax::HIDProtocol::HIDDeviceBridge::RAW_READ_LIMIT_MS);
 
     for (int round = 0; round < 4; ++round) {
         FakeConnectionEvents events;
@@ -96,10 +102,23 @@ void UpdateDepartureTest::departureDuringUpload()
         // Under way (for the upload, a few blocks in, where the silent reply is awaited), the
         // switcher leaves while the worker is inside an exchange, a read or a sleep.
         qint64 windowWait = -1;
+        bool removing = false;
         QObject::connect(&controller, &SystemSectionController::updateProgressionReady, &controller,
                          [&](const QString &announced, int progression) {
-                             if (announced != step || progression < atProgression || !device)
+                             if (announced != step || progression < atProgression || !device || removing)
                                  return;
+                             removing = true;
+                             // The worker is then waiting for the silent reply, or sleeping after the
+                             // first slot poll. A slower worker is only taken away earlier, which the
+                             // bound allows as well.
+                             if (silentBlock >= 0 || pollsBeforeReady > 0) {
+                                 QVERIFY(QTest::qWaitFor([&] {
+                                     return silentBlock >= 0
+                                                ? switcher.bootloader->blockOffsets().size() > silentBlock + 1
+                                                : switcher.bootloader->slotPolls() > 0;
+                                 }));
+                                 QTest::qWait(100);
+                             }
                              QElapsedTimer removal;
                              removal.start();
                              if (leavesTheBus)

@@ -233,16 +233,18 @@ Item {
             let progressClosedEarly = false;
             const errorDialog = pageChild("uploadProgressionErrorDialog");
             const progressDialog = pageChild("uploadProgressionDialog");
-            const markError = () => { errorShown = true; };
-            const markClose = () => { progressClosedEarly = progressClosedEarly || !done(); };
-            errorDialog.opened.connect(markError);
-            progressDialog.closed.connect(markClose);
+            const markError = () => { errorShown = errorShown || errorDialog.visible; };
+            const markClose = () => {
+                progressClosedEarly = progressClosedEarly || (!progressDialog.visible && !done());
+            };
+            errorDialog.visibleChanged.connect(markError);
+            progressDialog.visibleChanged.connect(markClose);
             tryVerify(done, 30000);
             tryVerify(dialogsClosed, 2000);
             // Longer than the restart delay: a late restart would show by now.
             wait(600);
-            errorDialog.opened.disconnect(markError);
-            progressDialog.closed.disconnect(markClose);
+            errorDialog.visibleChanged.disconnect(markError);
+            progressDialog.visibleChanged.disconnect(markClose);
             verify(!errorShown);
             verify(!progressClosedEarly);
             verify(dialogsClosed());
@@ -267,8 +269,12 @@ Item {
             verify(!reached("Reboot device in Peltrax Juniper Mode", 100));
             compare(updateRig.rebootTargets(), [3, 0]);
             tryVerify(() => updateRig.connected() && updateRig.inBootloader(), 5000);
+            // With another switcher listed the page stays while the updated one is unplugged.
+            rig.plug();
+            tryCompare(ApplicationController.connectedDevices, "length", 2);
             updateRig.leave();
-            tryCompare(ApplicationController.connectedDevices, "length", 0);
+            tryCompare(window, "selectedDevice", null);
+            compare(ApplicationController.connectedDevices.length, 1);
             clickInError("cancelBtn");
             verify(dialogsClosed());
             verify(!window.isApplicationBusy);
