@@ -107,7 +107,7 @@ bool SystemSectionController::updateDevice()
 
 void SystemSectionController::clean()
 {
-    // During a run the worker owns the updater's state, and the run resets it when it starts.
+    // During a run the worker owns the updater's state; updateDevice resets it before the next run.
     if (m_updater && !m_running)
         m_updater->reset();
     m_updateStarted = false;
