@@ -29,6 +29,8 @@ public:
     void revoke();
     // True from the start of revoke on: a holder finishes its current step and lets go.
     bool isRevoked() const;
+    // The same as a flag that a wait inside a step can watch, to end that step at once.
+    const std::atomic_bool *revokedFlag() const { return &m_revoked; }
 
     // The device for the time of one use; empty once the lease is revoked. Holds nest.
     class CORVANE_EXPORT Hold

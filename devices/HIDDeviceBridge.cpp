@@ -199,9 +199,9 @@ bool HIDDeviceBridge::write(const QByteArray report)
     return m_core->write(report);
 }
 
-QByteArray *HIDDeviceBridge::read(int length)
+QByteArray *HIDDeviceBridge::read(int length, const std::atomic_bool *abort)
 {
-    return m_core->read(length);
+    return m_core->read(length, abort);
 }
 
 void HIDDeviceBridge::runExclusive(const std::function<void()> &task)

@@ -19,7 +19,8 @@ PeltraxDevice::PeltraxDevice(const QString &type, QSharedPointer<DeviceDescripto
 
 PeltraxDevice::~PeltraxDevice()
 {
-    // The owner revokes before it deletes; this only covers one that did not.
+    // Too late to protect a holder, since the derived object is already gone: owners revoke before
+    // they delete (Deleter does). This only refuses holds taken from now on.
     m_lease->revoke();
     if (m_rebootTimer) {
         m_rebootTimer->stop();
@@ -278,7 +279,8 @@ QByteArray *PeltraxDevice::read(int length)
         return nullptr;
     }
     QMutexLocker lock(&m_transactionLock);
-    return m_bridge->read(length);
+    // A revoke waits for this read: it ends within the current slice of the wait.
+    return m_bridge->read(length, m_lease->revokedFlag());
 }
 
 bool PeltraxDevice::write(const QByteArray report)
@@ -303,6 +305,14 @@ QRecursiveMutex &PeltraxDevice::transactionLock() const
 QSharedPointer<DeviceLease> PeltraxDevice::lease() const
 {
     return m_lease;
+}
+
+void PeltraxDevice::Deleter::operator()(PeltraxDevice *device) const
+{
+    if (!device)
+        return;
+    device->lease()->revoke();
+    delete device;
 }
 
 int PeltraxDevice::getUSBControllerRegister(DeviceRegisters reg) const

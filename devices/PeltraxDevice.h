@@ -78,7 +78,8 @@ public:
     QString shortSerialNumber() const;
     QChar specialIdentifier() const;
     void reboot();
-    // Raw update reports. Hold transactionLock() across a write and the read of its reply.
+    // Raw update reports. Hold transactionLock() across a write and the read of its reply. A read
+    // gives up once the device's lease is being revoked.
     QByteArray *read(int length);
     bool write(const QByteArray report);
     QString readAllUARTCommand(unsigned int reads) const;
@@ -89,6 +90,13 @@ public:
     QRecursiveMutex &transactionLock() const;
     // For threads that use the device while its owner may delete it; the owner revokes it first.
     QSharedPointer<DeviceLease> lease() const;
+
+    // Deletes a device once no thread holds it: the lease is revoked while the whole object still
+    // stands. Owners delete through this (or revoke the lease themselves) rather than a plain delete.
+    struct CORVANE_EXPORT Deleter
+    {
+        void operator()(PeltraxDevice *device) const;
+    };
 
     int getUSBControllerRegister(DeviceRegisters reg) const;
     int getUSBRegisterValue(long reg) const;

@@ -261,8 +261,11 @@ Item {
 
     // Opens the progress dialog and starts a run. A refused run (no device, no updater for it, the
     // previous run still finishing) shows why in the error dialog, so no progress dialog is left
-    // open with nothing to close it.
+    // open with nothing to close it. The timers of an earlier run have nothing left to do: neither
+    // restarts nor closes anything of this one.
     function runUpdate(refusedTitle) {
+        restartUploadDelay.stop();
+        closingDialogDelay.stop();
         uploadProgressionDialog.open();
         if (backend.updateDevice())
             return;
@@ -300,6 +303,7 @@ Item {
             ApplicationController.rebootRequested();
             ApplicationController.markApplicationAsBusy(true);
         }
+        onCancelReboot: ApplicationController.cancelReboot()
         onUpdateShouldBeRestarted: restartUploadDelay.running = true
         // The end of every run: a cancel ends here when the device did not have to come back.
         onFinished: ok => {
@@ -333,7 +337,11 @@ Item {
         id: restartUploadDelay
         objectName: "restartUploadDelay"
         interval: 300
-        onTriggered: root.restartAfterError()
+        // A run under way, with its progress dialog, is left alone.
+        onTriggered: {
+            if (!uploadProgressionDialog.visible)
+                root.restartAfterError();
+        }
     }
 
     FileDialog {

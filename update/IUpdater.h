@@ -19,6 +19,8 @@ public:
     virtual void setDevice(Peltrax::Devices::PeltraxDevice *device) = 0;
     // The file info stays owned by the caller and must outlive the updater's runs.
     virtual void setPackage(QFileInfo *package) = 0;
+    // One run. It does not reset the updater: the caller resets it before it starts the run, and a
+    // cancel from then on ends the run at once, even one that comes before the run begins.
     virtual void update() = 0;
     virtual void reset() = 0;
     // Safe to call from another thread while update runs.
@@ -29,5 +31,7 @@ signals:
     void progressionReady(const QString &step, int progression, bool processCanBeCancelled = true);
     void updateCompleted();
     void rebootRequested();
+    // A reboot announced by rebootRequested is over without the device's return to its normal
+    // firmware (it came back in its bootloader): nothing waits for the device any more.
     void rebootCancelled();
 };

@@ -93,7 +93,11 @@ void JuniperUpdater::setDevice(PeltraxDevice *device)
     m_lease = device ? device->lease() : nullptr;
     if (!device)
         return;
-    m_deviceConnections << connect(device, &PeltraxDevice::deviceConnected, this, [this] { emit resume(); })
+    m_deviceConnections << connect(device, &PeltraxDevice::deviceConnected, this,
+                                   [this] {
+                                       m_deviceReturned = true;
+                                       emit resume();
+                                   })
                         << connect(device, &PeltraxDevice::deviceReconnectionFailed, this,
                                    [this] {
                                        m_rebootFailed = true;
@@ -171,6 +175,12 @@ bool JuniperUpdater::isDeviceGone() const
     return !m_lease || m_lease->isRevoked();
 }
 
+bool JuniperUpdater::isInBootloader() const
+{
+    const DeviceLease::Hold device(m_lease);
+    return device && device->isOnPeltraxBootloaderMode();
+}
+
 QString JuniperUpdater::rebootDevice(RebootMode mode)
 {
     quint8 target = RebootReport::NormalFirmware;
@@ -185,6 +195,7 @@ QString JuniperUpdater::rebootDevice(RebootMode mode)
     }
 
     m_rebootFailed = false;
+    m_deviceReturned = false;
     if (!write(RebootReport(target).bytes()))
         return tr("Reboot device : error when sending command");
 
@@ -204,15 +215,26 @@ QString JuniperUpdater::rebootDevice(RebootMode mode)
 
     if (m_rebootFailed)
         return tr("Reboot device : device did not reboot in time");
+    if (mode == RebootMode::Normal && m_deviceReturned && isInBootloader()) {
+        // Back, but in the bootloader: the reboot is over all the same, so nothing waits for the
+        // device any more.
+        emit rebootCancelled();
+        return tr("The device restarted in its bootloader: the update was not installed.");
+    }
     return {};
 }
 
 QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
 {
-    const DeviceTransaction transaction(m_lease);
-    if (!write(command.bytes()))
-        return tr("Error while preparing device - cannot write to device");
-    const QByteArray reply = read();
+    // Each report is held together with its reply only: the device is not held across the poll's
+    // sleeps, so that its owner can take it away in the meantime.
+    QByteArray reply;
+    {
+        const DeviceTransaction transaction(m_lease);
+        if (!write(command.bytes()))
+            return tr("Error while preparing device - cannot write to device");
+        reply = read();
+    }
     if (reply.size() < 4)
         return tr("Error while preparing device - wrong response from device");
     if (reply[statusIndex] != 0)
@@ -221,12 +243,17 @@ QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
     const QDeadlineTimer deadline(m_limits.slotPollTimeoutMs);
     const SlotPollReport poll;
     for (;;) {
-        int failedWrites = 0;
-        while (!write(poll.bytes())) {
-            if (++failedWrites >= m_limits.slotPollWriteAttempts || deadline.hasExpired())
-                return tr("Error while preparing device - cannot write to device");
+        QByteArray state;
+        {
+            const DeviceTransaction transaction(m_lease);
+            int failedWrites = 0;
+            while (!write(poll.bytes())) {
+                if (++failedWrites >= m_limits.slotPollWriteAttempts || deadline.hasExpired() ||
+                    isDeviceGone())
+                    return tr("Error while preparing device - cannot write to device");
+            }
+            state = read();
         }
-        const QByteArray state = read();
         if (state.size() < 12)
             return tr("Error while preparing device - wrong response from device");
         const quint32 slotState = bigEndian32(state, 4);
@@ -322,7 +349,11 @@ void JuniperUpdater::lastChanceReboot(const QString &title)
 
 void JuniperUpdater::update()
 {
-    reset();
+    // The caller resets the updater before it starts the run, so that a cancel that comes before
+    // the worker gets here still counts: the run then ends at once.
+    m_progress = 0;
+    if (isCancelRequested())
+        return;
     const QString cancelTitle = tr("Cancelling Update... Last chance reboot");
 
     announce(extractionStep(), 0, true);
@@ -345,12 +376,7 @@ void JuniperUpdater::update()
     if (isCancelRequested())
         return;
 
-    bool inBootloader = false;
-    {
-        const DeviceLease::Hold device(m_lease);
-        inBootloader = device && device->isOnPeltraxBootloaderMode();
-    }
-    if (!inBootloader) {
+    if (!isInBootloader()) {
         announce(bootloaderRebootStep(), m_progress, true);
         emit rebootRequested();
         error = rebootDevice(RebootMode::Bootloader);

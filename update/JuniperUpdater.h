@@ -71,6 +71,7 @@ private:
     bool write(const QByteArray &report);
     QByteArray read();
     bool isDeviceGone() const;
+    bool isInBootloader() const;
 
     // Every use of the device on the worker goes through a hold of this lease, so the device object
     // is not deleted under it.
@@ -80,6 +81,8 @@ private:
     QFile m_imageFile;
     int m_progress = 0;
     bool m_rebootFailed = false;
+    // The device reported its return during the current reboot wait.
+    bool m_deviceReturned = false;
     bool m_cancelRequested = false;
     FirmwarePackage m_unpacked{QString()};
     Limits m_limits;

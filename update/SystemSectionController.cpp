@@ -79,6 +79,7 @@ bool SystemSectionController::updateDevice()
         connect(m_updater, &IUpdater::progressionReady, this, &SystemSectionController::onProgressionReady);
         connect(m_updater, &IUpdater::errorOccurred, this, &SystemSectionController::onErrorOccurred);
         connect(m_updater, &IUpdater::rebootRequested, this, &SystemSectionController::rebootRequested);
+        connect(m_updater, &IUpdater::rebootCancelled, this, &SystemSectionController::cancelReboot);
         // The worker ends with the run, whichever way the run ends.
         connect(this, &SystemSectionController::update, m_updater, [updater = m_updater] {
             updater->update();
@@ -88,10 +89,15 @@ bool SystemSectionController::updateDevice()
         m_updater->moveToThread(&m_worker);
     }
     // The worker is stopped here, so the updater can be handed the device of this run: the one it
-    // was made with may be gone, or another one may be selected now.
+    // was made with may be gone, or another one may be selected now. It starts the run clean, and a
+    // cancel from here on is kept for the run.
     m_updater->setDevice(m_device);
+    m_updater->reset();
 
+    // The flags belong to this run: an earlier run's failure or awaited return is forgotten.
     m_updateStarted = true;
+    m_updateFailed = false;
+    m_restartPending = false;
     m_running = true;
     m_completed = false;
     m_worker.start();
@@ -101,10 +107,12 @@ bool SystemSectionController::updateDevice()
 
 void SystemSectionController::clean()
 {
-    if (m_updater)
+    // During a run the worker owns the updater's state; updateDevice resets it before the next run.
+    if (m_updater && !m_running)
         m_updater->reset();
     m_updateStarted = false;
     m_updateFailed = false;
+    m_restartPending = false;
 }
 
 QString SystemSectionController::getRetryPreventingError()
@@ -155,6 +163,19 @@ void SystemSectionController::onErrorOccurred(const QString &title, const QStrin
 
 void SystemSectionController::onDeviceConnected()
 {
+    // The restart acts only between runs: a return during a run belongs to it (its own reboots), or,
+    // once it has failed, is the return that its end then answers.
+    if (m_running) {
+        if (m_updateFailed)
+            m_restartPending = true;
+        return;
+    }
+    restartIfFailed();
+}
+
+void SystemSectionController::restartIfFailed()
+{
+    m_restartPending = false;
     if (m_updateStarted && m_updateFailed) {
         m_updateStarted = false;
         m_updateFailed = false;
@@ -172,4 +193,6 @@ void SystemSectionController::onWorkerFinished()
     if (m_updater)
         m_updater->setDevice(m_device);
     emit finished(m_completed);
+    if (m_restartPending)
+        restartIfFailed();
 }

@@ -47,6 +47,8 @@ signals:
     void update();
     void errorOccurred(const QString &title, const QString &message);
     void rebootRequested();
+    // A reboot that rebootRequested announced is over without the device's return to its normal
+    // firmware.
     void cancelReboot();
     void cancel();
     void updateShouldBeRestarted();
@@ -58,6 +60,7 @@ private:
     void onErrorOccurred(const QString &title, const QString &message);
     void onDeviceConnected();
     void onWorkerFinished();
+    void restartIfFailed();
     bool hasUpdaterFor(Peltrax::Devices::PeltraxDevice *device) const;
 
     QPointer<Peltrax::Devices::PeltraxDevice> m_device;
@@ -70,5 +73,7 @@ private:
     // From the start of a run until its finished signal.
     bool m_running = false;
     bool m_completed = false;
+    // The device came back after the running run had failed; answered once that run has ended.
+    bool m_restartPending = false;
     QMetaObject::Connection m_deviceConnection;
 };

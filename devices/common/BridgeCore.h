@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,8 +79,9 @@ public:
     QByteArray *spiRead(quint32 address, quint64 size);
     bool spiErase(int firstSector, int sectorCount);
     bool write(const QByteArray &report);
-    // A new array owned by the caller (empty on failure).
-    QByteArray *read(int length);
+    // A new array owned by the caller (empty on failure). Gives up, empty, once *abort is set (null:
+    // never), checked between the slices of its wait.
+    QByteArray *read(int length, const std::atomic_bool *abort = nullptr);
     // Runs task while no exchange can use the device.
     void runExclusive(const std::function<void()> &task);
 

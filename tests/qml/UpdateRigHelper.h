@@ -104,6 +104,8 @@ public:
 
     // Faults and timing.
     Q_INVOKABLE void setReturns(bool returns) { m_switcher->bootloader->setReturns(returns); }
+    // Every reboot comes back in the bootloader, the one into the normal firmware too.
+    Q_INVOKABLE void setBackInBootloader(bool always) { m_switcher->bootloader->setBackInBootloader(always); }
     Q_INVOKABLE void setReturnDelay(int milliseconds)
     {
         m_switcher->bootloader->setReturnDelay(milliseconds);

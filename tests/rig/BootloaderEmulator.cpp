@@ -85,6 +85,12 @@ void BootloaderEmulator::setLeavesOnReboot(bool leaves)
     m_leaves = leaves;
 }
 
+void BootloaderEmulator::setBackInBootloader(bool always)
+{
+    std::lock_guard lock(m_mutex);
+    m_backInBootloader = always;
+}
+
 QList<quint8> BootloaderEmulator::rebootTargets() const
 {
     std::lock_guard lock(m_mutex);
@@ -316,6 +322,7 @@ void BootloaderEmulator::inPipe()
 void BootloaderEmulator::reboot(EmulatedHidDevice &device, quint8 target)
 {
     int delay = 0;
+    bool toBootloader = target != 0;
     {
         std::lock_guard lock(m_mutex);
         m_rebootTargets << target;
@@ -323,10 +330,10 @@ void BootloaderEmulator::reboot(EmulatedHidDevice &device, quint8 target)
             return;
         m_pending.clear();
         delay = m_returnDelayMs;
+        toBootloader = toBootloader || m_backInBootloader;
     }
     device.unplug();
 
-    const bool toBootloader = target != 0;
     QMetaObject::invokeMethod(this, Kelvara::Platform::QueuedCall([this, toBootloader, delay] {
                                   emit leftBus();
                                   {

@@ -65,6 +65,9 @@ public:
     void setReturns(bool returns);
     // false: reboot reports are ignored and the device stays on the bus.
     void setLeavesOnReboot(bool leaves);
+    // true: every reboot comes back in the bootloader, the one into the normal firmware too (as
+    // when the firmware does not start).
+    void setBackInBootloader(bool always);
     QList<quint8> rebootTargets() const;
 
     // Scripts. Polls after a slot command take these answers in turn, then report ready.
@@ -107,6 +110,7 @@ private:
     int m_returnDelayMs = 20;
     bool m_returns = true;
     bool m_leaves = true;
+    bool m_backInBootloader = false;
     QList<quint8> m_rebootTargets;
 
     QMap<Phase, std::deque<SlotAnswer>> m_slotAnswers;

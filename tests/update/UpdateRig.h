@@ -34,5 +34,5 @@ public:
 
     std::shared_ptr<KelvaraRig::BootloaderEmulator> bootloader;
     std::shared_ptr<KelvaraRig::EmulatedHidDevice> hid;
-    std::unique_ptr<Peltrax::Devices::PeltraxDevice> device;
+    std::unique_ptr<Peltrax::Devices::PeltraxDevice, Peltrax::Devices::PeltraxDevice::Deleter> device;
 };

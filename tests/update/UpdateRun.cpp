@@ -44,6 +44,7 @@ bool UpdateRun::run(int timeoutMs)
     progress.clear();
     errors.clear();
     reboots = 0;
+    updater->reset();
     worker.start();
     QMetaObject::invokeMethod(updater, Kelvara::Platform::QueuedCall([this] {
                                   updater->update();

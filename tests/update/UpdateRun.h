@@ -18,7 +18,7 @@ public:
     explicit UpdateRun(IUpdater *updater);
     ~UpdateRun() override;
 
-    // Starts update and waits until the worker has finished; false on time-out.
+    // Resets the updater, starts update and waits until the worker has finished; false on time-out.
     bool run(int timeoutMs = 30000);
     // As the controller's cancel: sets the cancel request, then quits the worker. Any thread.
     void cancel();

@@ -5,6 +5,7 @@
 
 #include "DeviceFactory.h"
 #include "EmulatedBus.h"
+#include "ZipMaker.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -112,6 +113,11 @@ private slots:
     void cleanThenUpdateAgain();
     void noPackageFailsAtExtraction();
     void restartAfterAnError();
+    void retryWithTheRightPackage();
+    void restartWaitsForTheRunsEnd();
+    void returnInTheBootloader_data();
+    void returnInTheBootloader();
+    void cancelBeforeTheRunBegins();
     void retryPreventingError();
     void cancelDuringUpload();
     void cancelWithoutUpdater();
@@ -272,6 +278,124 @@ void SystemSectionControllerTest::restartAfterAnError()
     QVERIFY(f.finished(100));
     QVERIFY(f.backInNormalMode());
     QCOMPARE(restart.count(), 1);
+}
+
+// A wrong package fails before any reboot; Retry with the right one is one whole update, and the
+// first run's failure asks for no restart when the device comes back during the retried run.
+void SystemSectionControllerTest::retryWithTheRightPackage()
+{
+    Fixture f(m_dir.path(), 3000);
+    const QFileInfo wrong(m_dir.filePath(QStringLiteral("wrong.zip")));
+    QList<ZipMaker::Entry> entries = ZipMaker::package(UpdateRig::image(3000));
+    entries[0].content = ZipMaker::ini("firmware.bin", ZipMaker::sha256Hex("another image"));
+    QVERIFY(ZipMaker::write(wrong.filePath(), entries));
+    f.controller.selectFile(fileUrl(wrong));
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QSignalSpy restart(&f.controller, &SystemSectionController::updateShouldBeRestarted);
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(finished.wait());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors[0][1].toString(), QStringLiteral("invalid firmware file - integrity checksum failed"));
+    QCOMPARE(f.rig.bootloader->rebootTargets(), QList<quint8>());
+
+    f.controller.selectFile(fileUrl(f.package));
+    bool restartDuringTheRun = false;
+    QObject::connect(&f.controller, &SystemSectionController::updateShouldBeRestarted, &f.controller,
+                     [&] { restartDuringTheRun = restartDuringTheRun || f.workerRuns(); });
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished[1][0].toBool(), true);
+    QVERIFY(f.backInNormalMode());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(restart.count(), 0);
+    QVERIFY(!restartDuringTheRun);
+    QCOMPARE(f.rig.bootloader->rebootTargets(), (QList<quint8>{0x03, 0x00}));
+    QCOMPARE(f.rig.bootloader->receivedImage(), UpdateRig::image(3000));
+    QCOMPARE(f.rig.bootloader->installedImage(), UpdateRig::image(3000));
+}
+
+// A return of the device while a failed run is still finishing is answered once that run is over.
+void SystemSectionControllerTest::restartWaitsForTheRunsEnd()
+{
+    Fixture f(m_dir.path());
+    f.controller.selectFile(QString());
+    QStringList events;
+    QObject::connect(&f.controller, &SystemSectionController::errorOccurred, &f.controller, [&] {
+        events << QStringLiteral("error");
+        emit f.rig.device->deviceConnected(f.rig.device->uniqueID());
+    });
+    QObject::connect(&f.controller, &SystemSectionController::finished, &f.controller,
+                     [&] { events << QStringLiteral("finished"); });
+    QObject::connect(&f.controller, &SystemSectionController::updateShouldBeRestarted, &f.controller,
+                     [&] { events << QStringLiteral("restart"); });
+    QVERIFY(f.controller.updateDevice());
+    QTRY_COMPARE(events, (QStringList{"error", "finished", "restart"}));
+}
+
+void SystemSectionControllerTest::returnInTheBootloader_data()
+{
+    QTest::addColumn<QString>("cancelAt");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("after the installation") << QString() << "Reboot device in Peltrax Juniper Mode";
+    QTest::newRow("after a cancel") << "Uploading firmware into device..."
+                                    << "Cancelling Update... Last chance reboot";
+}
+
+// Coming back in the bootloader from the reboot into the normal firmware is no success: an error
+// of its own, the end of the awaited reboot, and no restart.
+void SystemSectionControllerTest::returnInTheBootloader()
+{
+    QFETCH(QString, cancelAt);
+    QFETCH(QString, title);
+    Fixture f(m_dir.path(), 20000);
+    f.rig.bootloader->setLinkLatency(std::chrono::microseconds(200));
+    f.rig.bootloader->setBackInBootloader(true);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QSignalSpy rebootOver(&f.controller, &SystemSectionController::cancelReboot);
+    QSignalSpy restart(&f.controller, &SystemSectionController::updateShouldBeRestarted);
+    QObject::connect(&f.controller, &SystemSectionController::updateProgressionReady, &f.controller,
+                     [&](const QString &step) {
+                         if (step == cancelAt)
+                             f.controller.cancelUpdate();
+                     });
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors[0],
+             (QVariantList{title, "The device restarted in its bootloader: the update was not installed."}));
+    QVERIFY(!f.progress.contains(100));
+    QCOMPARE(rebootOver.count(), 1);
+    QCOMPARE(f.rig.bootloader->rebootTargets(), (QList<quint8>{0x03, 0x00}));
+    QVERIFY(f.rig.device->isConnected());
+    QVERIFY(f.rig.device->isOnPeltraxBootloaderMode());
+    QTest::qWait(50);
+    QCOMPARE(restart.count(), 0);
+    QVERIFY(!f.workerRuns());
+}
+
+// A cancel between updateDevice and the run's start on the worker ends that run at once; the next
+// run starts clean.
+void SystemSectionControllerTest::cancelBeforeTheRunBegins()
+{
+    Fixture f(m_dir.path());
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QVERIFY(f.controller.updateDevice());
+    f.controller.cancelUpdate();
+    QVERIFY(finished.wait());
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!f.progress.contains(5));
+    QCOMPARE(f.rig.updateReports(), QList<QByteArray>());
+
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished[1][0].toBool(), true);
+    QCOMPARE(f.rig.bootloader->installedImage(), UpdateRig::image(300));
+    QVERIFY(f.backInNormalMode());
 }
 
 void SystemSectionControllerTest::retryPreventingError()

@@ -209,10 +209,13 @@ Item {
             verify(dialogsClosed());
         }
 
-        // A bad package is reported; with a good one chosen, Retry runs the update to its end.
+        // A bad package is reported; with a good one chosen, Retry runs the update to its end,
+        // once: the first failure restarts nothing when the device returns during the retried run.
         function test_retryAfterAnError() {
             connect(false);
             openUpdateMenu();
+            updateRig.setLinkLatency(400);
+            updateRig.setReturnDelay(200);
             choose(updateRig.brokenPackageUrl());
             upload();
             tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
@@ -220,13 +223,61 @@ Item {
             compare(errorHeader(), "Error: Firmware package extraction...");
             compare(updateRig.rebootTargets(), []);
 
-            choose(updateRig.packageUrl(1000));
+            choose(updateRig.packageUrl(20000));
             clickInError("retryBtn");
             verify(!pageChild("uploadProgressionErrorDialog").visible);
             verify(pageChild("uploadProgressionDialog").visible);
-            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
+            // Nothing closes the progress dialog before the end, and no error comes up.
+            const done = () => reached("Reboot device in Peltrax Juniper Mode", 100);
+            let errorShown = false;
+            let progressClosedEarly = false;
+            const errorDialog = pageChild("uploadProgressionErrorDialog");
+            const progressDialog = pageChild("uploadProgressionDialog");
+            const markError = () => { errorShown = errorShown || errorDialog.visible; };
+            const markClose = () => {
+                progressClosedEarly = progressClosedEarly || (!progressDialog.visible && !done());
+            };
+            errorDialog.visibleChanged.connect(markError);
+            progressDialog.visibleChanged.connect(markClose);
+            tryVerify(done, 30000);
             tryVerify(dialogsClosed, 2000);
-            verify(updateRig.installed(1000));
+            // Longer than the restart delay: a late restart would show by now.
+            wait(600);
+            errorDialog.visibleChanged.disconnect(markError);
+            progressDialog.visibleChanged.disconnect(markClose);
+            verify(!errorShown);
+            verify(!progressClosedEarly);
+            verify(dialogsClosed());
+            compare(updateRig.rebootTargets(), [3, 0]);
+            compare(steps.filter(s => s.progression === 0).length, 2);
+            verify(updateRig.installed(20000));
+            verify(!window.isApplicationBusy);
+        }
+
+        // Back in the bootloader after the installation: an error, and the device is no longer kept
+        // listed through a reboot, so that it goes when it is unplugged.
+        function test_returnInBootloaderAfterInstall() {
+            connect(false);
+            openUpdateMenu();
+            updateRig.setBackInBootloader(true);
+            choose(updateRig.packageUrl(1000));
+            upload();
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 20000);
+            verify(!pageChild("uploadProgressionDialog").visible);
+            compare(errorHeader(), "Error: Reboot device in Peltrax Juniper Mode");
+            compare(errorText(), "The device restarted in its bootloader: the update was not installed.");
+            verify(!reached("Reboot device in Peltrax Juniper Mode", 100));
+            compare(updateRig.rebootTargets(), [3, 0]);
+            tryVerify(() => updateRig.connected() && updateRig.inBootloader(), 5000);
+            // With another switcher listed the page stays while the updated one is unplugged.
+            rig.plug();
+            tryCompare(ApplicationController.connectedDevices, "length", 2);
+            updateRig.leave();
+            tryCompare(window, "selectedDevice", null);
+            compare(ApplicationController.connectedDevices.length, 1);
+            clickInError("cancelBtn");
+            verify(dialogsClosed());
+            verify(!window.isApplicationBusy);
         }
 
         // An upload error after the bootloader: the last chance reboot takes the device away, Retry
