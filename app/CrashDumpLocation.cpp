@@ -40,6 +40,14 @@ bool CrashDumpLocation::prepareFolder(const QString &path)
            (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool CrashDumpLocation::isWritableFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    // The file system's own answer on writability (access rights, read-only mounts), not the mode bits.
+    return !path.isEmpty() && folder.exists() && folder.isDir() &&
+           access(QFile::encodeName(folder.absoluteFilePath()).constData(), W_OK) == 0;
+}
+
 QString CrashDumpLocation::directory()
 {
     // QDir::tempPath() is empty when the temporary folder does not exist; QDir::temp() would then
@@ -47,12 +55,7 @@ QString CrashDumpLocation::directory()
     static const QString temporaryPath = QDir::tempPath();
     static const QString inTemporaryFolder =
         QDir::cleanPath(QDir(temporaryPath).absolutePath() + QDir::separator() + QStringLiteral("PELTRAX"));
-    static const QFileInfo temporaryFolder(temporaryPath);
-
-    // The file system's own answer on writability (access rights, read-only mounts), not the mode bits.
-    const bool temporaryUsable =
-        !temporaryPath.isEmpty() && temporaryFolder.exists() && temporaryFolder.isDir() &&
-        access(QFile::encodeName(temporaryFolder.absoluteFilePath()).constData(), W_OK) == 0;
+    const bool temporaryUsable = isWritableFolder(temporaryPath);
     const QString folder =
         temporaryUsable
             ? inTemporaryFolder

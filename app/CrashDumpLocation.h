@@ -19,4 +19,7 @@ public:
 
     // The rule above for one folder: create it (0700) when missing, then check it.
     static bool prepareFolder(const QString &path);
+
+    // Whether path names a folder that this process may write to (a temporary folder's rule).
+    static bool isWritableFolder(const QString &path);
 };

@@ -1,11 +1,11 @@
 #include "SingleInstanceGuard.h"
 
 #include "CrashDumpLocation.h"
+#include "StartupFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtDebug>
 
 #include <unistd.h>
@@ -34,11 +34,8 @@ QString SingleInstanceGuard::keyFilePath(const QString &key)
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo::exists(runtime) &&
         CrashDumpLocation::prepareFolder(runtime))
         return QDir::cleanPath(runtime + QDir::separator() + name);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const QString folder = QDir::cleanPath(cache + QDir::separator() + QStringLiteral("kelvara"));
-    if (!cache.isEmpty() && QDir::isAbsolutePath(cache) && CrashDumpLocation::prepareFolder(folder))
-        return QDir::cleanPath(folder + QDir::separator() + name);
-    return QString();
+    const QString folder = StartupFolders::privateCacheFolder();
+    return folder.isEmpty() ? QString() : QDir::cleanPath(folder + QDir::separator() + name);
 }
 
 bool SingleInstanceGuard::acquire()

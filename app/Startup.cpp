@@ -10,6 +10,7 @@
 #include "OperatingSystemConnectionEvents.h"
 #include "QmlTypes.h"
 #include "SingleInstanceGuard.h"
+#include "StartupFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,6 +72,9 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
     SingleInstanceGuard instance(kInstanceKey);
     if (!instance.acquire())
         return -1;
+    // The dump folder and the key are placed by the folders as given; Qt gets private ones where
+    // those would have it write outside the user's own.
+    StartupFolders::prepareForQt();
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication application(argc, argv);

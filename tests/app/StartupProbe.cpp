@@ -1,13 +1,16 @@
 // Runs the program's start-up in this process, for the process tests.
-// Usage: kelvara_startup_probe version|broken-window [Qt arguments]
+// Usage: kelvara_startup_probe version|folders|broken-window [Qt arguments]
 //   version        prints the value that QML reads from the context property "version", then quits
+//   folders        prints the temporary and runtime folders that Qt uses, then quits
 //   broken-window  starts with a window file that cannot load
 #include "Startup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,9 +23,15 @@ int main(int argc, char *argv[])
     const bool brokenWindow = std::strcmp(argv[1], "broken-window") == 0;
     if (brokenWindow)
         return Startup::run(argc, argv, QUrl(QStringLiteral("qrc:/probe/Broken.qml")), {});
-    return Startup::run(argc, argv, [](QQmlApplicationEngine &engine) {
-        QQmlExpression expression(engine.rootContext(), nullptr, QStringLiteral("version"));
-        std::printf("version=%s\n", qPrintable(expression.evaluate().toString()));
+    const bool folders = std::strcmp(argv[1], "folders") == 0;
+    return Startup::run(argc, argv, [folders](QQmlApplicationEngine &engine) {
+        if (folders) {
+            std::printf("temporary=%s\nruntime=%s\n", qPrintable(QDir::tempPath()),
+                        qPrintable(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)));
+        } else {
+            QQmlExpression expression(engine.rootContext(), nullptr, QStringLiteral("version"));
+            std::printf("version=%s\n", qPrintable(expression.evaluate().toString()));
+        }
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -132,9 +133,11 @@ private:
         return userFolder(uid, QStringLiteral("runtime/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
     }
 
-    // Starts program as uid with that user's folders; temporaryFolder is TMPDIR.
+    // Starts program as uid with that user's folders; temporaryFolder is TMPDIR, runtimeFolder
+    // XDG_RUNTIME_DIR (relative to the user's home; unset when empty).
     QProcess *launchAs(uid_t uid, const QString &program, const QStringList &arguments = {},
-                       const QString &temporaryFolder = QString(), bool withRuntimeFolder = true)
+                       const QString &temporaryFolder = QString(),
+                       const QString &runtimeFolder = QStringLiteral("runtime"))
     {
         if (!QFileInfo::exists(userFolder(uid, "work")) && !prepareUser(uid))
             return nullptr;
@@ -143,8 +146,8 @@ private:
         environment.insert("TMPDIR", temporaryFolder.isEmpty() ? tempFolder() : temporaryFolder);
         environment.insert("HOME", userFolder(uid));
         environment.insert("XDG_CACHE_HOME", userFolder(uid, "cache"));
-        if (withRuntimeFolder)
-            environment.insert("XDG_RUNTIME_DIR", userFolder(uid, "runtime"));
+        if (!runtimeFolder.isEmpty())
+            environment.insert("XDG_RUNTIME_DIR", userFolder(uid, runtimeFolder));
         else
             environment.remove("XDG_RUNTIME_DIR");
         process->setProcessEnvironment(environment);
@@ -302,7 +305,8 @@ private slots:
         }
         const QStringList rootBefore = QDir::root().entryList(QDir::AllEntries | QDir::Hidden);
 
-        QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, temporary, runtimeFolder);
+        QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, temporary,
+                                     runtimeFolder ? QStringLiteral("runtime") : QString());
         QVERIFY(process);
         const QString key =
             runtimeFolder
@@ -321,6 +325,102 @@ private slots:
         if (prepare != "open-folder")
             QCOMPARE(modeOf(folder) & 0777, mode_t(0700));
         QCOMPARE(QDir::root().entryList(QDir::AllEntries | QDir::Hidden), rootBefore);
+    }
+
+    // Whatever the temporary and runtime folders are, Qt writes only into the user's own: after
+    // the whole start-up "/" and the folders beside the user's hold nothing new, and the folders
+    // Qt uses are the user's (the runtime folder 0700, as Qt wants it).
+    void qtFoldersAreTheUsersOwn_data()
+    {
+        QTest::addColumn<bool>("unprivileged");
+        QTest::addColumn<QString>("temporaryFolder");
+        QTest::addColumn<QString>("runtimeFolder");
+        QTest::addColumn<QString>("expectedTemporary");
+        QTest::addColumn<QString>("expectedRuntime");
+        for (const bool unprivileged : {false, true}) {
+            const char *who = unprivileged ? "unprivileged, " : "";
+            const auto row = [&](const char *name) {
+                return &QTest::newRow(qPrintable(QString::fromLatin1(who) + QLatin1String(name)));
+            };
+            // "!" marks a folder outside the user's own, shared with everyone.
+            *row("temporary folder missing, no runtime folder") << unprivileged << "missing"
+                                                                << ""
+                                                                << "cache/kelvara/tmp"
+                                                                << "cache/kelvara/runtime";
+            *row("temporary folder is a file, no runtime folder") << unprivileged << "plain-file"
+                                                                  << ""
+                                                                  << "cache/kelvara/tmp"
+                                                                  << "cache/kelvara/runtime";
+            *row("shared temporary folder, no runtime folder") << unprivileged << "tmp"
+                                                               << ""
+                                                               << "!tmp"
+                                                               << "cache/kelvara/runtime";
+            *row("runtime folder missing, outside the user's") << unprivileged << "tmp"
+                                                               << "../gone"
+                                                               << "!tmp"
+                                                               << "cache/kelvara/runtime";
+            *row("runtime folder readable by others") << unprivileged << "missing"
+                                                      << "open-runtime"
+                                                      << "cache/kelvara/tmp"
+                                                      << "cache/kelvara/runtime";
+            *row("private runtime folder") << unprivileged << "missing"
+                                           << "runtime"
+                                           << "cache/kelvara/tmp"
+                                           << "runtime";
+        }
+    }
+
+    void qtFoldersAreTheUsersOwn()
+    {
+        QFETCH(bool, unprivileged);
+        QFETCH(QString, temporaryFolder);
+        QFETCH(QString, runtimeFolder);
+        QFETCH(QString, expectedTemporary);
+        QFETCH(QString, expectedRuntime);
+        const uid_t uid = unprivileged ? kNobody : geteuid();
+        QString why;
+        if (!canRunAs(uid, &why))
+            QSKIP(qPrintable(why));
+        QVERIFY(prepareUser(uid));
+        const QString temporary = m_root.filePath(temporaryFolder);
+        if (temporaryFolder == "plain-file") {
+            QFile file(temporary);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (runtimeFolder == "open-runtime") {
+            const QByteArray open = QFile::encodeName(userFolder(uid, runtimeFolder));
+            QCOMPARE(mkdir(open.constData(), 0755), 0);
+            QCOMPARE(chmod(open.constData(), 0755), 0);
+            QCOMPARE(lchown(open.constData(), uid, uid), 0);
+        }
+        const auto listing = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        };
+        const QStringList rootBefore = listing(QDir::rootPath());
+        const QStringList besideBefore = listing(m_root.path());
+
+        QProcess *probe =
+            launchAs(uid, QStringLiteral(KELVARA_STARTUP_PROBE), {"folders"}, temporary, runtimeFolder);
+        QVERIFY(probe);
+        QVERIFY(probe->waitForFinished(60000));
+        QCOMPARE(probe->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe->exitCode(), 0);
+
+        QCOMPARE(listing(QDir::rootPath()), rootBefore);
+        QCOMPARE(listing(m_root.path()), besideBefore);
+        QMap<QString, QString> used;
+        for (const QByteArray &line : probe->readAllStandardOutput().split('\n')) {
+            const int equals = line.indexOf('=');
+            if (equals > 0)
+                used.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+        }
+        const auto folder = [&](const QString &expected) {
+            return expected.startsWith('!') ? m_root.filePath(expected.mid(1)) : userFolder(uid, expected);
+        };
+        QCOMPARE(used.value("temporary"), folder(expectedTemporary));
+        QCOMPARE(used.value("runtime"), folder(expectedRuntime));
+        QCOMPARE(ownerOf(used.value("runtime")), uid);
+        QCOMPARE(modeOf(used.value("runtime")) & 0777, mode_t(0700));
     }
 
     // Each user has an instance of their own; a second one of the same user still gives way, and a

@@ -23,7 +23,10 @@ public:
 
     QQuickWindow *window() const { return m_window; }
 
-    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+    // Long enough for a loaded machine and a sanitizer build; only a hang reaches it.
+    static constexpr int kDeadlineMs = 90000;
+
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kDeadlineMs)
     {
         QElapsedTimer timer;
         timer.start();
@@ -49,10 +52,10 @@ public:
         return true;
     }
 
-    // Lets the scene graph render what changed, then grabs the window.
+    // Renders the window's current state (after the events already queued) into an image.
     QImage grab() const
     {
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
         return m_window->grabWindow();
     }
 

@@ -17,10 +17,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlProperty>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 using Kelvara::Testbed::EmulatedUsbDevice;
@@ -31,12 +34,29 @@ namespace {
 
 int failures = 0;
 
-void check(bool condition, const char *what)
+// Every step builds on the ones before it, so the run stops at the first failure: it is the last
+// check printed before the program ends.
+bool check(bool condition, const char *what)
 {
     std::printf("%s: %s\n", condition ? "PASS" : "FAIL", what);
     std::fflush(stdout);
     if (!condition)
         ++failures;
+    return condition;
+}
+
+// Waits for what the window or the device does, however long a loaded machine takes, and prints
+// how long that was.
+bool waitFor(const char *what, const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool met = WindowDriver::waitUntil(condition);
+    std::printf("%s: %s (%.1f s)\n", met ? "PASS" : "FAIL", what, timer.elapsed() / 1000.0);
+    std::fflush(stdout);
+    if (!met)
+        ++failures;
+    return met;
 }
 
 bool save(const QImage &image, const QString &name)
@@ -53,6 +73,15 @@ QString textOf(QObject *item)
     return item ? item->property("text").toString() : QString();
 }
 
+// A menu's drop-down has grown to its content's height.
+bool menuOpen(const WindowDriver &driver, const char *dropDownName)
+{
+    auto *area = driver.find(QString::fromLatin1(dropDownName));
+    QQuickItem *content = area ? area->childItems().value(0) : nullptr;
+    return content && area->isVisible() && content->implicitHeight() > 20 &&
+           qAbs(area->height() - content->implicitHeight()) < 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,6 +90,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "run under umockdev-wrapper\n");
         return 1;
     }
+    // The single-instance key goes into the runtime folder: one of this run's own, so that the
+    // program's runs beside this one (other build trees, the user's own) do not count as this one.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     UsbTestbed testbed;
     RigTestbed rig(testbed);
     RigTestbed::Device plugged;
@@ -68,18 +101,23 @@ int main(int argc, char *argv[])
     check(windowManager.isRunning(), "the stand-in window manager runs");
 
     const int rc = Startup::run(argc, argv, [&](QQmlApplicationEngine &engine) {
+        // However far the run gets, the program quits after it.
+        const auto quit = qScopeGuard(
+            [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
         WindowDriver driver(engine);
-        check(driver.window() != nullptr, "the window loads");
-        if (!driver.window())
-            return;
         QQuickWindow *window = driver.window();
-        check(QTest::qWaitForWindowExposed(window), "the window shows");
+        if (!check(window != nullptr, "the window loads"))
+            return;
+        if (!check(QTest::qWaitForWindowExposed(window, WindowDriver::kDeadlineMs), "the window shows"))
+            return;
 
         auto *idle = driver.find("initialApplicationStateMessage");
-        check(idle && idle->isVisible(), "without a device the idle view shows");
+        if (!check(idle && idle->isVisible(), "without a device the idle view shows"))
+            return;
         const QImage idleShot = driver.grab();
-        check(save(idleShot, QStringLiteral("idle.png")) && WindowDriver::looksDrawn(idleShot),
-              "idle view screenshot is drawn");
+        if (!check(save(idleShot, QStringLiteral("idle.png")) && WindowDriver::looksDrawn(idleShot),
+                   "idle view screenshot is drawn"))
+            return;
 
         EmulatedUsbDevice switcher;
         switcher.vendorId = Peltrax::Infrastructure::OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID;
@@ -88,144 +126,163 @@ int main(int argc, char *argv[])
         switcher.productName = QStringLiteral("Juniper");
         plugged = rig.plug(switcher, std::make_shared<KelvaraRig::JuniperEmulator>());
 
-        check(WindowDriver::waitUntil([&] { return window->property("selectedDevice").value<QObject *>(); }),
-              "the plugged device is selected");
-        check(WindowDriver::waitUntil([&] { return textOf(driver.find("ipAddress")) == "192.168.1.20"; }),
-              "the status page shows the device's address");
-        check(idle && !idle->isVisible(), "the idle view is gone");
+        if (!waitFor("the plugged device is selected",
+                     [&] { return window->property("selectedDevice").value<QObject *>(); }) ||
+            !waitFor("the status page shows the device's address",
+                     [&] { return textOf(driver.find("ipAddress")) == "192.168.1.20"; }) ||
+            !check(!idle->isVisible(), "the idle view is gone"))
+            return;
         const QImage statusShot = driver.grab();
-        check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
-              "status page screenshot is drawn");
+        if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
+                   "status page screenshot is drawn"))
+            return;
 
-        check(driver.click(driver.find("resourcesTab")), "RESOURCES can be clicked");
-        check(WindowDriver::waitUntil([&] { return driver.find("guideButton") != nullptr; }),
-              "the resources page loads");
+        if (!check(driver.click(driver.find("resourcesTab")), "RESOURCES can be clicked") ||
+            !waitFor("the resources page loads", [&] { return driver.find("guideButton") != nullptr; }))
+            return;
         auto *guides = driver.find("guideButton");
-        check(driver.click(guides), "GUIDES can be clicked");
-        QObject *menu = guides ? guides->property("menu").value<QObject *>() : nullptr;
-        check(WindowDriver::waitUntil([&] { return menu && menu->property("opacity").toReal() == 1.0; }),
-              "the GUIDES menu opens");
+        if (!check(driver.click(guides), "GUIDES can be clicked"))
+            return;
+        QObject *menu = guides->property("menu").value<QObject *>();
+        if (!waitFor("the GUIDES menu opens",
+                     [&] { return menu && menu->property("opacity").toReal() == 1.0; }))
+            return;
         const QImage resourcesShot = driver.grab();
-        check(save(resourcesShot, QStringLiteral("resources.png")) && WindowDriver::looksDrawn(resourcesShot),
-              "resources page screenshot is drawn");
+        if (!check(save(resourcesShot, QStringLiteral("resources.png")) &&
+                       WindowDriver::looksDrawn(resourcesShot),
+                   "resources page screenshot is drawn"))
+            return;
 
-        if (menu)
-            QMetaObject::invokeMethod(menu, "close");
+        QMetaObject::invokeMethod(menu, "close");
         // The title bar hands the pointer to the window manager only for a drag: taken at a press,
         // it would take the second click of the double-click that maximizes and restores.
         const QPoint onTitleBar(300, 20);
         const QWindow::Visibility before = window->visibility();
-        int moves = windowManager.takeMoveRequests();
-        // Synthesized pointer events bring no traffic from the X server, after which the program
-        // would send what it has queued; send it now, so that a request made is seen at once.
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        check(x11 != nullptr, "the program runs on the X server");
-        const auto movesAfter = [&](int settleMs) {
-            if (x11)
-                xcb_flush(x11->connection());
-            moves = 0;
-            WindowDriver::waitUntil([&] { return (moves += windowManager.takeMoveRequests()) > 0; },
-                                    settleMs);
-            return moves;
+        if (!check(x11 != nullptr, "the program runs on the X server"))
+            return;
+        // A round trip on the program's own connection: once its reply is in, the server has handled
+        // every request the program made before, so each move request is in the window manager's queue.
+        const auto movesSinceLast = [&] {
+            xcb_connection_t *connection = x11->connection();
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            return windowManager.takeMoveRequests();
         };
+        movesSinceLast();
         QTest::mouseDClick(window, Qt::LeftButton, {}, onTitleBar);
-        check(movesAfter(500) == 0, "a double-click on the title bar starts no window move");
-        check(WindowDriver::waitUntil([&] { return window->visibility() != before; }),
-              "a double-click on the title bar changes the window's state");
+        if (!check(movesSinceLast() == 0, "a double-click on the title bar starts no window move") ||
+            !waitFor("a double-click on the title bar changes the window's state",
+                     [&] { return window->visibility() != before; }))
+            return;
         QTest::mousePress(window, Qt::LeftButton, {}, onTitleBar);
         QTest::mouseMove(window, onTitleBar + QPoint(40, 0));
         QTest::mouseRelease(window, Qt::LeftButton, {}, onTitleBar + QPoint(40, 0));
-        check(movesAfter(2000) == 1, "a drag on the title bar has the window manager move the window");
+        if (!check(movesSinceLast() == 1, "a drag on the title bar has the window manager move the window"))
+            return;
 
-        check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked");
-        check(WindowDriver::waitUntil([&] { return driver.find("configurationbutton") != nullptr; }),
-              "the settings page loads");
-        for (const char *header : {"configurationbutton", "videoButton"})
-            check(driver.click(driver.find(header)), "a settings menu header can be clicked");
-        check(WindowDriver::waitUntil([&] {
-                  auto *area = driver.find("firstSettingButtonDropDownArea");
-                  // The drop-down's content layout, which gives it its height.
-                  QQuickItem *content = area ? area->childItems().value(0) : nullptr;
-                  return content && area->isVisible() && area->height() > 100 &&
-                         qAbs(area->height() - content->implicitHeight()) < 1;
-              }),
-              "the DEVICE CONFIGURATION menu opens");
-        check(WindowDriver::waitUntil([&] {
-                  auto *box = driver.find("selectedUSBSourceComboBox");
-                  return box && box->property("currentIndex").toInt() == 0;
-              }),
-              "the settings page shows the device's USB host");
+        if (!check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked") ||
+            !waitFor("the settings page loads",
+                     [&] { return driver.find("configurationbutton") != nullptr; }))
+            return;
+        for (const char *header : {"configurationbutton", "videoButton"}) {
+            if (!check(driver.click(driver.find(header)), "a settings menu header can be clicked"))
+                return;
+        }
+        if (!waitFor("the DEVICE CONFIGURATION menu opens",
+                     [&] {
+                         auto *area = driver.find("firstSettingButtonDropDownArea");
+                         return area && area->height() > 100 &&
+                                menuOpen(driver, "firstSettingButtonDropDownArea");
+                     }) ||
+            !waitFor("the settings page shows the device's USB host", [&] {
+                auto *box = driver.find("selectedUSBSourceComboBox");
+                return box && box->property("currentIndex").toInt() == 0;
+            }))
+            return;
         const QImage settingsShot = driver.grab();
-        check(save(settingsShot, QStringLiteral("settings.png")) && WindowDriver::looksDrawn(settingsShot),
-              "settings page screenshot is drawn");
+        if (!check(save(settingsShot, QStringLiteral("settings.png")) &&
+                       WindowDriver::looksDrawn(settingsShot),
+                   "settings page screenshot is drawn"))
+            return;
 
         // The VIDEO and CEC DISPLAY CONTROL menus, scrolled into view.
         auto *flickable = driver.find("flickable");
+        auto *cecHeader = driver.find("displayControlButton");
+        if (!check(flickable && cecHeader, "the settings page scrolls and has CEC DISPLAY CONTROL"))
+            return;
         const auto scrollToEnd = [&] {
             flickable->setProperty("contentY",
                                    flickable->property("contentHeight").toReal() - flickable->height());
         };
-        auto *cecHeader = driver.find("displayControlButton");
-        check(flickable && cecHeader && WindowDriver::waitUntil([&] {
-                  scrollToEnd();
-                  const QPointF bottom = cecHeader->mapToScene(QPointF(0, cecHeader->height()));
-                  return bottom.y() <= window->height();
-              }),
-              "CEC DISPLAY CONTROL scrolls into view");
-        check(driver.click(cecHeader), "CEC DISPLAY CONTROL can be clicked");
-        check(WindowDriver::waitUntil([&] {
-                  auto *area = driver.find("dropDownCECDisplayControlArea");
-                  return area && area->isVisible() && area->height() > 50;
-              }),
-              "the CEC DISPLAY CONTROL menu opens");
-        if (flickable)
-            scrollToEnd();
+        if (!waitFor("CEC DISPLAY CONTROL scrolls into view",
+                     [&] {
+                         scrollToEnd();
+                         const QPointF bottom = cecHeader->mapToScene(QPointF(0, cecHeader->height()));
+                         return bottom.y() <= window->height();
+                     }) ||
+            !check(driver.click(cecHeader), "CEC DISPLAY CONTROL can be clicked") ||
+            !waitFor("the CEC DISPLAY CONTROL menu opens", [&] {
+                auto *area = driver.find("dropDownCECDisplayControlArea");
+                return area && area->isVisible() && area->height() > 50;
+            }))
+            return;
+        scrollToEnd();
         const QImage videoShot = driver.grab();
-        check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
-                  WindowDriver::looksDrawn(videoShot),
-              "settings page screenshot of the video and CEC menus is drawn");
+        if (!check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
+                       WindowDriver::looksDrawn(videoShot),
+                   "settings page screenshot of the video and CEC menus is drawn"))
+            return;
 
-        check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked");
+        if (!check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked"))
+            return;
         // Loaded and laid out: the last header has its width and stands below the first.
-        check(WindowDriver::waitUntil([&] {
-                  auto *first = driver.find("securityDropDownbutton");
-                  auto *last = driver.find("gpinDropDownbutton");
-                  return first && last && last->width() > 0 &&
-                         last->mapToScene({}).y() > first->mapToScene({}).y();
-              }),
-              "the system page loads");
-        // From the bottom up, so that no header moves before its click; each after the last one's
-        // drop-down has grown, and not so soon that two clicks make a double click.
-        for (const char *header : {"gpinDropDownbutton", "rs232DropDownButton", "networkDropDownbutton",
-                                   "securityDropDownbutton"}) {
-            check(driver.click(driver.find(QString::fromLatin1(header))), header);
-            QTest::qWait(600);
+        if (!waitFor("the system page loads", [&] {
+                auto *first = driver.find("securityDropDownbutton");
+                auto *last = driver.find("gpinDropDownbutton");
+                return first && last && last->width() > 0 &&
+                       last->mapToScene({}).y() > first->mapToScene({}).y();
+            }))
+            return;
+        // From the bottom up, so that no header moves before its click; each once the last one's
+        // drop-down has grown.
+        const std::pair<const char *, const char *> systemMenus[] = {
+            {"gpinDropDownbutton", "dropDownGpinControlArea"},
+            {"rs232DropDownButton", "dropDownRs232ControlArea"},
+            {"networkDropDownbutton", "dropDownNetworkControlArea"},
+            {"securityDropDownbutton", "dropDownSecurityControlArea"}};
+        for (const auto &[header, dropDown] : systemMenus) {
+            if (!check(driver.click(driver.find(QString::fromLatin1(header))), header) ||
+                !waitFor(dropDown, [&, dropDown = dropDown] { return menuOpen(driver, dropDown); }))
+                return;
         }
-        check(WindowDriver::waitUntil([&] {
-                  auto *telnet = driver.find("telnetOn");
-                  auto *staticForm = driver.find("staticIpMenu");
-                  auto *baudRate = driver.find("baudRateComboBox");
-                  auto *gpi = driver.find("contentGpin");
-                  return telnet && telnet->isVisible() && staticForm && staticForm->isVisible() && baudRate &&
-                         baudRate->property("displayText").toString() == QLatin1String("115200") && gpi &&
-                         gpi->isVisible();
-              }),
-              "the SECURITY, NETWORK, RS-232 and GPI menus open");
+        if (!waitFor("the SECURITY, NETWORK, RS-232 and GPI menus open", [&] {
+                auto *telnet = driver.find("telnetOn");
+                auto *staticForm = driver.find("staticIpMenu");
+                auto *baudRate = driver.find("baudRateComboBox");
+                auto *gpi = driver.find("contentGpin");
+                return telnet && telnet->isVisible() && staticForm && staticForm->isVisible() && baudRate &&
+                       baudRate->property("displayText").toString() == QLatin1String("115200") && gpi &&
+                       gpi->isVisible();
+            }))
+            return;
         const QImage systemShot = driver.grab();
-        check(save(systemShot, QStringLiteral("system.png")) && WindowDriver::looksDrawn(systemShot),
-              "system page screenshot is drawn");
+        if (!check(save(systemShot, QStringLiteral("system.png")) && WindowDriver::looksDrawn(systemShot),
+                   "system page screenshot is drawn"))
+            return;
 
         // The rest of the GPI menu, scrolled into view.
         if (auto *systemFlickable = driver.find("flickable"))
             systemFlickable->setProperty("contentY", systemFlickable->property("contentHeight").toReal() -
                                                          systemFlickable->height());
         const QImage gpiShot = driver.grab();
-        check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
-              "system page screenshot of the GPI menu is drawn");
+        if (!check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
+                   "system page screenshot of the GPI menu is drawn"))
+            return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
         rig.unplug(plugged);
-        check(WindowDriver::waitUntil([&] { return idle->isVisible(); }), "the first switcher is gone");
+        if (!waitFor("the first switcher is gone", [&] { return idle->isVisible(); }))
+            return;
         EmulatedUsbDevice inBootloader = switcher;
         inBootloader.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
         inBootloader.serialNumber = QStringLiteral("JU000043");
@@ -234,41 +291,48 @@ int main(int argc, char *argv[])
         plugged = rig.plug(inBootloader, bootloader);
         bootloader->attach(plugged.hid);
         auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
-        check(WindowDriver::waitUntil([&] { return choice && choice->property("visible").toBool(); }),
-              "a switcher in the bootloader is offered an update");
+        if (!check(choice != nullptr, "the window has the bootloader dialog") ||
+            !waitFor("the switcher in the bootloader is selected",
+                     [&] { return window->property("selectedDevice").value<QObject *>(); }) ||
+            !waitFor("a switcher in the bootloader is offered an update",
+                     [&] { return choice->property("visible").toBool(); }))
+            return;
         QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
         auto *fileDialog = driver.find<QObject>("firmwareDlg");
-        check(WindowDriver::waitUntil([&] { return fileDialog && fileDialog->property("visible").toBool(); }),
-              "the update choice asks for the package");
+        if (!waitFor("the update choice asks for the package",
+                     [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
+            return;
         QTemporaryDir packages;
         const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(200000),
                                                           QStringLiteral("juniper-2.4.1.zip"));
-        if (fileDialog) {
-            fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
-            QMetaObject::invokeMethod(fileDialog, "accepted");
-            QMetaObject::invokeMethod(fileDialog, "close");
-        }
-        check(
-            WindowDriver::waitUntil([&] { return textOf(driver.find("txtFileName")) == package.fileName(); }),
-            "the chosen package is shown");
+        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+        QMetaObject::invokeMethod(fileDialog, "accepted");
+        QMetaObject::invokeMethod(fileDialog, "close");
+        // The drop-down clips the Upload button, and takes no click on it, until it has grown.
+        if (!waitFor("the chosen package is shown",
+                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+            !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+            return;
         const QImage updateMenuShot = driver.grab();
-        check(save(updateMenuShot, QStringLiteral("system-update.png")) &&
-                  WindowDriver::looksDrawn(updateMenuShot),
-              "system page screenshot with the UPDATE menu is drawn");
+        if (!check(save(updateMenuShot, QStringLiteral("system-update.png")) &&
+                       WindowDriver::looksDrawn(updateMenuShot),
+                   "system page screenshot with the UPDATE menu is drawn"))
+            return;
 
         bootloader->setLinkLatency(std::chrono::milliseconds(1));
-        check(driver.click(driver.find("clickableArea")), "Upload can be clicked");
-        check(WindowDriver::waitUntil([&] { return bootloader->blockOffsets().size() > 400; }),
-              "the image is being sent");
-        auto *progress = driver.find("uploadProgressDlg");
-        check(progress && progress->isVisible(), "the progress dialog shows");
+        if (!check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+            !waitFor("the progress dialog shows",
+                     [&] {
+                         auto *progress = driver.find("uploadProgressDlg");
+                         return progress && progress->isVisible();
+                     }) ||
+            !waitFor("the image is being sent", [&] { return bootloader->blockOffsets().size() > 400; }))
+            return;
         const QImage progressShot = driver.grab();
         check(save(progressShot, QStringLiteral("upload-progress.png")) &&
                   WindowDriver::looksDrawn(progressShot),
               "upload progress screenshot is drawn");
         // Quitting mid-upload cancels the run rather than waiting for its end.
-
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
 
     check(rc == 0, "the program ends normally");

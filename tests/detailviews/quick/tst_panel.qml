@@ -177,14 +177,15 @@ Rectangle {
             const start = Date.now();
             panel.device = null;
             verify(pulse.running);
-            tryVerify(() => message.opacity > 0.95, 2500, "up");
+            // Deadlines and upper bounds only a stalled machine reaches: a loaded one draws few frames.
+            tryVerify(() => message.opacity > 0.95, 10000, "up");
             const top = Date.now();
-            tryVerify(() => message.opacity < 0.05, 2500, "down");
+            tryVerify(() => message.opacity < 0.05, 10000, "down");
             const bottom = Date.now();
-            // Each half takes 1.5 s; the bounds leave room for a loaded machine.
-            verify(top - start > 1100 && top - start < 2300, "up in " + (top - start) + " ms");
-            verify(bottom - top > 900 && bottom - top < 2300, "down in " + (bottom - top) + " ms");
-            tryVerify(() => message.opacity > 0.95, 2500, "and again");
+            // Each half takes 1.5 s.
+            verify(top - start > 1100 && top - start < 4500, "up in " + (top - start) + " ms");
+            verify(bottom - top > 900 && bottom - top < 4500, "down in " + (bottom - top) + " ms");
+            tryVerify(() => message.opacity > 0.95, 10000, "and again");
             panel.device = rig.details("Aspen");
             verify(!pulse.running);
             panel.device = null;

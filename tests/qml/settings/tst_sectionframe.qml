@@ -91,16 +91,21 @@ Item {
             verifyLook(data, false);
             const dropDown = child(data.dropDown);
             const content = child(data.content);
+            // Every height the drop-down takes on its way: however few frames a loaded machine draws,
+            // an animated one passes through one at least, a plain one jumps.
+            const heights = [];
+            const record = () => heights.push(dropDown.height);
+            dropDown.heightChanged.connect(record);
             mouseClick(child(data.header));
             const openHeight = content.implicitHeight;
+            tryCompare(dropDown, "height", openHeight, 10000);
+            dropDown.heightChanged.disconnect(record);
             if (openHeight > data.closed) {
-                wait(80);
                 if (data.animated)
-                    verify(dropDown.height > 0 && dropDown.height < openHeight, "the height animates: " + dropDown.height);
+                    verify(heights.some(height => height > data.closed && height < openHeight), "the height animates: " + heights);
                 else
-                    compare(dropDown.height, openHeight);
+                    compare(heights[0], openHeight);
             }
-            tryCompare(dropDown, "height", openHeight, 2000);
             verifyLook(data, true);
             // A right click does nothing; a second left click restores the first state.
             mouseClick(child(data.header), 10, 10, Qt.RightButton);

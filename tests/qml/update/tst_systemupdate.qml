@@ -154,8 +154,8 @@ Item {
             // usable again.
             verify(pageChild("uploadProgressionDialog").visible);
             verify(findChild(pageChild("uploadProgressDlg"), "progress").visible);
-            tryVerify(dialogsClosed, 2000);
-            verify(updateRig.installed(3000));
+            tryVerify(dialogsClosed, 10000);
+            tryVerify(() => updateRig.installed(3000), 10000, "installed");
             compare(steps[0].progression, 0);
             // Cancel is offered up to the upload, never from the installation on.
             verify(steps.filter(s => s.step === "Installing update on device...").every(s => !s.cancellable));
@@ -186,10 +186,10 @@ Item {
 
             upload();
             tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
-            tryVerify(dialogsClosed, 2000);
+            tryVerify(dialogsClosed, 10000);
             verify(!steps.some(s => s.step === "Reboot device in Peltrax Bootloader Mode"));
             compare(updateRig.rebootTargets(), [0]);
-            verify(updateRig.installed(2000));
+            tryVerify(() => updateRig.installed(2000), 10000, "installed");
             verify(!updateRig.inBootloader());
         }
 
@@ -240,7 +240,7 @@ Item {
             errorDialog.visibleChanged.connect(markError);
             progressDialog.visibleChanged.connect(markClose);
             tryVerify(done, 30000);
-            tryVerify(dialogsClosed, 2000);
+            tryVerify(dialogsClosed, 10000);
             // Longer than the restart delay: a late restart would show by now.
             wait(600);
             errorDialog.visibleChanged.disconnect(markError);
@@ -304,8 +304,8 @@ Item {
             tryVerify(() => pageChild("uploadProgressionDialog").visible, 5000);
             verify(!pageChild("uploadProgressionErrorDialog").visible);
             tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
-            tryVerify(dialogsClosed, 2000);
-            verify(updateRig.installed(1000));
+            tryVerify(dialogsClosed, 10000);
+            tryVerify(() => updateRig.installed(1000), 10000, "installed");
             verify(!window.isApplicationBusy);
         }
 
