@@ -6,9 +6,11 @@
 #include "UsbEventFilter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Peltrax::Devices;
 using Kelvara::Testbed::EmulatedUsbDevice;
@@ -28,6 +30,31 @@ EmulatedUsbDevice usbDevice(quint16 productId, const QString &serial, const QStr
     device.productName = name;
     device.usagePage = usagePage;
     return device;
+}
+
+EmulatedUsbDevice aspen(const QString &serial, const QString &port = {}, int hidrawNumber = -1)
+{
+    EmulatedUsbDevice device = usbDevice(0x04, serial, "Aspen", 0xFFA0);
+    device.port = port;
+    device.hidrawNumber = hidrawNumber;
+    return device;
+}
+
+std::shared_ptr<KelvaraRig::CaptureEmulator> aspenEmulator()
+{
+    return std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Aspen);
+}
+
+// An arrival message for a device, handed to the events object as the system hands its messages
+// from whatever event loop runs.
+void announceArrival(QAbstractNativeEventFilter &events, const QString &serial)
+{
+    using namespace Kelvara::Platform;
+    const DeviceBroadcast broadcast{deviceTypeInterface,
+                                    QStringLiteral("\\\\?\\USB#VID_2F8A&PID_0021#%1#").arg(serial) +
+                                        usbDeviceInterfaceClass};
+    NativeDeviceMessage message{deviceChangeMessage, deviceArrival, &broadcast};
+    events.nativeEventFilter(deviceMessageEventType, &message, nullptr);
 }
 
 // The legacy discovery as a host would build it, with the filter installed by the host.
@@ -95,7 +122,8 @@ private slots:
         Discovery discovery;
         QVERIFY(discovery.warehouse.isInIdleState());
 
-        auto emulator = std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch);
+        auto emulator =
+            std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch);
         const auto larch = rig.plug(usbDevice(0x20, "HID0002", "Larch", 0xFFA0), emulator);
         QTRY_COMPARE(discovery.connected.size(), 1);
         QPointer<PeltraxDevice> device = discovery.lastConnected();
@@ -118,12 +146,143 @@ private slots:
         // Back on another port: the same object, reading the device it now stands for.
         auto again = usbDevice(0x20, "HID0002", "Larch", 0xFFA0);
         again.port = QStringLiteral("1-9");
-        const auto back = rig.plug(again, std::make_shared<KelvaraRig::CaptureEmulator>(
-                                              KelvaraRig::CaptureEmulator::Model::Larch));
+        const auto back = rig.plug(
+            again, std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch));
         QTRY_COMPARE(discovery.connected.size(), 2);
         QCOMPARE(discovery.lastConnected(), device.data());
         QVERIFY(device->isConnected());
         QVERIFY(back.hid->openCount() > 0);
+    }
+
+    // Linux hands the freed node, and here the same port, to the next device: that one is a new
+    // object of its own model, never the old one reading the newcomer through the node it had.
+    void freedNodeGoesToANewDevice()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        const auto capture = rig.plug(aspen("AS0001", "1-1"), aspenEmulator());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> old = discovery.lastConnected();
+        QCOMPARE(old->type(), "Aspen");
+        rig.unplug(capture);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+        auto room = usbDevice(0x21, "JU0001", "Juniper", 0xFFFF);
+        room.port = QStringLiteral("1-1");
+        room.hidrawNumber = 0;
+        const auto next = rig.plug(room, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QCOMPARE(next.usb.hidPath, capture.usb.hidPath);
+        QCOMPARE(next.usb.locationPath, capture.usb.locationPath);
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        PeltraxDevice *device = discovery.lastConnected();
+        QVERIFY(device != old.data());
+        QCOMPARE(device->type(), "Juniper");
+        QCOMPARE(device->uniqueID(), "JU0001");
+        QCOMPARE(discovery.warehouse.getDeviceByID("JU0001"), device);
+        QCOMPARE(discovery.warehouse.getDeviceByID("AS0001"), old.data());
+        QCOMPARE(old->uniqueID(), "AS0001");
+        QVERIFY(!old->isConnected());
+
+        // Its unplug is its own.
+        rig.unplug(next);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), device);
+    }
+
+    void captureDeviceBackOnAnotherNode()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        const auto first = rig.plug(aspen("AS0002"), aspenEmulator());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        rig.unplug(first);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+        const auto back = rig.plug(aspen("AS0002", "1-9"), aspenEmulator());
+        QVERIFY(back.usb.hidPath != first.usb.hidPath);
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        QCOMPARE(discovery.warehouse.getDeviceByID("AS0002"), device.data());
+        QCOMPARE(discovery.warehouse.connectedDevices().size(), 1);
+
+        QSignalSpy gone(device.data(), &PeltraxDevice::deviceDisconnected);
+        rig.unplug(back);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), device.data());
+        QVERIFY(!device->isConnected());
+        QCOMPARE(gone.first().first().toString(), "AS0002");
+        discovery.warehouse.deleteDevice("AS0002");
+        QVERIFY(device.isNull());
+    }
+
+    // A user without the udev rule cannot open the nodes: each device still has a key of its own,
+    // its serial number or, without one, its location path, and its signals carry it.
+    void unreadableCaptureDevicesKeepKeysOfTheirOwn()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        QStringList expected;
+        QList<RigTestbed::Device> plugged;
+        for (const QString &serial : {QStringLiteral("AS0003"), QStringLiteral("AS0004"), QString()}) {
+            plugged << rig.plug(aspen(serial), aspenEmulator());
+            plugged.last().hid->injectFault(KelvaraRig::Fault::OpenFailure, 1000);
+            expected << (serial.isEmpty() ? plugged.last().usb.locationPath : serial);
+            QTRY_COMPARE(discovery.connected.size(), expected.size());
+        }
+        QStringList keys;
+        for (PeltraxDevice *device : discovery.warehouse.connectedDevices())
+            keys << device->uniqueID();
+        expected.sort();
+        QCOMPARE(keys, expected);
+
+        PeltraxDevice *device = discovery.warehouse.getDeviceByID("AS0003");
+        QVERIFY(device);
+        QSignalSpy failed(device, &PeltraxDevice::deviceReconnectionFailed);
+        rig.unplug(plugged.first());
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+        QCOMPARE(discovery.disconnected.first().at(0).value<PeltraxDevice *>(), device);
+        QVERIFY(failed.wait(device->expectedBootDelay() + 20000));
+        QCOMPARE(failed.first().first().toString(), "AS0003");
+    }
+
+    // Reading a reply waits in an event loop, where the next arrival comes in: that one is handled
+    // once the receiver is done, and the receiver's read returns.
+    void receiverReadingAReplyDuringAnArrivalReturns()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        QSignalSpy messages(&discovery.events, &UsbEventFilter::deviceConnectionChanged);
+        int reply = -1;
+        QObject::connect(&discovery.warehouse, &IDeviceWarehouse::deviceConnected, &discovery.warehouse,
+                         [&](PeltraxDevice *device) {
+                             if (device->uniqueID() != "JU0010")
+                                 return;
+                             rig.plug(usbDevice(0x21, "JU0011", "Juniper", 0xFFFF),
+                                      std::make_shared<KelvaraRig::JuniperEmulator>());
+                             QTimer::singleShot(0, &discovery.events,
+                                                [&] { announceArrival(discovery.events, "JU0011"); });
+                             QDeadlineTimer deadline(30000);
+                             while (messages.size() < 2 && !deadline.hasExpired())
+                                 device->readAllUARTCommand(1);
+                             QCOMPARE(messages.size(), 2);
+                             reply = device->getUSBControllerRegister(DeviceRegisters(144));
+                         });
+        auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        emulator->setUsbControllerRegister(144, 172);
+        rig.plug(usbDevice(0x21, "JU0010", "Juniper", 0xFFFF), emulator);
+        // The arrival that came in during the read, then the udev monitor's own message for that
+        // device, which finds it known.
+        QTRY_COMPARE(discovery.connected.size(), 3);
+        QCOMPARE(reply, 172);
+        PeltraxDevice *second = discovery.connected.at(1).at(0).value<PeltraxDevice *>();
+        QCOMPARE(second->uniqueID(), "JU0011");
+        QCOMPARE(discovery.lastConnected(), second);
+        QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
     }
 };
 
