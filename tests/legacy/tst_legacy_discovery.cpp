@@ -1,6 +1,6 @@
-#include "CaptureEmulator.h"
 #include "DeviceWarehouse.h"
 #include "EmulatedBus.h"
+#include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "RigTestbed.h"
 #include "UsbEventFilter.h"
@@ -19,6 +19,8 @@ using Kelvara::Testbed::UsbTestbed;
 using Peltrax::Infrastructure::DeviceDescriptor;
 using Peltrax::Infrastructure::UsbEventFilter;
 
+namespace Scenarios = Kelvara::Testbed::IdentityScenarios;
+
 namespace {
 
 EmulatedUsbDevice usbDevice(quint16 productId, const QString &serial, const QString &name, quint16 usagePage)
@@ -30,31 +32,6 @@ EmulatedUsbDevice usbDevice(quint16 productId, const QString &serial, const QStr
     device.productName = name;
     device.usagePage = usagePage;
     return device;
-}
-
-EmulatedUsbDevice aspen(const QString &serial, const QString &port = {}, int hidrawNumber = -1)
-{
-    EmulatedUsbDevice device = usbDevice(0x04, serial, "Aspen", 0xFFA0);
-    device.port = port;
-    device.hidrawNumber = hidrawNumber;
-    return device;
-}
-
-std::shared_ptr<KelvaraRig::CaptureEmulator> aspenEmulator()
-{
-    return std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Aspen);
-}
-
-// An arrival message for a device, handed to the events object as the system hands its messages
-// from whatever event loop runs.
-void announceArrival(QAbstractNativeEventFilter &events, const QString &serial)
-{
-    using namespace Kelvara::Platform;
-    const DeviceBroadcast broadcast{deviceTypeInterface,
-                                    QStringLiteral("\\\\?\\USB#VID_2F8A&PID_0021#%1#").arg(serial) +
-                                        usbDeviceInterfaceClass};
-    NativeDeviceMessage message{deviceChangeMessage, deviceArrival, &broadcast};
-    events.nativeEventFilter(deviceMessageEventType, &message, nullptr);
 }
 
 // The legacy discovery as a host would build it, with the filter installed by the host.
@@ -154,99 +131,16 @@ private slots:
         QVERIFY(back.hid->openCount() > 0);
     }
 
-    // Linux hands the freed node, and here the same port, to the next device: that one is a new
-    // object of its own model, never the old one reading the newcomer through the node it had.
-    void freedNodeGoesToANewDevice()
-    {
-        UsbTestbed testbed;
-        RigTestbed rig(testbed);
-        Discovery discovery;
-        const auto capture = rig.plug(aspen("AS0001", "1-1"), aspenEmulator());
-        QTRY_COMPARE(discovery.connected.size(), 1);
-        QPointer<PeltraxDevice> old = discovery.lastConnected();
-        QCOMPARE(old->type(), "Aspen");
-        rig.unplug(capture);
-        QTRY_COMPARE(discovery.disconnected.size(), 1);
-
-        auto room = usbDevice(0x21, "JU0001", "Juniper", 0xFFFF);
-        room.port = QStringLiteral("1-1");
-        room.hidrawNumber = 0;
-        const auto next = rig.plug(room, std::make_shared<KelvaraRig::JuniperEmulator>());
-        QCOMPARE(next.usb.hidPath, capture.usb.hidPath);
-        QCOMPARE(next.usb.locationPath, capture.usb.locationPath);
-        QTRY_COMPARE(discovery.connected.size(), 2);
-        PeltraxDevice *device = discovery.lastConnected();
-        QVERIFY(device != old.data());
-        QCOMPARE(device->type(), "Juniper");
-        QCOMPARE(device->uniqueID(), "JU0001");
-        QCOMPARE(discovery.warehouse.getDeviceByID("JU0001"), device);
-        QCOMPARE(discovery.warehouse.getDeviceByID("AS0001"), old.data());
-        QCOMPARE(old->uniqueID(), "AS0001");
-        QVERIFY(!old->isConnected());
-
-        // Its unplug is its own.
-        rig.unplug(next);
-        QTRY_COMPARE(discovery.disconnected.size(), 2);
-        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), device);
-    }
+    void freedNodeGoesToANewDevice() { Scenarios::freedNodeGoesToANewDevice<Discovery, PeltraxDevice>(); }
 
     void captureDeviceBackOnAnotherNode()
     {
-        UsbTestbed testbed;
-        RigTestbed rig(testbed);
-        Discovery discovery;
-        const auto first = rig.plug(aspen("AS0002"), aspenEmulator());
-        QTRY_COMPARE(discovery.connected.size(), 1);
-        QPointer<PeltraxDevice> device = discovery.lastConnected();
-        rig.unplug(first);
-        QTRY_COMPARE(discovery.disconnected.size(), 1);
-
-        const auto back = rig.plug(aspen("AS0002", "1-9"), aspenEmulator());
-        QVERIFY(back.usb.hidPath != first.usb.hidPath);
-        QTRY_COMPARE(discovery.connected.size(), 2);
-        QCOMPARE(discovery.lastConnected(), device.data());
-        QCOMPARE(discovery.warehouse.getDeviceByID("AS0002"), device.data());
-        QCOMPARE(discovery.warehouse.connectedDevices().size(), 1);
-
-        QSignalSpy gone(device.data(), &PeltraxDevice::deviceDisconnected);
-        rig.unplug(back);
-        QTRY_COMPARE(discovery.disconnected.size(), 2);
-        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), device.data());
-        QVERIFY(!device->isConnected());
-        QCOMPARE(gone.first().first().toString(), "AS0002");
-        discovery.warehouse.deleteDevice("AS0002");
-        QVERIFY(device.isNull());
+        Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
     }
 
-    // A user without the udev rule cannot open the nodes: each device still has a key of its own,
-    // its serial number or, without one, its location path, and its signals carry it.
     void unreadableCaptureDevicesKeepKeysOfTheirOwn()
     {
-        UsbTestbed testbed;
-        RigTestbed rig(testbed);
-        Discovery discovery;
-        QStringList expected;
-        QList<RigTestbed::Device> plugged;
-        for (const QString &serial : {QStringLiteral("AS0003"), QStringLiteral("AS0004"), QString()}) {
-            plugged << rig.plug(aspen(serial), aspenEmulator());
-            plugged.last().hid->injectFault(KelvaraRig::Fault::OpenFailure, 1000);
-            expected << (serial.isEmpty() ? plugged.last().usb.locationPath : serial);
-            QTRY_COMPARE(discovery.connected.size(), expected.size());
-        }
-        QStringList keys;
-        for (PeltraxDevice *device : discovery.warehouse.connectedDevices())
-            keys << device->uniqueID();
-        expected.sort();
-        QCOMPARE(keys, expected);
-
-        PeltraxDevice *device = discovery.warehouse.getDeviceByID("AS0003");
-        QVERIFY(device);
-        QSignalSpy failed(device, &PeltraxDevice::deviceReconnectionFailed);
-        rig.unplug(plugged.first());
-        QTRY_COMPARE(discovery.disconnected.size(), 1);
-        QCOMPARE(discovery.disconnected.first().at(0).value<PeltraxDevice *>(), device);
-        QVERIFY(failed.wait(device->expectedBootDelay() + 20000));
-        QCOMPARE(failed.first().first().toString(), "AS0003");
+        Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
     // Reading a reply waits in an event loop, where the next arrival comes in: that one is handled
@@ -264,8 +158,9 @@ private slots:
                                  return;
                              rig.plug(usbDevice(0x21, "JU0011", "Juniper", 0xFFFF),
                                       std::make_shared<KelvaraRig::JuniperEmulator>());
-                             QTimer::singleShot(0, &discovery.events,
-                                                [&] { announceArrival(discovery.events, "JU0011"); });
+                             QTimer::singleShot(0, &discovery.events, [&] {
+                                 Scenarios::announceArrival(discovery.events, "JU0011");
+                             });
                              QDeadlineTimer deadline(30000);
                              while (messages.size() < 2 && !deadline.hasExpired())
                                  device->readAllUARTCommand(1);
