@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Peltrax::Infrastructure;
 using Kelvara::Testbed::EmulatedUsbDevice;
@@ -162,38 +161,18 @@ private slots:
         Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
-    // A receiver that runs an event loop while it reads a reply sees the next arrival come in; that
-    // one is handled once the receiver is done, and the receiver's read returns.
+    // The library's own reads wait without an event loop; a receiver that runs one sees the next
+    // arrival come in, and its read of a reply returns.
     void receiverReadingAReplyDuringAnArrivalReturns()
     {
-        UsbTestbed testbed;
-        RigTestbed rig(testbed);
-        Discovery discovery;
-        QSignalSpy messages(&discovery.events, &OperatingSystemConnectionEvents::deviceConnectionChanged);
-        QString reply;
-        bool replied = false;
-        QObject::connect(
-            &discovery.warehouse, &IDeviceWarehouse::deviceConnected, &discovery.warehouse,
-            [&](PeltraxDevice *device) {
-                if (device->uniqueID() != "JU0010")
-                    return;
-                rig.plug(switcher(QStringLiteral("JU0011")), std::make_shared<KelvaraRig::JuniperEmulator>());
-                QTimer::singleShot(0, &discovery.events,
-                                   [&] { Scenarios::announceArrival(discovery.events, "JU0011"); });
-                QTRY_COMPARE(messages.size(), 2);
+        Scenarios::receiverReadingDuringAnArrivalReturns<Discovery, PeltraxDevice>(
+            [](PeltraxDevice *device, const QSignalSpy &messages) {
+                if (!QTest::qWaitFor([&] { return messages.size() == 2; }, 30000))
+                    return false;
                 QString command = QStringLiteral("STATUS\r\n");
-                replied = device->readWriteUARTCommand(&command, &reply, 50);
+                QString reply;
+                return device->readWriteUARTCommand(&command, &reply, 50) && reply.endsWith("ACK\r\n");
             });
-        rig.plug(switcher(QStringLiteral("JU0010")), std::make_shared<KelvaraRig::JuniperEmulator>());
-        // The arrival that came in during the read, then the udev monitor's own message for that
-        // device, which finds it known.
-        QTRY_COMPARE(discovery.connected.size(), 3);
-        QVERIFY(replied);
-        QVERIFY(reply.endsWith("ACK\r\n"));
-        PeltraxDevice *second = discovery.connected.at(1).at(0).value<PeltraxDevice *>();
-        QCOMPARE(second->uniqueID(), "JU0011");
-        QCOMPARE(discovery.lastConnected(), second);
-        QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
     }
 
     void chipBootloaderTakesASerialNumber()

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Peltrax::Devices;
 using Kelvara::Testbed::EmulatedUsbDevice;
@@ -143,41 +142,17 @@ private slots:
         Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
-    // Reading a reply waits in an event loop, where the next arrival comes in: that one is handled
-    // once the receiver is done, and the receiver's read returns.
+    // The library's reads wait in an event loop after each empty read, where the next arrival comes
+    // in; the receiver's next read returns.
     void receiverReadingAReplyDuringAnArrivalReturns()
     {
-        UsbTestbed testbed;
-        RigTestbed rig(testbed);
-        Discovery discovery;
-        QSignalSpy messages(&discovery.events, &UsbEventFilter::deviceConnectionChanged);
-        int reply = -1;
-        QObject::connect(&discovery.warehouse, &IDeviceWarehouse::deviceConnected, &discovery.warehouse,
-                         [&](PeltraxDevice *device) {
-                             if (device->uniqueID() != "JU0010")
-                                 return;
-                             rig.plug(usbDevice(0x21, "JU0011", "Juniper", 0xFFFF),
-                                      std::make_shared<KelvaraRig::JuniperEmulator>());
-                             QTimer::singleShot(0, &discovery.events, [&] {
-                                 Scenarios::announceArrival(discovery.events, "JU0011");
-                             });
-                             QDeadlineTimer deadline(30000);
-                             while (messages.size() < 2 && !deadline.hasExpired())
-                                 device->readAllUARTCommand(1);
-                             QCOMPARE(messages.size(), 2);
-                             reply = device->getUSBControllerRegister(DeviceRegisters(144));
-                         });
-        auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
-        emulator->setUsbControllerRegister(144, 172);
-        rig.plug(usbDevice(0x21, "JU0010", "Juniper", 0xFFFF), emulator);
-        // The arrival that came in during the read, then the udev monitor's own message for that
-        // device, which finds it known.
-        QTRY_COMPARE(discovery.connected.size(), 3);
-        QCOMPARE(reply, 172);
-        PeltraxDevice *second = discovery.connected.at(1).at(0).value<PeltraxDevice *>();
-        QCOMPARE(second->uniqueID(), "JU0011");
-        QCOMPARE(discovery.lastConnected(), second);
-        QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
+        Scenarios::receiverReadingDuringAnArrivalReturns<Discovery, PeltraxDevice>(
+            [](PeltraxDevice *device, const QSignalSpy &messages) {
+                const QDeadlineTimer deadline(30000);
+                while (messages.size() < 2 && !deadline.hasExpired())
+                    device->readAllUARTCommand(1);
+                return messages.size() == 2 && device->getUSBControllerRegister(DeviceRegisters(144)) == 172;
+            });
     }
 };
 

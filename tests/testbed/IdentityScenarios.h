@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -153,6 +154,42 @@ template<typename Discovery, typename Device> void unreadableCaptureDevicesKeepK
     QCOMPARE(discovery.disconnected.first().at(0).template value<Device *>(), device);
     QVERIFY(failed.wait(device->expectedBootDelay() + 20000));
     QCOMPARE(failed.first().first().toString(), "AS0003");
+}
+
+// A receiver of the warehouse's deviceConnected that reads from the device while the next arrival
+// comes in (read(device, messages) waits until the events object has sent that one, then reads;
+// true when the read was answered) returns, and the arrival is handled once it has.
+template<typename Discovery, typename Device, typename Read>
+void receiverReadingDuringAnArrivalReturns(Read read)
+{
+    using Events = decltype(Discovery::events);
+    using Warehouse = decltype(Discovery::warehouse);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QSignalSpy messages(&discovery.events, &Events::deviceConnectionChanged);
+    bool answered = false;
+    QObject::connect(
+        &discovery.warehouse, &Warehouse::deviceConnected, &discovery.warehouse, [&](Device *device) {
+            if (device->uniqueID() != "JU0010")
+                return;
+            rig.plug(usbDevice(0x21, QStringLiteral("JU0011"), QStringLiteral("Juniper"), 0xFFFF),
+                     std::make_shared<KelvaraRig::JuniperEmulator>());
+            QTimer::singleShot(0, &discovery.events, [&] { announceArrival(discovery.events, "JU0011"); });
+            answered = read(device, messages);
+        });
+    auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    emulator->setUsbControllerRegister(144, 172);
+    rig.plug(usbDevice(0x21, QStringLiteral("JU0010"), QStringLiteral("Juniper"), 0xFFFF), emulator);
+    // The arrival that came in during the read, then the udev monitor's own message for that device,
+    // which finds it known.
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    QVERIFY(answered);
+    QCOMPARE(messages.size(), 3);
+    Device *second = discovery.connected.at(1).at(0).template value<Device *>();
+    QCOMPARE(second->uniqueID(), "JU0011");
+    QCOMPARE(discovery.lastConnected(), second);
+    QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
 }
 
 } // namespace Kelvara::Testbed::IdentityScenarios
