@@ -134,15 +134,14 @@ DeviceWarehouse::Device *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(
 }
 
 // The device stored under the descriptor's serial number, else under its location path, else the
-// first one for which pred holds; only ever one of the descriptor's model, since a serial number, a
-// port and a HID node can all come back with another device. A chip vendor's bootloader shows that
-// vendor's IDs, not the model's.
+// first one for which pred holds; only ever one that the descriptor can name, since a serial number,
+// a port and a HID node can all come back with another device.
 DeviceWarehouse::Device *DeviceWarehouse::findDevice(const Descriptor &descriptor,
                                                      const std::function<bool(Device *)> &pred) const
 {
     const auto namesIt = [&](Device *d) {
-        return descriptor.isOnBootloaderMode ||
-               Kelvara::DeviceLogic::DeviceIdentity::isSameModel(d->productID(), descriptor.productID);
+        return Kelvara::DeviceLogic::DeviceIdentity::mayBe(d->productID(), descriptor.productID,
+                                                           descriptor.isOnBootloaderMode);
     };
     for (const QString &key : {descriptor.serialNumber, descriptor.hardwareLocationPath}) {
         if (const auto device = m_devices.value(key); device && namesIt(*device))

@@ -88,14 +88,14 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
     proceedWithDeviceCreation(descriptor);
 }
 
-// Only ever a device of the descriptor's model: a serial number, a port and a HID node can all come
-// back with another device. A chip vendor's bootloader shows that vendor's IDs, not the model's.
+// Only ever a device that the descriptor can name: a serial number, a port and a HID node can all
+// come back with another device.
 PeltraxDevice *DeviceWarehouse::findDevice(const Descriptor &descriptor,
                                            const std::function<bool(PeltraxDevice *)> &pred) const
 {
     const auto namesIt = [&](PeltraxDevice *d) {
-        return descriptor.isOnBootloaderMode ||
-               Kelvara::DeviceLogic::DeviceIdentity::isSameModel(d->productID(), descriptor.productID);
+        return Kelvara::DeviceLogic::DeviceIdentity::mayBe(d->productID(), descriptor.productID,
+                                                           descriptor.isOnBootloaderMode);
     };
     for (const QString &key : {descriptor.serialNumber, descriptor.hardwareLocationPath}) {
         PeltraxDevice *device = m_devices.value(key);

@@ -7,10 +7,10 @@ QString uniqueId(const QString &serialNumber, const QString &locationPath)
     return serialNumber.isEmpty() ? locationPath : serialNumber;
 }
 
-bool isSameModel(quint16 knownProductId, quint16 productId)
+bool mayBe(quint16 knownProductId, quint16 productId, bool inChipBootloader)
 {
-    return knownProductId == productId || knownProductId == PELTRAX_BOOTLOADER_PRODUCT_ID ||
-           productId == PELTRAX_BOOTLOADER_PRODUCT_ID;
+    return inChipBootloader || knownProductId == productId ||
+           knownProductId == PELTRAX_BOOTLOADER_PRODUCT_ID || productId == PELTRAX_BOOTLOADER_PRODUCT_ID;
 }
 
 } // namespace Kelvara::DeviceLogic::DeviceIdentity

@@ -17,7 +17,8 @@ constexpr quint16 PELTRAX_BOOTLOADER_PRODUCT_ID = 0xFE;
 QString uniqueId(const QString &serialNumber, const QString &locationPath);
 
 // Whether a known device of knownProductId can be the device that an arrival or a removal of
-// productId names: the same model, or either one in the maker's bootloader.
-bool isSameModel(quint16 knownProductId, quint16 productId);
+// productId names: the same model, or either one in the maker's bootloader. A chip vendor's
+// bootloader shows that vendor's IDs, not the model's, and is matched by rules of its own.
+bool mayBe(quint16 knownProductId, quint16 productId, bool inChipBootloader);
 
 } // namespace Kelvara::DeviceLogic::DeviceIdentity
