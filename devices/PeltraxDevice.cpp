@@ -1,5 +1,6 @@
 #include "PeltraxDevice.h"
 
+#include "DeviceIdentity.h"
 #include "ExchangeDeadline.h"
 #include "UARTTextProtocol.h"
 
@@ -40,7 +41,12 @@ DeviceDetail::Details *PeltraxDevice::fetchDetails(const std::atomic_bool *abort
 
 QString PeltraxDevice::uniqueID() const
 {
-    return isOnBootloaderMode() ? m_descriptor->hardwareLocationPath : serialNumber();
+    if (isOnBootloaderMode()) {
+        return m_descriptor->hardwareLocationPath;
+    }
+    // Kept in the device, never read through its HID path, which may belong to another device by now.
+    return Kelvara::DeviceLogic::DeviceIdentity::uniqueId(m_descriptor->serialNumber,
+                                                          m_descriptor->hardwareLocationPath);
 }
 
 quint16 PeltraxDevice::vendorID() const
@@ -102,6 +108,10 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
             return;
         }
         m_descriptor->hidPath = descriptor.hidPath;
+        // A device first seen without a serial number is known by it from now on.
+        if (m_descriptor->serialNumber.isEmpty()) {
+            m_descriptor->serialNumber = descriptor.serialNumber;
+        }
         m_descriptor->vendorID = descriptor.vendorID;
         m_descriptor->productID = descriptor.productID;
         m_descriptor->isOnBootloaderMode = false;

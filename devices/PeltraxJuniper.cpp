@@ -2,6 +2,7 @@
 
 #include "DeviceRegistrar.h"
 #include "QueuedCall.h"
+#include "SerialNumbers.h"
 #include "WriteGeneration.h"
 
 #include <QMutexLocker>
@@ -46,16 +47,6 @@ void store(Owner *owner, Value &member, Value value, Signal signal)
     }
     member = value;
     emit(owner->*signal)();
-}
-
-bool isPrintableAscii(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -342,7 +333,7 @@ bool PeltraxJuniper::applySerialNumber()
 {
     const QString serial = descriptor()->serialNumber;
     // The serial goes into a text command: nothing that could end it or start another.
-    if (serial.isEmpty() || serial.size() > SERIAL_NUMBER_MAX_LENGTH || !isPrintableAscii(serial)) {
+    if (!Kelvara::DeviceLogic::SerialNumbers::isPrintableAscii(serial, 1, SERIAL_NUMBER_MAX_LENGTH)) {
         qWarning() << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
                    << "printable ASCII characters";
         return false;

@@ -1,13 +1,17 @@
 #include "DeviceWarehouse.h"
 
+#include "DeliverInTurn.h"
+#include "DeviceIdentity.h"
+#include "SerialNumbers.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSet>
-#include <algorithm>
 
 namespace Peltrax::Infrastructure {
 
 using Peltrax::Devices::PeltraxPID;
+namespace SerialNumbers = Kelvara::DeviceLogic::SerialNumbers;
 
 namespace {
 
@@ -19,15 +23,17 @@ PeltraxPID pid(int value)
     return PeltraxPID(value);
 }
 
+QMap<QString, PeltraxPID> prefixProductIds()
+{
+    QMap<QString, PeltraxPID> table;
+    for (const auto &[prefix, productId] : SerialNumbers::prefixTable())
+        table.insert(prefix, pid(productId));
+    return table;
+}
+
 } // namespace
 
-const QMap<QString, PeltraxPID> DeviceWarehouse::serialPrefixProductIds = {
-    {QStringLiteral("PA"), pid(1)},  {QStringLiteral("AS"), pid(4)},  {QStringLiteral("PB"), pid(9)},
-    {QStringLiteral("PC"), pid(11)}, {QStringLiteral("PD"), pid(15)}, {QStringLiteral("CE"), pid(16)},
-    {QStringLiteral("PE"), pid(19)}, {QStringLiteral("PF"), pid(21)}, {QStringLiteral("BI"), pid(24)},
-    {QStringLiteral("PG"), pid(28)}, {QStringLiteral("RO"), pid(30)}, {QStringLiteral("PH"), pid(31)},
-    {QStringLiteral("LA"), pid(32)}, {QStringLiteral("JU"), pid(33)},
-};
+const QMap<QString, PeltraxPID> DeviceWarehouse::serialPrefixProductIds = prefixProductIds();
 
 DeviceWarehouse::DeviceWarehouse(IOperatingSystemConnectionEvents *events,
                                  Peltrax::Devices::IDeviceFactory *factory, bool toolDetection,
@@ -63,13 +69,19 @@ void DeviceWarehouse::enumerateConnectedDevices()
     }
 }
 
+// The lock is held while a message is handled, its signals and their receivers included. A
+// receiver that waits for a device's reply in an event loop may see the next message arrive there:
+// that one is handled after this one, rather than waiting on the lock that this handling holds.
 void DeviceWarehouse::handleDeviceConnectionEventMessageChanges(DeviceConnectionEventMessage message)
 {
-    QMutexLocker locker(&m_mutex);
-    if (message.connectionState == 0)
-        handleDevicePluggedIn(message.descriptor);
-    else
-        handleDevicePluggedOut(message.descriptor);
+    Kelvara::DeviceLogic::deliverInTurn(m_waitingMessages, m_handlingMessage, std::move(message),
+                                        [this](const DeviceConnectionEventMessage &next) {
+                                            QMutexLocker locker(&m_mutex);
+                                            if (next.connectionState == 0)
+                                                handleDevicePluggedIn(next.descriptor);
+                                            else
+                                                handleDevicePluggedOut(next.descriptor);
+                                        });
 }
 
 void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
@@ -108,18 +120,9 @@ DeviceWarehouse::Device *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(
         device->updateDescriptor(descriptor);
     } else {
         qDebug() << "find already created when peltrax mode ...";
-        auto found = m_devices.value(descriptor.serialNumber);
-        if (!found)
-            found = m_devices.value(descriptor.hardwareLocationPath);
-        if (!found) {
-            const auto key =
-                m_devices.firstKeyWhere([&](Device *d) { return d->uniqueID() == descriptor.serialNumber; });
-            if (key)
-                found = m_devices.value(*key);
-        }
-        if (!found)
+        device = findDevice(descriptor, [&](Device *d) { return d->uniqueID() == descriptor.serialNumber; });
+        if (!device)
             return nullptr;
-        device = *found;
         device->updateDescriptor(descriptor);
         // Keyed by the identity it has now: a device that was created in a chip vendor's bootloader
         // (keyed by its location path) is from here on found by its serial number.
@@ -128,6 +131,24 @@ DeviceWarehouse::Device *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(
     }
     device->setConnectionState(connected);
     return device;
+}
+
+// The device stored under the descriptor's serial number, else under its location path, else the
+// first one for which pred holds; only ever one that the descriptor can name, since a serial number,
+// a port and a HID node can all come back with another device.
+DeviceWarehouse::Device *DeviceWarehouse::findDevice(const Descriptor &descriptor,
+                                                     const std::function<bool(Device *)> &pred) const
+{
+    const auto namesIt = [&](Device *d) {
+        return Kelvara::DeviceLogic::DeviceIdentity::mayBe(d->productID(), descriptor.productID,
+                                                           descriptor.isOnBootloaderMode);
+    };
+    for (const QString &key : {descriptor.serialNumber, descriptor.hardwareLocationPath}) {
+        if (const auto device = m_devices.value(key); device && namesIt(*device))
+            return *device;
+    }
+    const auto key = m_devices.firstKeyWhere([&](Device *d) { return namesIt(d) && pred(d); });
+    return key ? *m_devices.value(*key) : nullptr;
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
@@ -186,20 +207,13 @@ void DeviceWarehouse::handleDevicePluggedOut(const Descriptor &descriptor)
         (*tool)->setConnectionState(disconnected);
         return;
     }
-    auto found = m_devices.value(descriptor.serialNumber);
-    if (!found)
-        found = m_devices.value(descriptor.hardwareLocationPath);
-    if (!found) {
-        const auto key = m_devices.firstKeyWhere(
-            [&](Device *d) { return d->hardwareLocationPath() == descriptor.hardwareLocationPath; });
-        if (key)
-            found = m_devices.value(*key);
-    }
-    if (!found)
+    Device *device = findDevice(
+        descriptor, [&](Device *d) { return d->hardwareLocationPath() == descriptor.hardwareLocationPath; });
+    if (!device)
         return;
-    (*found)->setConnectionState(disconnected);
+    device->setConnectionState(disconnected);
     // A receiver may delete the device: it is not touched after this.
-    emit deviceDisconnected(*found);
+    emit deviceDisconnected(device);
 }
 
 void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &value)
@@ -208,8 +222,9 @@ void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &
     // is no hardware the new device object could reach.
     if (!m_pendingBootloaderDevices.contains(uniqueID))
         return;
-    const PeltraxPID productID =
-        isAcceptableSerialNumber(value) ? retrieveProductIdFromSerialNumber(value) : pid(0);
+    const PeltraxPID productID = SerialNumbers::isPrintableAscii(value, 2, maxSerialNumberLength)
+                                     ? retrieveProductIdFromSerialNumber(value)
+                                     : pid(0);
     if (productID == pid(0)) {
         m_serialNumberNotSupported = true;
         emit serialNumberValidationFailed();
@@ -230,18 +245,7 @@ void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &
 
 PeltraxPID DeviceWarehouse::retrieveProductIdFromSerialNumber(const QString &serialNumber)
 {
-    if (serialNumber.size() < 2)
-        return pid(0);
-    return serialPrefixProductIds.value(serialNumber.left(2).toUpper(), pid(0));
-}
-
-// What reaches a device as its serial number: printable ASCII of a bounded length.
-bool DeviceWarehouse::isAcceptableSerialNumber(const QString &value)
-{
-    if (value.size() < 2 || value.size() > maxSerialNumberLength)
-        return false;
-    return std::all_of(value.begin(), value.end(),
-                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    return pid(SerialNumbers::productIdForPrefix(serialNumber));
 }
 
 void DeviceWarehouse::deleteDevice(QString uniqueID)

@@ -15,6 +15,9 @@
 #include <QMap>
 #include <QMutex>
 
+#include <deque>
+#include <functional>
+
 namespace Peltrax::Infrastructure {
 
 // Creates a device object for every supported device that is plugged in, finds it again when it
@@ -80,16 +83,19 @@ private:
     void handleDevicePluggedIn(const Descriptor &descriptor);
     void handleDevicePluggedOut(const Descriptor &descriptor);
     Device *getAlreadyCreatedDeviceFromCollection(const Descriptor &descriptor);
+    Device *findDevice(const Descriptor &descriptor, const std::function<bool(Device *)> &pred) const;
     void proceedWithDeviceCreation(const Descriptor &descriptor);
     Device *createDevice(const Descriptor &descriptor);
     Device *createTool(const Descriptor &descriptor);
     void moveDevice(Device *device, const QString &key);
     static bool isTool(const Descriptor &descriptor);
-    static bool isAcceptableSerialNumber(const QString &value);
 
     IOperatingSystemConnectionEvents *m_events;
     Peltrax::Devices::IDeviceFactory *m_factory;
     QMutex m_mutex;
+    // Connection messages that arrived while one was being handled, and whether one is.
+    std::deque<DeviceConnectionEventMessage> m_waitingMessages;
+    bool m_handlingMessage = false;
     OrderedTable<Device *> m_devices;
     OrderedTable<Device *> m_tools;
     OrderedTable<Descriptor> m_pendingBootloaderDevices;

@@ -6,76 +6,12 @@
 #include "UdevDeviceSystem.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 namespace Peltrax::Infrastructure {
 
 using namespace Kelvara::Platform;
 using Peltrax::Devices::DeviceDescriptor;
 namespace Lookup = Kelvara::DeviceLogic::DeviceLookup;
-
-namespace {
-
-constexpr int instanceIdBufferChars = 200;
-constexpr int firstRegistrationRetryMs = 1000;
-constexpr int longestRegistrationRetryMs = 30000;
-
-enum class DeviceClass
-{
-    Unsupported,
-    Plain,
-    PeltraxBootloader,
-    OtherVendorBootloader
-};
-
-DeviceClass classify(quint16 vendorID, quint16 productID)
-{
-    if (isDeviceNotSupported(vendorID, productID))
-        return DeviceClass::Unsupported;
-    if (vendorID == OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID)
-        return productID == 0xFE ? DeviceClass::PeltraxBootloader : DeviceClass::Plain;
-    if (vendorID == 0x0483)
-        return productID == 0xDF11 ? DeviceClass::OtherVendorBootloader : DeviceClass::Plain;
-    return DeviceClass::OtherVendorBootloader;
-}
-
-const QRegularExpression &vendorProductPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("VID_(\\w+)&PID_(\\w+)"));
-    return pattern;
-}
-
-// Hexadecimal text as an unsigned 16-bit value; text that is not hexadecimal reads as 0.
-quint16 hexValue(const QString &text)
-{
-    return quint16(text.toULongLong(nullptr, 16));
-}
-
-// The vendor and product ID named in text and their class; false when the text names none or the
-// vendor is not supported.
-bool parseIds(const QString &text, quint16 *vendorID, quint16 *productID, DeviceClass *deviceClass)
-{
-    const QRegularExpressionMatch match = vendorProductPattern().match(text);
-    if (!match.hasMatch())
-        return false;
-    *vendorID = hexValue(match.captured(1));
-    *productID = hexValue(match.captured(2));
-    *deviceClass = classify(*vendorID, *productID);
-    return *deviceClass != DeviceClass::Unsupported;
-}
-
-HIDInfo toHIDInfo(const Lookup::HidInterface &found)
-{
-    return {found.productString, found.path, found.serialNumber};
-}
-
-void setClass(DeviceDescriptor &descriptor, DeviceClass deviceClass)
-{
-    descriptor.isOnBootloaderMode = deviceClass == DeviceClass::OtherVendorBootloader;
-    descriptor.isOnPeltraxBootloaderMode = deviceClass == DeviceClass::PeltraxBootloader;
-}
-
-} // namespace
 
 OperatingSystemConnectionEvents::OperatingSystemConnectionEvents()
     : m_ownSystem(std::make_unique<UdevDeviceSystem>(PELTRAX_VENDOR_ID)),
@@ -101,20 +37,10 @@ OperatingSystemConnectionEvents::~OperatingSystemConnectionEvents() = default;
 // tried again with a growing delay, so that devices are not silently missed for the rest of the run.
 void OperatingSystemConnectionEvents::setEventFilter()
 {
-    ++m_registrationAttempts;
-    notificationRegistered = m_system->registerDeviceNotifications();
-    if (notificationRegistered) {
-        if (m_registrationAttempts > 1)
-            qWarning().noquote() << "device notifications registered after" << m_registrationAttempts
-                                 << "attempts";
-        return;
-    }
-    const int delay =
-        qMin(firstRegistrationRetryMs << qMin(m_registrationAttempts - 1, 5), longestRegistrationRetryMs);
-    qWarning().noquote() << "device notifications could not be registered (attempt" << m_registrationAttempts
-                         << "); plugged devices are not seen until it succeeds; trying again in" << delay
-                         << "ms";
-    m_registrationRetry.start(delay);
+    const auto retry = Lookup::registerDeviceNotifications(*m_system, ++m_registrationAttempts);
+    notificationRegistered = !retry;
+    if (retry)
+        m_registrationRetry.start(*retry);
 }
 
 bool OperatingSystemConnectionEvents::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -148,14 +74,10 @@ bool OperatingSystemConnectionEvents::HandleNewDeviceDisconnected(const NativeDe
 
 bool OperatingSystemConnectionEvents::handleMessage(const NativeDeviceMessage *message, bool removal)
 {
-    DeviceConnectionEventMessage event;
-    event.connectionState = removal ? 1 : 0;
-    event.descriptor.vendorID = 0;
-    event.descriptor.productID = 0;
-    event.descriptor.isOnBootloaderMode = false;
-    event.descriptor.isOnPeltraxBootloaderMode = false;
     if (!message->lParam || message->lParam->deviceType != deviceTypeInterface)
         return false;
+    DeviceConnectionEventMessage event;
+    event.connectionState = removal ? 1 : 0;
     handleEvent(event, message->lParam, removal);
     return true;
 }
@@ -163,91 +85,34 @@ bool OperatingSystemConnectionEvents::handleMessage(const NativeDeviceMessage *m
 void OperatingSystemConnectionEvents::handleEvent(DeviceConnectionEventMessage &message,
                                                   const DeviceBroadcast *broadcast, bool removal)
 {
-    QString name = broadcast->name.toUpper();
-    name.replace(QLatin1Char('#'), QLatin1Char('\\'));
-
-    DeviceDescriptor &descriptor = message.descriptor;
-    DeviceClass deviceClass = DeviceClass::Unsupported;
-    if (!parseIds(name, &descriptor.vendorID, &descriptor.productID, &deviceClass))
+    const auto found = Lookup::findBroadcastDevice(*m_system, *m_clock, *broadcast, removal);
+    if (!found)
         return;
-    setClass(descriptor, deviceClass);
-
-    const auto devices =
-        m_system->usbDevices(removal ? DeviceSetScope::AllEverSeen : DeviceSetScope::Present);
-    if (!devices)
-        return;
-    const UsbDeviceEntry *device = nullptr;
-    QString instanceId;
-    for (const UsbDeviceEntry &entry : *devices) {
-        QString id;
-        if (!m_system->instanceId(entry, instanceIdBufferChars, &id))
-            continue;
-        // The whole instance ID, up to the separator that follows it in the name: "...\JU1" is a
-        // prefix of "...\JU12" and must not stand for it.
-        if (name.contains(id + QLatin1Char('\\'))) {
-            device = &entry;
-            instanceId = id;
-            break;
-        }
-    }
-    if (!device)
-        return;
-
-    descriptor.hardwareLocationPath = getDeviceProperty(*m_system, *device, DeviceProperty::LocationPaths);
-    descriptor.productName = getDeviceProperty(*m_system, *device, DeviceProperty::FriendlyName);
-    descriptor.serialNumber = instanceId.mid(instanceId.lastIndexOf(QLatin1Char('\\')) + 1);
-
-    if (!removal && !descriptor.isOnBootloaderMode) {
-        const HIDInfo info = returnHIDInfo(*m_system, *m_clock, instanceId);
-        descriptor.productName = info.productString;
-        descriptor.hidPath = info.path;
-        descriptor.serialNumber = info.serialNumber;
-    }
+    message.descriptor = Lookup::toDescriptor<DeviceDescriptor>(*found);
     emit deviceConnectionChanged(message);
 }
 
 QList<DeviceDescriptor> OperatingSystemConnectionEvents::enumerateAlreadyConnectedDevices()
 {
-    QList<DeviceDescriptor> found;
-    const auto devices = m_system->usbDevices(DeviceSetScope::Present);
-    if (!devices)
-        return found;
-    for (const UsbDeviceEntry &entry : *devices) {
-        QString instanceId;
-        if (!m_system->instanceId(entry, instanceIdBufferChars, &instanceId))
-            continue;
-        DeviceDescriptor descriptor;
-        descriptor.vendorID = 0;
-        descriptor.productID = 0;
-        DeviceClass deviceClass = DeviceClass::Unsupported;
-        if (!parseIds(instanceId, &descriptor.vendorID, &descriptor.productID, &deviceClass))
-            continue;
-        setClass(descriptor, deviceClass);
-        descriptor.hardwareLocationPath = getDeviceProperty(*m_system, entry, DeviceProperty::LocationPaths);
-        if (deviceClass != DeviceClass::OtherVendorBootloader) {
-            const HIDInfo info = returnHIDInfo(*m_system, *m_clock, instanceId);
-            descriptor.productName = info.productString;
-            descriptor.serialNumber = info.serialNumber;
-            descriptor.hidPath = info.path;
-        }
-        found.append(descriptor);
-    }
-    return found;
+    QList<DeviceDescriptor> present;
+    for (const Lookup::FoundDevice &found : Lookup::findPresentDevices(*m_system, *m_clock))
+        present.append(Lookup::toDescriptor<DeviceDescriptor>(found));
+    return present;
 }
 
 HIDInfo returnHIDInfo(IDeviceSystem &system, IClock &clock, const QString &instanceId)
 {
-    return toHIDInfo(Lookup::returnHIDInfo(system, clock, instanceId));
+    return Lookup::toHidInfo<HIDInfo>(Lookup::returnHIDInfo(system, clock, instanceId));
 }
 
 HIDInfo traverseTree(IDeviceSystem &system, const DevNode &node)
 {
-    return toHIDInfo(Lookup::traverseTree(system, node));
+    return Lookup::toHidInfo<HIDInfo>(Lookup::traverseTree(system, node));
 }
 
 HIDInfo retrieveSupportedHIDInterface(IDeviceSystem &system, const QString &deviceId)
 {
-    return toHIDInfo(Lookup::retrieveSupportedHIDInterface(system, deviceId));
+    return Lookup::toHidInfo<HIDInfo>(Lookup::retrieveSupportedHIDInterface(system, deviceId));
 }
 
 std::unique_ptr<IHidInterface> open_device(IDeviceSystem &system, const QString &path)

@@ -1,5 +1,7 @@
 #include "DeviceWarehouse.h"
 
+#include "DeliverInTurn.h"
+#include "DeviceIdentity.h"
 #include "SerialNumbers.h"
 
 #include <QDebug>
@@ -50,14 +52,21 @@ void DeviceWarehouse::enumerateConnectedDevices()
     }
 }
 
+// The lock is held while a message is handled, its signals and their receivers included. Reading a
+// reply waits in an event loop, in the device's own update as in a receiver, and the next message
+// may arrive there: that one is handled after this one, rather than waiting on the lock that this
+// handling holds.
 void DeviceWarehouse::handleDeviceConnectionEventMessageChanges(DeviceConnectionEventMessage message)
 {
-    QMutexLocker locker(&m_mutex);
-    if (message.connectionState != 0) {
-        handleDevicePluggedOut(message.descriptor);
-    } else {
-        handleDevicePluggedIn(message.descriptor);
-    }
+    Kelvara::DeviceLogic::deliverInTurn(m_waitingMessages, m_handlingMessage, std::move(message),
+                                        [this](const DeviceConnectionEventMessage &next) {
+                                            QMutexLocker locker(&m_mutex);
+                                            if (next.connectionState != 0) {
+                                                handleDevicePluggedOut(next.descriptor);
+                                            } else {
+                                                handleDevicePluggedIn(next.descriptor);
+                                            }
+                                        });
 }
 
 void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
@@ -79,17 +88,23 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
     proceedWithDeviceCreation(descriptor);
 }
 
+// Only ever a device that the descriptor can name: a serial number, a port and a HID node can all
+// come back with another device.
 PeltraxDevice *DeviceWarehouse::findDevice(const Descriptor &descriptor,
                                            const std::function<bool(PeltraxDevice *)> &pred) const
 {
-    if (PeltraxDevice *device = m_devices.value(descriptor.serialNumber)) {
-        return device;
-    }
-    if (PeltraxDevice *device = m_devices.value(descriptor.hardwareLocationPath)) {
-        return device;
+    const auto namesIt = [&](PeltraxDevice *d) {
+        return Kelvara::DeviceLogic::DeviceIdentity::mayBe(d->productID(), descriptor.productID,
+                                                           descriptor.isOnBootloaderMode);
+    };
+    for (const QString &key : {descriptor.serialNumber, descriptor.hardwareLocationPath}) {
+        PeltraxDevice *device = m_devices.value(key);
+        if (device != nullptr && namesIt(device)) {
+            return device;
+        }
     }
     for (PeltraxDevice *device : m_devices) {
-        if (pred(device)) {
+        if (namesIt(device) && pred(device)) {
             return device;
         }
     }
@@ -120,9 +135,13 @@ PeltraxDevice *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(const Desc
         if (device == nullptr) {
             return nullptr;
         }
-        moveDevice(device, device->uniqueID());
     }
     device->updateDescriptor(descriptor);
+    // Keyed by the identity it has now: a device created in a chip vendor's bootloader (keyed by its
+    // location path) is from here on found by its serial number.
+    if (!descriptor.isOnBootloaderMode) {
+        moveDevice(device, device->uniqueID());
+    }
     device->setConnectionState(connected);
     return device;
 }

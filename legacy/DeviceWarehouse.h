@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMutex>
 
+#include <deque>
 #include <functional>
 
 namespace Peltrax::Devices {
@@ -87,6 +88,9 @@ private:
     Infrastructure::UsbEventFilter *m_events;
     DeviceFactory m_factory;
     QMutex m_mutex;
+    // Connection messages that arrived while one was being handled, and whether one is.
+    std::deque<Infrastructure::DeviceConnectionEventMessage> m_waitingMessages;
+    bool m_handlingMessage = false;
     QMap<QString, PeltraxDevice *> m_devices;
     QMap<QString, PeltraxDevice *> m_tools;
     QMap<QString, Descriptor> m_pendingBootloaderDevices;

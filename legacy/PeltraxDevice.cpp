@@ -1,5 +1,7 @@
 #include "PeltraxDevice.h"
 
+#include "DeviceIdentity.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
@@ -22,7 +24,12 @@ PeltraxDevice::~PeltraxDevice()
 
 QString PeltraxDevice::uniqueID() const
 {
-    return isOnBootloaderMode() ? m_descriptor.hardwareLocationPath : serialNumber();
+    if (isOnBootloaderMode()) {
+        return m_descriptor.hardwareLocationPath;
+    }
+    // Kept in the device, never read through its HID path, which may belong to another device by now.
+    return Kelvara::DeviceLogic::DeviceIdentity::uniqueId(m_descriptor.serialNumber,
+                                                          m_descriptor.hardwareLocationPath);
 }
 
 quint16 PeltraxDevice::vendorID() const
@@ -97,8 +104,7 @@ void PeltraxDevice::setConnectionState(ConnectionState state)
 {
     m_state = state;
     if (state != 0) {
-        // Read first: the identity may come from the device, which is closed from here on. A handle
-        // kept open would only fail, and the device may come back under another path.
+        // A handle kept open would only fail, and the device may come back under another path.
         const QString id = uniqueID();
         m_bridge.close();
         startRebootTimer();
@@ -137,6 +143,10 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
             m_bridge.closeLocked();
         }
         m_descriptor.hidPath = descriptor.hidPath;
+        // A device first seen without a serial number is known by it from now on.
+        if (m_descriptor.serialNumber.isEmpty()) {
+            m_descriptor.serialNumber = descriptor.serialNumber;
+        }
         m_descriptor.vendorID = descriptor.vendorID;
         m_descriptor.productID = descriptor.productID;
         m_descriptor.isOnBootloaderMode = descriptor.isOnBootloaderMode;

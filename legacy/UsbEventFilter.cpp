@@ -12,33 +12,9 @@ namespace Peltrax::Infrastructure {
 using namespace Kelvara::Platform;
 namespace Lookup = Kelvara::DeviceLogic::DeviceLookup;
 
-namespace {
-
-constexpr int firstRegistrationRetryMs = 1000;
-constexpr int longestRegistrationRetryMs = 30000;
-
-HIDInfo toHIDInfo(const Lookup::HidInterface &found)
-{
-    return {found.productString, found.path, found.serialNumber};
-}
-
-DeviceDescriptor toDescriptor(const Lookup::FoundDevice &found)
-{
-    return {found.hardwareLocationPath,
-            found.vendorID,
-            found.productID,
-            found.productName,
-            found.serialNumber,
-            found.hidPath,
-            found.isOnBootloaderMode,
-            found.isOnPeltraxBootloaderMode};
-}
-
-} // namespace
-
 UsbEventFilter::UsbEventFilter()
-    : m_ownSystem(std::make_unique<UdevDeviceSystem>()), m_ownClock(std::make_unique<SystemClock>()),
-      m_system(m_ownSystem.get()), m_clock(m_ownClock.get())
+    : m_ownSystem(std::make_unique<UdevDeviceSystem>(PELTRAX_VENDOR_ID)),
+      m_ownClock(std::make_unique<SystemClock>()), m_system(m_ownSystem.get()), m_clock(m_ownClock.get())
 {
     m_registrationRetry.setSingleShot(true);
     connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
@@ -59,16 +35,10 @@ UsbEventFilter::~UsbEventFilter() = default;
 // tried again with a growing delay, so that devices are not silently missed for the rest of the run.
 void UsbEventFilter::setEventFilter()
 {
-    ++m_registrationAttempts;
-    notificationRegistered = m_system->registerDeviceNotifications();
-    if (notificationRegistered) {
-        return;
-    }
-    const int delay =
-        qMin(firstRegistrationRetryMs << qMin(m_registrationAttempts - 1, 5), longestRegistrationRetryMs);
-    qWarning().noquote() << "device notifications could not be registered (attempt" << m_registrationAttempts
-                         << "); trying again in" << delay << "ms";
-    m_registrationRetry.start(delay);
+    const auto retry = Lookup::registerDeviceNotifications(*m_system, ++m_registrationAttempts);
+    notificationRegistered = !retry;
+    if (retry)
+        m_registrationRetry.start(*retry);
 }
 
 bool UsbEventFilter::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -96,7 +66,7 @@ bool UsbEventFilter::handleMessage(const NativeDeviceMessage *message, bool remo
     if (const auto found = Lookup::findBroadcastDevice(*m_system, *m_clock, *message->lParam, removal)) {
         DeviceConnectionEventMessage event;
         event.connectionState = removal ? 1 : 0;
-        event.descriptor = toDescriptor(*found);
+        event.descriptor = Lookup::toDescriptor<DeviceDescriptor>(*found);
         emit deviceConnectionChanged(event);
     }
     return true;
@@ -106,23 +76,23 @@ QList<DeviceDescriptor> UsbEventFilter::enumerateAlreadyConnectedDevices()
 {
     QList<DeviceDescriptor> present;
     for (const Lookup::FoundDevice &found : Lookup::findPresentDevices(*m_system, *m_clock))
-        present.append(toDescriptor(found));
+        present.append(Lookup::toDescriptor<DeviceDescriptor>(found));
     return present;
 }
 
 HIDInfo returnHIDInfo(IDeviceSystem &system, IClock &clock, const QString &instanceId)
 {
-    return toHIDInfo(Lookup::returnHIDInfo(system, clock, instanceId));
+    return Lookup::toHidInfo<HIDInfo>(Lookup::returnHIDInfo(system, clock, instanceId));
 }
 
 HIDInfo traverseTree(IDeviceSystem &system, const DevNode &node)
 {
-    return toHIDInfo(Lookup::traverseTree(system, node));
+    return Lookup::toHidInfo<HIDInfo>(Lookup::traverseTree(system, node));
 }
 
 HIDInfo retrieveSupportedHIDInterface(IDeviceSystem &system, const QString &deviceId)
 {
-    return toHIDInfo(Lookup::retrieveSupportedHIDInterface(system, deviceId));
+    return Lookup::toHidInfo<HIDInfo>(Lookup::retrieveSupportedHIDInterface(system, deviceId));
 }
 
 std::unique_ptr<IHidInterface> open_device(IDeviceSystem &system, const QString &path)

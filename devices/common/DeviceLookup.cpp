@@ -15,6 +15,8 @@ constexpr int serialStringBufferBytes = 512;
 constexpr int hidSearchTries = 11;
 constexpr int firstHidSearchWaitMs = 500;
 constexpr int hidSearchWaitStepMs = 250;
+constexpr int firstRegistrationRetryMs = 1000;
+constexpr int longestRegistrationRetryMs = 30000;
 
 enum class DeviceClass
 {
@@ -169,14 +171,15 @@ std::optional<FoundDevice> findBroadcastDevice(IDeviceSystem &system, IClock &cl
     if (!devices)
         return std::nullopt;
     // The whole instance ID between separators, so that one serial number is never taken for the
-    // start of another; the newest record wins when a device was seen more than once.
+    // start of another; the newest record wins when a device was seen more than once. The name is
+    // upper case, so an ID with lower-case letters names nothing.
     const UsbDeviceEntry *device = nullptr;
     QString instanceId;
     for (const UsbDeviceEntry &entry : *devices) {
         QString id;
         if (!system.instanceId(entry, instanceIdBufferChars, &id))
             continue;
-        if (name.contains(QLatin1Char('\\') + id.toUpper() + QLatin1Char('\\'))) {
+        if (name.contains(QLatin1Char('\\') + id + QLatin1Char('\\'))) {
             device = &entry;
             instanceId = id;
         }
@@ -211,6 +214,20 @@ QList<FoundDevice> findPresentDevices(IDeviceSystem &system, IClock &clock)
         present.append(found);
     }
     return present;
+}
+
+std::optional<int> registerDeviceNotifications(IDeviceSystem &system, int attempt)
+{
+    if (system.registerDeviceNotifications()) {
+        if (attempt > 1)
+            qWarning().noquote() << "device notifications registered after" << attempt << "attempts";
+        return std::nullopt;
+    }
+    const int delay = qMin(firstRegistrationRetryMs << qMin(attempt - 1, 5), longestRegistrationRetryMs);
+    qWarning().noquote() << "device notifications could not be registered (attempt" << attempt
+                         << "); plugged devices are not seen until it succeeds; trying again in" << delay
+                         << "ms";
+    return delay;
 }
 
 } // namespace Kelvara::DeviceLogic::DeviceLookup

@@ -61,4 +61,28 @@ std::optional<FoundDevice> findBroadcastDevice(Platform::IDeviceSystem &system, 
 // The supported devices present now.
 QList<FoundDevice> findPresentDevices(Platform::IDeviceSystem &system, Platform::IClock &clock);
 
+// Asks the system for device-change messages; attempt counts from 1. Empty once registered, else the
+// milliseconds to wait before the next attempt, growing from 1 s to 30 s, so that a failure does not
+// hide plugged devices for the rest of the run. Logs each failure, and a success after one.
+std::optional<int> registerDeviceNotifications(Platform::IDeviceSystem &system, int attempt);
+
+// A found device as a library's own descriptor type, which has the same fields in the same order.
+template<typename Descriptor> Descriptor toDescriptor(const FoundDevice &found)
+{
+    return {found.hardwareLocationPath,
+            found.vendorID,
+            found.productID,
+            found.productName,
+            found.serialNumber,
+            found.hidPath,
+            found.isOnBootloaderMode,
+            found.isOnPeltraxBootloaderMode};
+}
+
+// A search result as a library's own record of the three texts.
+template<typename Info> Info toHidInfo(const HidInterface &found)
+{
+    return {found.productString, found.path, found.serialNumber};
+}
+
 } // namespace Kelvara::DeviceLogic::DeviceLookup

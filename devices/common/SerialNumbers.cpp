@@ -39,6 +39,15 @@ quint16 productIdForPrefix(const QString &serial)
     return 0;
 }
 
+QList<std::pair<QString, quint16>> prefixTable()
+{
+    QList<std::pair<QString, quint16>> table;
+    for (const auto &[text, productId] : prefixes) {
+        table.append({QLatin1String(text), productId});
+    }
+    return table;
+}
+
 bool isPrintableAscii(const QString &text, int minLength, int maxLength)
 {
     if (text.size() < minLength || text.size() > maxLength) {

@@ -147,7 +147,9 @@ private slots:
         QVERIFY(failed.wait(2000));
         QTest::qWait(300);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("SECOND"));
+        // The identity the device keeps: its node may show another device's string by now.
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("JNP00042"));
+        QCOMPARE(disconnected.last().first().toString(), QStringLiteral("JNP00042"));
     }
 
     void reconnectStopsTheTimer()

@@ -318,6 +318,47 @@ private slots:
         QCOMPARE(f.warehouse->connectedDevices().size(), 3);
     }
 
+    // A port comes back with whatever is plugged into it next: a device of another model at a known
+    // location key is a device of its own, and its removal is its own.
+    void anotherModelAtAKnownLocationIsANewDevice()
+    {
+        Fixture f;
+        DeviceDescriptor plain = switcher("JU1", "LOC-1");
+        plain.vendorID = 0x0483;
+        f.events.plugIn(plain);
+        PeltraxDevice *bound = f.only();
+        f.events.plugIn(chipBootloader("LOC-9"));
+        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), bound);
+
+        f.log.clear();
+        f.events.plugIn(switcher("AS1", "LOC-9", "/dev/hidraw0", 0x04));
+        QCOMPARE(f.log, QStringList({"idle", "devicesChanged", "connected AS1"}));
+        QCOMPARE(f.factory.created, 2);
+        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), bound);
+        f.log.clear();
+        f.events.plugOut(switcher("AS1", "LOC-9", QString(), 0x04));
+        QCOMPARE(f.log, QStringList({"device- AS1", "disconnected AS1"}));
+        QVERIFY(bound->isConnected());
+    }
+
+    // A message that comes in while one is handled (from an event loop that a receiver runs) is
+    // handled once that handling has ended, not inside it.
+    void messageDuringHandlingWaitsItsTurn()
+    {
+        Fixture f;
+        DeviceWarehouse *w = f.warehouse.get();
+        QObject::connect(w, &IDeviceWarehouse::deviceConnected, w, [&](PeltraxDevice *d) {
+            if (d->uniqueID() != "JU1")
+                return;
+            f.events.plugIn(switcher("JU2", "LOC-2", "/dev/hidraw1"));
+            record("receiver done");
+        });
+        f.events.plugIn(switcher("JU1"));
+        QCOMPARE(f.log, QStringList({"idle", "devicesChanged", "connected JU1", "receiver done", "idle",
+                                     "devicesChanged", "connected JU2"}));
+        QCOMPARE(f.warehouse->connectedDevices().size(), 2);
+    }
+
     void deleteFallsBackToTheDevicesIdentity()
     {
         Fixture f;

@@ -1,6 +1,7 @@
 #include "DeviceFactory.h"
 #include "DeviceWarehouse.h"
 #include "EmulatedBus.h"
+#include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
@@ -16,6 +17,8 @@ using Kelvara::Testbed::RigTestbed;
 using Kelvara::Testbed::UsbTestbed;
 using Peltrax::Devices::DeviceDescriptor;
 using Peltrax::Devices::PeltraxDevice;
+
+namespace Scenarios = Kelvara::Testbed::IdentityScenarios;
 
 namespace {
 
@@ -144,6 +147,32 @@ private slots:
         QCOMPARE(discovery.lastConnected(), device.data());
         QVERIFY(device->isOnPeltraxBootloaderMode());
         QCOMPARE(discovery.warehouse.connectedDevices().size(), 1);
+    }
+
+    void freedNodeGoesToANewDevice() { Scenarios::freedNodeGoesToANewDevice<Discovery, PeltraxDevice>(); }
+
+    void captureDeviceBackOnAnotherNode()
+    {
+        Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
+    }
+
+    void unreadableCaptureDevicesKeepKeysOfTheirOwn()
+    {
+        Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
+    }
+
+    // The library's own reads wait without an event loop; a receiver that runs one sees the next
+    // arrival come in, and its read of a reply returns.
+    void receiverReadingAReplyDuringAnArrivalReturns()
+    {
+        Scenarios::receiverReadingDuringAnArrivalReturns<Discovery, PeltraxDevice>(
+            [](PeltraxDevice *device, const QSignalSpy &messages) {
+                if (!QTest::qWaitFor([&] { return messages.size() == 2; }, 30000))
+                    return false;
+                QString command = QStringLiteral("STATUS\r\n");
+                QString reply;
+                return device->readWriteUARTCommand(&command, &reply, 50) && reply.endsWith("ACK\r\n");
+            });
     }
 
     void chipBootloaderTakesASerialNumber()

@@ -229,7 +229,8 @@ private slots:
         QCOMPARE(up.first().first().toString(), "QK01");
         QVERIFY(!failed.wait(150));
 
-        // Two disconnections in a row: one wait, from the second; the identity when it runs out.
+        // Two disconnections in a row: one wait, from the second, with the identity the device keeps
+        // (its node may show another device's string by now).
         device.getUSBControllerRegister(DeviceRegisters(0));
         device.setConnectionState(disconnected);
         QTest::qWait(30);
@@ -241,7 +242,7 @@ private slots:
         rig.hid->setIdentity(identity);
         QVERIFY(failed.wait(1000));
         QVERIFY(second.elapsed() >= 45);
-        QCOMPARE(failed.first().first().toString(), "QK02");
+        QCOMPARE(failed.first().first().toString(), "QK01");
         QVERIFY(!failed.wait(150));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(down.size(), 2);

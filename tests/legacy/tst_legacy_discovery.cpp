@@ -1,11 +1,12 @@
-#include "CaptureEmulator.h"
 #include "DeviceWarehouse.h"
 #include "EmulatedBus.h"
+#include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "RigTestbed.h"
 #include "UsbEventFilter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,8 @@ using Kelvara::Testbed::RigTestbed;
 using Kelvara::Testbed::UsbTestbed;
 using Peltrax::Infrastructure::DeviceDescriptor;
 using Peltrax::Infrastructure::UsbEventFilter;
+
+namespace Scenarios = Kelvara::Testbed::IdentityScenarios;
 
 namespace {
 
@@ -95,7 +98,8 @@ private slots:
         Discovery discovery;
         QVERIFY(discovery.warehouse.isInIdleState());
 
-        auto emulator = std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch);
+        auto emulator =
+            std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch);
         const auto larch = rig.plug(usbDevice(0x20, "HID0002", "Larch", 0xFFA0), emulator);
         QTRY_COMPARE(discovery.connected.size(), 1);
         QPointer<PeltraxDevice> device = discovery.lastConnected();
@@ -118,12 +122,37 @@ private slots:
         // Back on another port: the same object, reading the device it now stands for.
         auto again = usbDevice(0x20, "HID0002", "Larch", 0xFFA0);
         again.port = QStringLiteral("1-9");
-        const auto back = rig.plug(again, std::make_shared<KelvaraRig::CaptureEmulator>(
-                                              KelvaraRig::CaptureEmulator::Model::Larch));
+        const auto back = rig.plug(
+            again, std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch));
         QTRY_COMPARE(discovery.connected.size(), 2);
         QCOMPARE(discovery.lastConnected(), device.data());
         QVERIFY(device->isConnected());
         QVERIFY(back.hid->openCount() > 0);
+    }
+
+    void freedNodeGoesToANewDevice() { Scenarios::freedNodeGoesToANewDevice<Discovery, PeltraxDevice>(); }
+
+    void captureDeviceBackOnAnotherNode()
+    {
+        Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
+    }
+
+    void unreadableCaptureDevicesKeepKeysOfTheirOwn()
+    {
+        Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
+    }
+
+    // The library's reads wait in an event loop after each empty read, where the next arrival comes
+    // in; the receiver's next read returns.
+    void receiverReadingAReplyDuringAnArrivalReturns()
+    {
+        Scenarios::receiverReadingDuringAnArrivalReturns<Discovery, PeltraxDevice>(
+            [](PeltraxDevice *device, const QSignalSpy &messages) {
+                const QDeadlineTimer deadline(30000);
+                while (messages.size() < 2 && !deadline.hasExpired())
+                    device->readAllUARTCommand(1);
+                return messages.size() == 2 && device->getUSBControllerRegister(DeviceRegisters(144)) == 172;
+            });
     }
 };
 

@@ -18,6 +18,9 @@ struct EmulatedUsbDevice
     quint16 usagePage = 0xFFFF;
     // Port of the device ("1-1", "1-2.3"); the testbed picks a free one when empty.
     QString port;
+    // Number N of its node "/dev/hidrawN", as the kernel hands a freed one to the next device; the
+    // testbed picks one never used when negative.
+    int hidrawNumber = -1;
 };
 
 } // namespace Kelvara::Testbed

@@ -10,7 +10,7 @@ RigTestbed::Device RigTestbed::add(const EmulatedUsbDevice &device,
     Device added;
     if (device.hasHidInterface) {
         KelvaraRig::HidIdentity identity;
-        identity.path = m_testbed.nextHidPath();
+        identity.path = m_testbed.hidPathOf(device);
         identity.vendorId = device.vendorId;
         identity.productId = device.productId;
         identity.serialNumber = device.serialNumber;

@@ -2,6 +2,10 @@
 
 #include <umockdev.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace Kelvara::Testbed {
@@ -100,9 +104,10 @@ UsbTestbed::Device UsbTestbed::add(const EmulatedUsbDevice &device)
     umockdev_testbed_set_attribute_binary(m_testbed, hid.toUtf8().constData(), "report_descriptor",
                                           reinterpret_cast<guint8 *>(descriptor.data()),
                                           int(descriptor.size()));
-    const QByteArray devnode = nextHidPath().toUtf8();
+    const QByteArray devnode = hidPathOf(device).toUtf8();
     const QByteArray hidraw = devnode.mid(5);
-    ++m_nextHidraw;
+    if (device.hidrawNumber < 0)
+        ++m_nextHidraw;
     takeString(umockdev_testbed_add_device(m_testbed, "hidraw", hidraw.constData(), hid.toUtf8().constData(),
                                            nullptr, "DEVNAME", devnode.constData(), nullptr));
     added.hidPath = QString::fromUtf8(devnode);
@@ -113,11 +118,23 @@ void UsbTestbed::unplug(const Device &device)
 {
     sendUevent(device, "remove");
     umockdev_testbed_remove_device(m_testbed, device.syspath.toUtf8().constData());
+    // umockdev leaves the bus and class links of a removed device behind; without them gone, the
+    // port and the hidraw number cannot be given to the next device.
+    const QString sys = takeString(umockdev_testbed_get_sys_dir(m_testbed));
+    for (const QString &top : {sys + QStringLiteral("/bus"), sys + QStringLiteral("/class")}) {
+        QDirIterator it(top, QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo link(it.next());
+            if (link.isSymLink() && !link.exists())
+                QFile::remove(link.filePath());
+        }
+    }
 }
 
-QString UsbTestbed::nextHidPath() const
+QString UsbTestbed::hidPathOf(const EmulatedUsbDevice &device) const
 {
-    return QStringLiteral("/dev/hidraw%1").arg(m_nextHidraw);
+    return QStringLiteral("/dev/hidraw%1").arg(device.hidrawNumber < 0 ? m_nextHidraw : device.hidrawNumber);
 }
 
 void UsbTestbed::sendUevent(const Device &device, const char *action)

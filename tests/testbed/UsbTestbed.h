@@ -41,8 +41,8 @@ public:
     // Sends the remove uevent of the usb device, then takes its tree out of sysfs.
     void unplug(const Device &device);
     void sendUevent(const Device &device, const char *action);
-    // The hidraw node path that the next device with a HID interface gets.
-    QString nextHidPath() const;
+    // The hidraw node path that device gets when it is added next.
+    QString hidPathOf(const EmulatedUsbDevice &device) const;
 
 private:
     UMockdevTestbed *m_testbed = nullptr;

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "CaptureEmulator.h"
+#include "EmulatedBus.h"
+#include "JuniperEmulator.h"
+#include "NativeDeviceMessage.h"
+#include "RigTestbed.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QList>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// Device identity over the testbed, written once for both device libraries. Discovery is a test's
+// own set-up of one library: members events, warehouse, connected and disconnected (spies of the
+// warehouse's deviceConnected and deviceDisconnected) and lastConnected(). Device is that library's
+// device base class. Linux hands a freed hidraw node and a free port to the next device plugged in.
+namespace Kelvara::Testbed::IdentityScenarios {
+
+constexpr quint16 makerVendorId = 0x2F8A;
+
+inline EmulatedUsbDevice usbDevice(quint16 productId, const QString &serial, const QString &name,
+                                   quint16 usagePage, const QString &port = {}, int hidrawNumber = -1)
+{
+    EmulatedUsbDevice device;
+    device.vendorId = makerVendorId;
+    device.productId = productId;
+    device.serialNumber = serial;
+    device.productName = name;
+    device.usagePage = usagePage;
+    device.port = port;
+    device.hidrawNumber = hidrawNumber;
+    return device;
+}
+
+inline EmulatedUsbDevice aspen(const QString &serial, const QString &port = {})
+{
+    return usbDevice(0x04, serial, QStringLiteral("Aspen"), 0xFFA0, port);
+}
+
+inline std::shared_ptr<KelvaraRig::CaptureEmulator> aspenEmulator()
+{
+    return std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Aspen);
+}
+
+// An arrival message for a room switcher, handed to the events object as the system hands its
+// messages: from whatever event loop runs.
+inline void announceArrival(QAbstractNativeEventFilter &events, const QString &serial)
+{
+    using namespace Kelvara::Platform;
+    const DeviceBroadcast broadcast{deviceTypeInterface,
+                                    QStringLiteral("\\\\?\\USB#VID_2F8A&PID_0021#%1#").arg(serial) +
+                                        usbDeviceInterfaceClass};
+    NativeDeviceMessage message{deviceChangeMessage, deviceArrival, &broadcast};
+    events.nativeEventFilter(deviceMessageEventType, &message, nullptr);
+}
+
+// A room switcher on an unplugged capture device's node and port is a new object of its own model,
+// never the old one reading the newcomer through the node it had; its unplug is its own.
+template<typename Discovery, typename Device> void freedNodeGoesToANewDevice()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const auto capture = rig.plug(aspen(QStringLiteral("AS0001"), QStringLiteral("1-1")), aspenEmulator());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> old = discovery.lastConnected();
+    QCOMPARE(old->type(), "Aspen");
+    rig.unplug(capture);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+    const auto next = rig.plug(usbDevice(0x21, QStringLiteral("JU0001"), QStringLiteral("Juniper"), 0xFFFF,
+                                         QStringLiteral("1-1"), 0),
+                               std::make_shared<KelvaraRig::JuniperEmulator>());
+    QCOMPARE(next.usb.hidPath, capture.usb.hidPath);
+    QCOMPARE(next.usb.locationPath, capture.usb.locationPath);
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    Device *device = discovery.lastConnected();
+    QVERIFY(device != old.data());
+    QCOMPARE(device->type(), "Juniper");
+    QCOMPARE(device->uniqueID(), "JU0001");
+    QCOMPARE(discovery.warehouse.getDeviceByID("JU0001"), device);
+    QCOMPARE(discovery.warehouse.getDeviceByID("AS0001"), old.data());
+    QCOMPARE(old->uniqueID(), "AS0001");
+    QVERIFY(!old->isConnected());
+
+    rig.unplug(next);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), device);
+}
+
+// A capture device back on another node and port is listed under its serial number, and its next
+// unplug disconnects it.
+template<typename Discovery, typename Device> void captureDeviceBackOnAnotherNode()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const auto first = rig.plug(aspen(QStringLiteral("AS0002")), aspenEmulator());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> device = discovery.lastConnected();
+    rig.unplug(first);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+    const auto back = rig.plug(aspen(QStringLiteral("AS0002"), QStringLiteral("1-9")), aspenEmulator());
+    QVERIFY(back.usb.hidPath != first.usb.hidPath);
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.lastConnected(), device.data());
+    QCOMPARE(discovery.warehouse.getDeviceByID("AS0002"), device.data());
+    QCOMPARE(discovery.warehouse.connectedDevices().size(), 1);
+
+    QSignalSpy gone(device.data(), &Device::deviceDisconnected);
+    rig.unplug(back);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), device.data());
+    QVERIFY(!device->isConnected());
+    QCOMPARE(gone.first().first().toString(), "AS0002");
+    discovery.warehouse.deleteDevice("AS0002");
+    QVERIFY(device.isNull());
+}
+
+// A user without the udev rule cannot open the nodes: each device still has a key of its own, its
+// serial number or, without one, its location path, and its signals carry it.
+template<typename Discovery, typename Device> void unreadableCaptureDevicesKeepKeysOfTheirOwn()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QStringList expected;
+    QList<RigTestbed::Device> plugged;
+    for (const QString &serial : {QStringLiteral("AS0003"), QStringLiteral("AS0004"), QString()}) {
+        plugged << rig.plug(aspen(serial), aspenEmulator());
+        plugged.last().hid->injectFault(KelvaraRig::Fault::OpenFailure, 1000);
+        expected << (serial.isEmpty() ? plugged.last().usb.locationPath : serial);
+        QTRY_COMPARE(discovery.connected.size(), expected.size());
+    }
+    QStringList keys;
+    for (Device *device : discovery.warehouse.connectedDevices())
+        keys << device->uniqueID();
+    keys.sort();
+    expected.sort();
+    QCOMPARE(keys, expected);
+
+    Device *device = discovery.warehouse.getDeviceByID("AS0003");
+    QVERIFY(device);
+    QSignalSpy failed(device, &Device::deviceReconnectionFailed);
+    rig.unplug(plugged.first());
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    QCOMPARE(discovery.disconnected.first().at(0).template value<Device *>(), device);
+    QVERIFY(failed.wait(device->expectedBootDelay() + 20000));
+    QCOMPARE(failed.first().first().toString(), "AS0003");
+}
+
+// A receiver of the warehouse's deviceConnected that reads from the device while the next arrival
+// comes in (read(device, messages) waits until the events object has sent that one, then reads;
+// true when the read was answered) returns, and the arrival is handled once it has.
+template<typename Discovery, typename Device, typename Read>
+void receiverReadingDuringAnArrivalReturns(Read read)
+{
+    using Events = decltype(Discovery::events);
+    using Warehouse = decltype(Discovery::warehouse);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QSignalSpy messages(&discovery.events, &Events::deviceConnectionChanged);
+    bool answered = false;
+    QObject::connect(
+        &discovery.warehouse, &Warehouse::deviceConnected, &discovery.warehouse, [&](Device *device) {
+            if (device->uniqueID() != "JU0010")
+                return;
+            rig.plug(usbDevice(0x21, QStringLiteral("JU0011"), QStringLiteral("Juniper"), 0xFFFF),
+                     std::make_shared<KelvaraRig::JuniperEmulator>());
+            QTimer::singleShot(0, &discovery.events, [&] { announceArrival(discovery.events, "JU0011"); });
+            answered = read(device, messages);
+        });
+    auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    emulator->setUsbControllerRegister(144, 172);
+    rig.plug(usbDevice(0x21, QStringLiteral("JU0010"), QStringLiteral("Juniper"), 0xFFFF), emulator);
+    // The arrival that came in during the read, then the udev monitor's own message for that device,
+    // which finds it known.
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    QVERIFY(answered);
+    QCOMPARE(messages.size(), 3);
+    Device *second = discovery.connected.at(1).at(0).template value<Device *>();
+    QCOMPARE(second->uniqueID(), "JU0011");
+    QCOMPARE(discovery.lastConnected(), second);
+    QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
+}
+
+} // namespace Kelvara::Testbed::IdentityScenarios
