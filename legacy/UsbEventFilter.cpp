@@ -1,4 +1,5 @@
 #include "UsbEventFilter.h"
+#include "UsbEventFilterLookup.h"
 
 #include "DeviceLookup.h"
 

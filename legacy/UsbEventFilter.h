@@ -2,12 +2,8 @@
 
 #include "DeviceConnectionEventMessage.h"
 #include "HIDInfo.h"
-#include "WendrixExport.h"
-
-#include "IClock.h"
-#include "IDeviceSystem.h"
-#include "NativeDeviceMessage.h"
 #include "PeltraxUsbIds.h"
+#include "WendrixExport.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QList>
@@ -15,6 +11,13 @@
 #include <QTimer>
 
 #include <memory>
+
+// The platform layer stays out of this library's interface: its types are only named here.
+namespace Kelvara::Platform {
+class IClock;
+class IDeviceSystem;
+struct NativeDeviceMessage;
+} // namespace Kelvara::Platform
 
 namespace Peltrax::Infrastructure {
 
@@ -54,28 +57,6 @@ private:
     int m_registrationAttempts = 0;
 };
 
-// The steps of the device look-up, over a device system.
-
-// The HID interface of a device with one of the maker's usage pages, by its instance ID; tries up
-// to 11 times, waiting on the clock after each try that found nothing.
-WENDRIX_EXPORT HIDInfo returnHIDInfo(Kelvara::Platform::IDeviceSystem &system,
-                                     Kelvara::Platform::IClock &clock, const QString &instanceId);
-// Searches the descendants of a node, depth first in pre-order.
-WENDRIX_EXPORT HIDInfo traverseTree(Kelvara::Platform::IDeviceSystem &system,
-                                    const Kelvara::Platform::DevNode &node);
-// The first HID interface of one device whose usage page is one of the maker's.
-WENDRIX_EXPORT HIDInfo retrieveSupportedHIDInterface(Kelvara::Platform::IDeviceSystem &system,
-                                                     const QString &deviceId);
-// Opens a HID interface to read its capabilities; logs the failure and returns null when it cannot.
-WENDRIX_EXPORT std::unique_ptr<Kelvara::Platform::IHidInterface>
-open_device(Kelvara::Platform::IDeviceSystem &system, const QString &path);
-// The first string of a device property, empty when the device does not hold it.
-WENDRIX_EXPORT QString getDeviceProperty(const Kelvara::Platform::IDeviceSystem &system,
-                                         const Kelvara::Platform::UsbDeviceEntry &entry,
-                                         Kelvara::Platform::DeviceProperty property);
-// Stores the upper-cased interface name of the broadcast as the message's HID path.
-WENDRIX_EXPORT void getPathForSerial(DeviceConnectionEventMessage &message,
-                                     const Kelvara::Platform::DeviceBroadcast *broadcast);
 WENDRIX_EXPORT bool isDeviceNotSupported(quint16 vendorID, quint16 productID);
 WENDRIX_EXPORT bool isDeviceUsagePageSupported(quint16 usagePage);
 

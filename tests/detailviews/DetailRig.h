@@ -76,6 +76,12 @@ public:
             name.toStdWString().c_str());
     }
 
+    // The serial number the views show, whatever the device reported.
+    Q_INVOKABLE void setSerialNumber(QObject *details, const QString &serial)
+    {
+        static_cast<Peltrax::DeviceDetail::Details *>(details)->product()->setSerialNumber(serial);
+    }
+
     // Room switchers' fixtures empty the whole bus, so every device object goes first.
     Q_INVOKABLE void reset()
     {

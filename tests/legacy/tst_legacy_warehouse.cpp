@@ -1,5 +1,6 @@
 #include "DeviceWarehouse.h"
 #include "MemoryDeviceSystem.h"
+#include "NativeDeviceMessage.h"
 #include "RecordingClock.h"
 #include "UsbEventFilter.h"
 

@@ -31,6 +31,7 @@ Rectangle {
 
         objectName: "noDevice"
         text: "No Device Selected!"
+        textFormat: Text.PlainText
         font.bold: true
         font.pixelSize: 40
         anchors.centerIn: parent

@@ -1,11 +1,14 @@
 // Reading a detail view as a user sees it: its texts, the value shown level with a label, and its
-// frames.
+// frames. Hidden items count as absent.
 
-// Every Text under item, depth first.
+function shown(item) {
+    return Array.from(item.children).filter(child => child.visible);
+}
+
+// Every shown Text under item, depth first.
 function texts(item) {
     let found = [];
-    for (let i = 0; i < item.children.length; ++i) {
-        const child = item.children[i];
+    for (const child of shown(item)) {
         if (child.text !== undefined && child.font !== undefined)
             found.push(child);
         found = found.concat(texts(child));
@@ -34,5 +37,5 @@ function valueOf(view, label) {
 
 // The frames of the view's column, top to bottom.
 function frames(view) {
-    return view.children[0].children;
+    return shown(view.children[0]);
 }

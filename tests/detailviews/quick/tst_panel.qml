@@ -65,6 +65,7 @@ Rectangle {
             fuzzyCompare(message.x + message.width / 2, panel.width / 2, 0.5);
             fuzzyCompare(message.y + message.height / 2, panel.height / 2, 0.5);
             compare(message.text, "No Device Selected!");
+            compare(message.textFormat, Text.PlainText);
             verify(message.font.bold);
             compare(message.font.pixelSize, 40);
         }

@@ -39,6 +39,13 @@ Rectangle {
             }
         }
         Component {
+            id: plainText
+            Text {
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+            }
+        }
+        Component {
             id: host
             Item {
                 width: 330
@@ -327,6 +334,32 @@ Rectangle {
             compare(details.firmware.USBControllerVersion.startsWith("9."), true);
             compare(Reader.valueOf(view, "IP Address:"), data.address);
             compare(Reader.valueOf(view, "USB controller:"), version);
+        }
+
+        // Markup in a device's name or serial number is shown as the text it is: nothing is rendered
+        // from it and its image is never fetched.
+        function test_deviceTextIsPlain_data() {
+            return ["Aspen", "Larch", "Rowan", "Juniper"].map(model => ({
+                            "tag": model
+                        }));
+        }
+
+        function test_deviceTextIsPlain(data) {
+            const markup = '<img src="http://127.0.0.1:9/fathel.png"><b>';
+            const details = rig.details(data.tag);
+            rig.setProductName(details, markup + "name");
+            rig.setSerialNumber(details, markup + "serial");
+            const view = show(data.tag, details);
+            const serialLabel = data.tag === "Aspen" ? "Serial Number:" : "Serial number:";
+            compare(Reader.valueOf(view, serialLabel), markup + "serial");
+            for (const item of Reader.texts(view))
+                compare(item.textFormat, Text.PlainText, item.text);
+            const serial = Reader.textItem(view, markup + "serial");
+            const literal = createTemporaryObject(plainText, scene, {
+                    "text": serial.text
+                });
+            fuzzyCompare(serial.contentWidth, literal.contentWidth, 0.5);
+            verify(Reader.textItem(view, markup + "name"), "the name");
         }
 
         function test_colours() {

@@ -1,0 +1,31 @@
+# cmake -P CheckPlatformHidden.cmake LIBRARY...
+# Fails when a shared library exports a symbol of the platform layer: a function or object of
+# Kelvara::Platform, its classes' vtables and type information, or code instantiated over its types.
+# A library's own functions may name platform types among their parameters.
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 3 ${last})
+  set(library ${CMAKE_ARGV${i}})
+  execute_process(COMMAND nm -D -C --defined-only ${library} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${library}")
+  endif()
+  string(REGEX MATCHALL "\n[0-9a-f]+ [A-Za-z] " exported "\n${symbols}")
+  list(LENGTH exported count)
+  if(count LESS 10)
+    message(FATAL_ERROR "${library} exports only ${count} symbols: not the library meant")
+  endif()
+  set(found)
+  string(REGEX MATCHALL "[^\n]*Kelvara::Platform[^\n]*" candidates "${symbols}")
+  foreach(line IN LISTS candidates)
+    string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
+    # The name without its parameters.
+    string(REGEX REPLACE "\\(.*" "" name "${name}")
+    if(name MATCHES "Kelvara::Platform")
+      string(APPEND found "\n  ${line}")
+    endif()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "${library} exports symbols of the platform layer:${found}")
+  endif()
+  message(STATUS "${library}: ${count} exported symbols, none of the platform layer")
+endforeach()

@@ -1,0 +1,56 @@
+# The steps of the outside-host tests, one per run:
+#   cmake -DSTEP=install -DBUILD=<build tree> -DPREFIX=<prefix> -P Host.cmake
+#     installs the build tree into a fresh prefix.
+#   cmake -DSTEP=cmake|pkg-config -DSOURCE=<host folder> -DWORK=<folder> -DPREFIX=<prefix>
+#         -DLIBDIR=<lib folder name> -DHOST=<program> -DCXX=<compiler> [-DFLAGS=<compile and link flags>]
+#         [-DPACKAGES=<pkg-config modules>] [-DRUN_ENV=<VAR=value,...>] [-DEXPECT=<regex>] -P Host.cmake
+#     copies the host's source into a fresh folder, builds it there against the prefix alone (with
+#     its CMake project, or with one compiler call over pkg-config's flags), runs it with RUN_ENV
+#     added to its environment, and checks its exit code and that its output matches EXPECT.
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE ${PREFIX})
+  run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
+  return()
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${SOURCE}/ DESTINATION ${WORK}/source)
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+if(STEP STREQUAL "cmake")
+  run(${CMAKE_COMMAND} -S ${WORK}/source -B ${WORK}/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_COMPILER=${CXX}
+      "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+  run(${CMAKE_COMMAND} --build ${WORK}/build)
+elseif(STEP STREQUAL "pkg-config")
+  set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
+  separate_arguments(packages UNIX_COMMAND "${PACKAGES}")
+  run(pkg-config --cflags --libs ${packages})
+  separate_arguments(package_flags UNIX_COMMAND "${out}")
+  file(MAKE_DIRECTORY ${WORK}/build)
+  # --as-needed first, as a toolchain that drops unreferenced libraries would link.
+  run(${CXX} -std=c++17 -fPIC ${flags} ${WORK}/source/main.cpp -o ${WORK}/build/${HOST} -Wl,--as-needed
+      ${package_flags} -Wl,-rpath,${PREFIX}/${LIBDIR})
+else()
+  message(FATAL_ERROR "unknown step ${STEP}")
+endif()
+
+string(REPLACE "," ";" environment "${RUN_ENV}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${WORK}/build/${HOST}
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message(STATUS "${HOST}:\n${out}${err}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${HOST} failed (${result})")
+endif()
+if(DEFINED EXPECT AND NOT out MATCHES "${EXPECT}")
+  message(FATAL_ERROR "${HOST} printed no line matching ${EXPECT}")
+endif()
