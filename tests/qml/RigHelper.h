@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -184,13 +185,16 @@ public:
             device->clearLog();
     }
 
-    // Reports received that are not text commands, in hex.
+    // Reports received that are not text commands, in hex. An exchange carries its sequence number
+    // where these carry their marker, so the marker alone would take the text path's 187th report
+    // for one of them: the text path's command bytes tell the two apart.
     Q_INVOKABLE QStringList otherReports() const
     {
         QStringList reports;
         if (const auto device = m_bus.devices.value(kSerial)) {
             for (const QByteArray &report : device->receivedReports()) {
-                if (report.size() > 1 && static_cast<quint8>(report.at(1)) == kOtherReportMarker)
+                if (report.size() > 2 && static_cast<quint8>(report.at(1)) == kOtherReportMarker &&
+                    !kTextPathCommands.contains(static_cast<quint8>(report.at(2))))
                     reports << QString::fromLatin1(report.left(kOtherReportShown).toHex());
             }
         }
@@ -209,6 +213,8 @@ signals:
 
 private:
     static constexpr quint8 kOtherReportMarker = 0xBB;
+    // UART write, UART read and clear UART buffer.
+    static inline const QSet<quint8> kTextPathCommands{0x0A, 0x0B, 0x15};
     static constexpr int kOtherReportShown = 6;
     // A UART write report: report ID, sequence, command 0x0A, length, four more bytes, the text.
     static constexpr quint8 kUartWrite = 0x0A;
