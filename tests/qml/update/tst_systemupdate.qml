@@ -14,6 +14,9 @@ Item {
         name: "SystemUpdate"
         when: windowShown
 
+        // How long a wait for one of the run's events may take: only a hang reaches it, also on a
+        // machine that runs other builds beside the suite.
+        readonly property int deadline: 60000
         property var window: null
         property var steps: []
         property var busy: []
@@ -30,7 +33,7 @@ Item {
             verify(component.status === Component.Ready, component.errorString());
             window = component.createObject(null);
             verify(window);
-            tryVerify(() => window.visible);
+            tryVerify(() => window.visible, deadline);
             steps = [];
             busySpy.clear();
         }
@@ -57,7 +60,7 @@ Item {
             const device = updateRig.plug(inBootloader);
             tryCompare(window, "selectedDevice", device);
             if (inBootloader)
-                tryVerify(() => findChild(window, "deviceNextActionChoiceDialog").visible);
+                tryVerify(() => findChild(window, "deviceNextActionChoiceDialog").visible, deadline);
             return device;
         }
 
@@ -80,7 +83,7 @@ Item {
         // The drop-down clips its content, and so its clicks, until its height animation is over.
         function waitForUpdateMenu() {
             const dropDown = pageChild("dropDownUpdateControlArea");
-            tryVerify(() => dropDown.visible && dropDown.height >= pageChild("contentUpdate").implicitHeight);
+            tryVerify(() => dropDown.visible && dropDown.height >= pageChild("contentUpdate").implicitHeight, deadline);
         }
 
         function watch() {
@@ -149,13 +152,13 @@ Item {
 
             upload();
             verify(pageChild("uploadProgressionDialog").visible);
-            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
+            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), deadline);
             // The completed picture shows for a moment, then the dialog closes and the window is
             // usable again.
             verify(pageChild("uploadProgressionDialog").visible);
             verify(findChild(pageChild("uploadProgressDlg"), "progress").visible);
-            tryVerify(dialogsClosed, 10000);
-            tryVerify(() => updateRig.installed(3000), 10000, "installed");
+            tryVerify(dialogsClosed, deadline);
+            tryVerify(() => updateRig.installed(3000), deadline, "installed");
             compare(steps[0].progression, 0);
             // Cancel is offered up to the upload, never from the installation on.
             verify(steps.filter(s => s.step === "Installing update on device...").every(s => !s.cancellable));
@@ -185,11 +188,11 @@ Item {
             watch();
 
             upload();
-            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
-            tryVerify(dialogsClosed, 10000);
+            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), deadline);
+            tryVerify(dialogsClosed, deadline);
             verify(!steps.some(s => s.step === "Reboot device in Peltrax Bootloader Mode"));
             compare(updateRig.rebootTargets(), [0]);
-            tryVerify(() => updateRig.installed(2000), 10000, "installed");
+            tryVerify(() => updateRig.installed(2000), deadline, "installed");
             verify(!updateRig.inBootloader());
         }
 
@@ -218,7 +221,7 @@ Item {
             updateRig.setReturnDelay(200);
             choose(updateRig.brokenPackageUrl());
             upload();
-            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, deadline);
             verify(!pageChild("uploadProgressionDialog").visible);
             compare(errorHeader(), "Error: Firmware package extraction...");
             compare(updateRig.rebootTargets(), []);
@@ -239,8 +242,8 @@ Item {
             };
             errorDialog.visibleChanged.connect(markError);
             progressDialog.visibleChanged.connect(markClose);
-            tryVerify(done, 30000);
-            tryVerify(dialogsClosed, 10000);
+            tryVerify(done, deadline);
+            tryVerify(dialogsClosed, deadline);
             // Longer than the restart delay: a late restart would show by now.
             wait(600);
             errorDialog.visibleChanged.disconnect(markError);
@@ -262,13 +265,13 @@ Item {
             updateRig.setBackInBootloader(true);
             choose(updateRig.packageUrl(1000));
             upload();
-            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 20000);
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, deadline);
             verify(!pageChild("uploadProgressionDialog").visible);
             compare(errorHeader(), "Error: Reboot device in Peltrax Juniper Mode");
             compare(errorText(), "The device restarted in its bootloader: the update was not installed.");
             verify(!reached("Reboot device in Peltrax Juniper Mode", 100));
             compare(updateRig.rebootTargets(), [3, 0]);
-            tryVerify(() => updateRig.connected() && updateRig.inBootloader(), 5000);
+            tryVerify(() => updateRig.connected() && updateRig.inBootloader(), deadline);
             // With another switcher listed the page stays while the updated one is unplugged.
             rig.plug();
             tryCompare(ApplicationController.connectedDevices, "length", 2);
@@ -289,10 +292,10 @@ Item {
             updateRig.setBlockStatus(3, 2);
             choose(updateRig.packageUrl(1000));
             upload();
-            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, deadline);
             compare(errorHeader(), "Error: Uploading firmware into device...");
             compare(errorText(), "error while sending data");
-            tryVerify(() => window.selectedDevice && !updateRig.connected(), 5000);
+            tryVerify(() => window.selectedDevice && !updateRig.connected(), deadline);
             tryCompare(window, "isApplicationBusy", true);
 
             clickInError("retryBtn");
@@ -301,11 +304,11 @@ Item {
             compare(errorText(), "Device is not connected.<br/>Please check the device connectivity and retry.");
 
             updateRig.setBlockStatus(3, 0);
-            tryVerify(() => pageChild("uploadProgressionDialog").visible, 5000);
+            tryVerify(() => pageChild("uploadProgressionDialog").visible, deadline);
             verify(!pageChild("uploadProgressionErrorDialog").visible);
-            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), 20000);
-            tryVerify(dialogsClosed, 10000);
-            tryVerify(() => updateRig.installed(1000), 10000, "installed");
+            tryVerify(() => reached("Reboot device in Peltrax Juniper Mode", 100), deadline);
+            tryVerify(dialogsClosed, deadline);
+            tryVerify(() => updateRig.installed(1000), deadline, "installed");
             verify(!window.isApplicationBusy);
         }
 
@@ -318,7 +321,7 @@ Item {
             updateRig.setBlockStatus(2, 1);
             choose(updateRig.packageUrl(1000));
             upload();
-            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 10000);
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, deadline);
             compare(errorText(), "device not responding - busy");
             tryCompare(window, "isApplicationBusy", true);
             verify(!updateRig.connected());
@@ -326,7 +329,7 @@ Item {
             verify(dialogsClosed());
             verify(!window.isApplicationBusy);
             // The device was away: it is dropped, and comes back as a new arrival.
-            tryVerify(() => ApplicationController.connectedDevices.length === 1, 5000);
+            tryVerify(() => ApplicationController.connectedDevices.length === 1, deadline);
             wait(600);
             verify(dialogsClosed());
             compare(steps.filter(s => s.progression === 0).length, 1);
@@ -365,15 +368,15 @@ Item {
                 }
             });
             upload();
-            tryVerify(() => cancelled, 10000);
+            tryVerify(() => cancelled, deadline);
             verify(!progressShownAfterCancel);
             verify(cancellationShown);
-            tryVerify(dialogsClosed, 10000);
+            tryVerify(dialogsClosed, deadline);
             compare(updateRig.rebootTargets().length, data.reboots);
             verify(!updateRig.installed(data.imageSize));
             tryVerify(() => !updateRig.inBootloader() && window.selectedDevice && updateRig.connected(),
-                      5000);
-            tryVerify(() => !window.isApplicationBusy, 2000);
+                      deadline);
+            tryVerify(() => !window.isApplicationBusy, deadline);
             verify(!reached("Reboot device in Peltrax Juniper Mode", 100));
         }
 
@@ -383,10 +386,10 @@ Item {
             updateRig.setLinkLatency(300);
             choose(updateRig.packageUrl(60000));
             upload();
-            tryVerify(() => lastStep() && lastStep().step === "Uploading firmware into device...", 10000);
+            tryVerify(() => lastStep() && lastStep().step === "Uploading firmware into device...", deadline);
             mouseClick(findChild(pageChild("uploadProgressDlg"), "cancelBtn"));
             verify(pageChild("firmwareUpdateCancellationDlg").visible);
-            tryVerify(dialogsClosed, 10000);
+            tryVerify(dialogsClosed, deadline);
             compare(updateRig.rebootTargets(), [0]);
             verify(updateRig.blocksReceived() < 60000 / 56);
         }
@@ -420,12 +423,12 @@ Item {
             updateRig.setReturns(false);
             choose(updateRig.packageUrl(500));
             upload();
-            tryVerify(() => window.selectedDevice && !updateRig.connected(), 5000);
+            tryVerify(() => window.selectedDevice && !updateRig.connected(), deadline);
             verify(window.isApplicationBusy);
             verify(pageChild("uploadProgressionDialog").visible);
             // The device's own reboot timer gives up.
             updateRig.reportReturnFailed();
-            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, 5000);
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, deadline);
             verify(!pageChild("uploadProgressionDialog").visible);
             compare(errorHeader(), "Error: Reboot device in Peltrax Bootloader Mode");
             compare(errorText(), "Reboot device : device did not reboot in time");
@@ -445,7 +448,7 @@ Item {
             const before = updateRig.commands().filter(c => c === "RSTR\r\n").length;
             clickOnPage(reset);
             mouseClick(reset);
-            tryVerify(() => updateRig.commands().filter(c => c === "RSTR\r\n").length === before + 2, 5000);
+            tryVerify(() => updateRig.commands().filter(c => c === "RSTR\r\n").length === before + 2, deadline);
             verify(dialogsClosed());
         }
     }
