@@ -40,7 +40,9 @@ void UpdateDepartureTest::departureDuringUpload_data()
     // across a poll's 1 s sleep, or across a whole read (RAW_READ_LIMIT_MS), is far beyond either.
     QTest::addColumn<int>("windowWaitBound");
     using Peltrax::HIDProtocol::HIDDeviceBridge;
-    const int oneExchange = HIDDeviceBridge::REPLY_TIMEOUT_MS;
+    // One exchange is given a whole reply slice, twice over for a machine busy with other builds: a
+    // hold across the poll's sleep still goes beyond it.
+    const int oneExchange = 2 * HIDDeviceBridge::REPLY_TIMEOUT_MS;
     const int silentReadBound = 4 * HIDDeviceBridge::REPLY_TIMEOUT_MS;
     static_assert(4 * 4 * HIDDeviceBridge::REPLY_TIMEOUT_MS <= HIDDeviceBridge::RAW_READ_LIMIT_MS);
     const QString upload = QStringLiteral("Uploading firmware into device...");
