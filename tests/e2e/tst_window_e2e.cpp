@@ -94,6 +94,9 @@ int main(int argc, char *argv[])
     // program's runs beside this one (other build trees, the user's own) do not count as this one.
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // Likewise the application-data folder, where the update's package is extracted.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     UsbTestbed testbed;
     RigTestbed rig(testbed);
     RigTestbed::Device plugged;

@@ -5,8 +5,10 @@
 #include "UpdateRigHelper.h"
 #endif
 
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -20,6 +22,9 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
+        // Packages are extracted into the application-data folder: one of this run's own, so that
+        // suites running beside this one (other build trees too) never share an extraction.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
         m_rig = std::make_unique<RigHelper>();
         m_rig->registerTypes();
 #ifdef KELVARA_QML_UPDATE_RIG
@@ -45,6 +50,7 @@ public slots:
     }
 
 private:
+    QTemporaryDir m_dataHome;
     std::unique_ptr<RigHelper> m_rig;
 #ifdef KELVARA_QML_UPDATE_RIG
     std::unique_ptr<UpdateRigHelper> m_updateRig;
