@@ -1,5 +1,6 @@
 #include "BootloaderEmulator.h"
 
+#include "DetachedCopy.h"
 #include "EmulatedBus.h"
 #include "EmulatedHidDevice.h"
 #include "QueuedCall.h"
@@ -94,7 +95,7 @@ void BootloaderEmulator::setBackInBootloader(bool always)
 QList<quint8> BootloaderEmulator::rebootTargets() const
 {
     std::lock_guard lock(m_mutex);
-    return m_rebootTargets;
+    return detachedCopy(m_rebootTargets);
 }
 
 void BootloaderEmulator::scriptSlotAnswers(Phase phase, const QList<SlotAnswer> &answers)
@@ -124,19 +125,19 @@ void BootloaderEmulator::dropBlockReply(int block)
 QByteArray BootloaderEmulator::receivedImage() const
 {
     std::lock_guard lock(m_mutex);
-    return m_image;
+    return detachedCopy(m_image);
 }
 
 QByteArray BootloaderEmulator::installedImage() const
 {
     std::lock_guard lock(m_mutex);
-    return m_installed;
+    return detachedCopy(m_installed);
 }
 
 QList<quint32> BootloaderEmulator::blockOffsets() const
 {
     std::lock_guard lock(m_mutex);
-    return m_offsets;
+    return detachedCopy(m_offsets);
 }
 
 int BootloaderEmulator::slotPolls() const

@@ -1,5 +1,7 @@
 #include "CaptureEmulator.h"
 
+#include "DetachedCopy.h"
+
 namespace KelvaraRig {
 
 namespace {
@@ -82,7 +84,7 @@ void CaptureEmulator::failUsbControllerRegister(quint8 reg)
 QList<CaptureEmulator::RegisterRead> CaptureEmulator::registerReads() const
 {
     std::lock_guard lock(m_stateMutex);
-    return m_reads;
+    return detachedCopy(m_reads);
 }
 
 void CaptureEmulator::clearRegisterReads()

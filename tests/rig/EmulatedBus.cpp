@@ -1,5 +1,7 @@
 #include "EmulatedBus.h"
 
+#include "DetachedCopy.h"
+
 namespace KelvaraRig {
 
 EmulatedBus &EmulatedBus::instance()
@@ -73,13 +75,13 @@ std::shared_ptr<EmulatedHidDevice> EmulatedBus::find(const QString &path) const
 QList<std::shared_ptr<EmulatedHidDevice>> EmulatedBus::devices() const
 {
     std::lock_guard lock(m_mutex);
-    return m_devices;
+    return detachedCopy(m_devices);
 }
 
 QStringList EmulatedBus::unknownOpenAttempts() const
 {
     std::lock_guard lock(m_mutex);
-    return m_unknownOpens;
+    return detachedCopy(m_unknownOpens);
 }
 
 void EmulatedBus::recordUnknownOpen(const QString &path)
@@ -91,7 +93,7 @@ void EmulatedBus::recordUnknownOpen(const QString &path)
 QStringList EmulatedBus::nullHandleCalls() const
 {
     std::lock_guard lock(m_mutex);
-    return m_nullHandleCalls;
+    return detachedCopy(m_nullHandleCalls);
 }
 
 void EmulatedBus::recordNullHandleCall(const QString &function)

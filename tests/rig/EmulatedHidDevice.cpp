@@ -1,5 +1,6 @@
 #include "EmulatedHidDevice.h"
 
+#include "DetachedCopy.h"
 #include "EmulatedBus.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ bool EmulatedHidDevice::takeFault(Fault fault, const QByteArray &report, int *va
 QList<EmulatedHidDevice::LogEntry> EmulatedHidDevice::log() const
 {
     std::lock_guard lock(m_mutex);
-    return m_log;
+    return detachedCopy(m_log);
 }
 
 QList<QByteArray> EmulatedHidDevice::receivedReports() const

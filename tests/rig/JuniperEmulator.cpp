@@ -1,5 +1,6 @@
 #include "JuniperEmulator.h"
 
+#include "DetachedCopy.h"
 #include "EmulatedHidDevice.h"
 
 namespace KelvaraRig {
@@ -180,7 +181,7 @@ void JuniperEmulator::setMuted(bool muted)
 QStringList JuniperEmulator::receivedCommands() const
 {
     std::lock_guard lock(m_stateMutex);
-    return m_commands;
+    return detachedCopy(m_commands);
 }
 
 void JuniperEmulator::setTransactionCheck(bool enabled)

@@ -1,5 +1,6 @@
 #include "ReportProtocolPersonality.h"
 
+#include "DetachedCopy.h"
 #include "EmulatedHidDevice.h"
 
 namespace KelvaraRig {
@@ -218,7 +219,7 @@ quint32 ReportProtocolPersonality::lastSpiHeaderLength() const
 QList<int> ReportProtocolPersonality::erasedSectors() const
 {
     std::lock_guard lock(m_stateMutex);
-    return m_erasedSectors;
+    return detachedCopy(m_erasedSectors);
 }
 
 } // namespace KelvaraRig

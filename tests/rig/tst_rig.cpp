@@ -4,6 +4,11 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #include <hidapi.h>
 
 using namespace KelvaraRig;
@@ -13,7 +18,9 @@ class TestRig : public QObject
     Q_OBJECT
 
 private:
-    std::shared_ptr<EmulatedHidDevice> plug(const QString &path = QStringLiteral("/dev/hidraw-rig0"))
+    std::shared_ptr<EmulatedHidDevice>
+    plug(const QString &path = QStringLiteral("/dev/hidraw-rig0"),
+         std::shared_ptr<JuniperEmulator> emulator = std::make_shared<JuniperEmulator>())
     {
         HidIdentity identity{path,
                              0x2F8A,
@@ -22,7 +29,7 @@ private:
                              QStringLiteral("Juniper"),
                              QStringLiteral("Peltrax"),
                              0};
-        return EmulatedBus::instance().plug(identity, std::make_shared<JuniperEmulator>());
+        return EmulatedBus::instance().plug(identity, std::move(emulator));
     }
 
 private slots:
@@ -79,6 +86,44 @@ private slots:
         QCOMPARE(device->openCount(), 1);
         QCOMPARE(device->closeCount(), 1);
         QCOMPARE(device->receivedCount(0x09), 2);
+    }
+
+    void recordsCanBeReadWhileTheDeviceRecords()
+    {
+        // Tests read a device's records while the program's own thread goes on talking to it; the
+        // thread sanitizer build is where a copy that still shares the device's storage shows.
+        auto emulator = std::make_shared<JuniperEmulator>();
+        auto device = plug(QStringLiteral("/dev/hidraw-rig0"), emulator);
+        hid_device *handle = hid_open_path("/dev/hidraw-rig0");
+        QVERIFY(handle);
+        constexpr int commands = 400;
+        const QByteArray text("PING\r\n");
+        std::atomic<bool> finished{false};
+        std::thread program([&] {
+            for (int i = 0; i < commands; ++i) {
+                unsigned char part[64] = {0x00, quint8(2 * i), 0x0A, quint8(text.size())};
+                std::memcpy(part + 8, text.constData(), text.size());
+                hid_write(handle, part, 64);
+                unsigned char end[64] = {0x00, quint8(2 * i + 1), 0x0A, 0x00};
+                hid_write(handle, end, 64);
+            }
+            finished = true;
+        });
+        bool onlyWhatWasSent = true;
+        qsizetype reportsSeen = 0;
+        do {
+            const QStringList received = emulator->receivedCommands();
+            onlyWhatWasSent = onlyWhatWasSent && std::all_of(received.cbegin(), received.cend(),
+                                                             [&](const QString &c) { return c == text; });
+            for (const auto &entry : device->log()) {
+                reportsSeen += entry.report.isEmpty() ? 0 : 1;
+            }
+        } while (!finished);
+        program.join();
+        QVERIFY(onlyWhatWasSent);
+        QCOMPARE(emulator->receivedCommands().size(), commands);
+        QVERIFY(reportsSeen > 0);
+        hid_close(handle);
     }
 
     void removedDevicesFailLikeUnpluggedOnes()
