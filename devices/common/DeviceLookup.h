@@ -24,7 +24,7 @@ struct HidInterface
     QString serialNumber;
 };
 
-// One device as discovery reports it, in the fields and order of a device descriptor.
+// One device as discovery reports it, in the fields of a device descriptor.
 struct FoundDevice
 {
     QString hardwareLocationPath;
@@ -66,23 +66,30 @@ QList<FoundDevice> findPresentDevices(Platform::IDeviceSystem &system, Platform:
 // hide plugged devices for the rest of the run. Logs each failure, and a success after one.
 std::optional<int> registerDeviceNotifications(Platform::IDeviceSystem &system, int attempt);
 
-// A found device as a library's own descriptor type, which has the same fields in the same order.
+// A found device as a library's own descriptor type, field by field by name, so that the order of
+// either type's fields does not matter.
 template<typename Descriptor> Descriptor toDescriptor(const FoundDevice &found)
 {
-    return {found.hardwareLocationPath,
-            found.vendorID,
-            found.productID,
-            found.productName,
-            found.serialNumber,
-            found.hidPath,
-            found.isOnBootloaderMode,
-            found.isOnPeltraxBootloaderMode};
+    Descriptor descriptor;
+    descriptor.hardwareLocationPath = found.hardwareLocationPath;
+    descriptor.vendorID = found.vendorID;
+    descriptor.productID = found.productID;
+    descriptor.productName = found.productName;
+    descriptor.serialNumber = found.serialNumber;
+    descriptor.hidPath = found.hidPath;
+    descriptor.isOnBootloaderMode = found.isOnBootloaderMode;
+    descriptor.isOnPeltraxBootloaderMode = found.isOnPeltraxBootloaderMode;
+    return descriptor;
 }
 
-// A search result as a library's own record of the three texts.
+// A search result as a library's own record of the three texts, by name like toDescriptor.
 template<typename Info> Info toHidInfo(const HidInterface &found)
 {
-    return {found.productString, found.path, found.serialNumber};
+    Info info;
+    info.productString = found.productString;
+    info.path = found.path;
+    info.serialNumber = found.serialNumber;
+    return info;
 }
 
 } // namespace Kelvara::DeviceLogic::DeviceLookup
