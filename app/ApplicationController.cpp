@@ -2,24 +2,26 @@
 
 #include "IDeviceWarehouse.h"
 #include "PeltraxDevice.h"
+#include "PeltraxUsbIds.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QtDebug>
 
+using Kelvara::DeviceLogic::PELTRAX_BOOTLOADER_PRODUCT_ID;
+using Kelvara::DeviceLogic::PELTRAX_JUNIPER_PRODUCT_ID;
 using Peltrax::Devices::PeltraxDevice;
 
 namespace {
 
-constexpr quint16 kRoomSwitcherPid = 0x21;
-constexpr quint16 kBootloaderPid = 0xFE;
 constexpr qint64 kEdidSize = 256;
 constexpr int kLastHdmiInput = 2;
 
 bool isRoomSwitcher(const PeltraxDevice *device)
 {
-    return device && (device->productID() == kRoomSwitcherPid || device->productID() == kBootloaderPid);
+    return device && (device->productID() == PELTRAX_JUNIPER_PRODUCT_ID ||
+                      device->productID() == PELTRAX_BOOTLOADER_PRODUCT_ID);
 }
 
 bool isSingleCommand(const QString &command)

@@ -1,6 +1,7 @@
 #include "PeltraxJuniper.h"
 
 #include "DeviceRegistrar.h"
+#include "PeltraxUsbIds.h"
 #include "QueuedCall.h"
 #include "SerialNumbers.h"
 #include "WriteGeneration.h"
@@ -16,8 +17,9 @@ using DeviceDetail::IOVideo;
 
 namespace {
 
-const DeviceRegistrar<PeltraxJuniper> registrar(PeltraxPID(0x21));
-const DeviceRegistrar<PeltraxJuniper> bootloaderRegistrar(PeltraxPID(0xFE));
+const DeviceRegistrar<PeltraxJuniper> registrar{PeltraxPID(Kelvara::DeviceLogic::PELTRAX_JUNIPER_PRODUCT_ID)};
+const DeviceRegistrar<PeltraxJuniper> bootloaderRegistrar{
+    PeltraxPID(Kelvara::DeviceLogic::PELTRAX_BOOTLOADER_PRODUCT_ID)};
 
 // The video keys of a STATUS reply, in the order of the video members, with the input number that
 // the EDID and HDCP queries take (-1: an output, not queried).

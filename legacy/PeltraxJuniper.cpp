@@ -2,6 +2,7 @@
 
 #include "CaptureRegisterAccess.h"
 #include "DeviceRegistrar.h"
+#include "PeltraxUsbIds.h"
 #include "SerialNumbers.h"
 
 #include <QMutexLocker>
@@ -13,7 +14,7 @@ namespace Readings = Kelvara::DeviceLogic::CaptureReadings;
 
 namespace {
 
-const DeviceRegistrar<PeltraxJuniper> registrar(PeltraxPID(0x21));
+const DeviceRegistrar<PeltraxJuniper> registrar{PeltraxPID(Kelvara::DeviceLogic::PELTRAX_JUNIPER_PRODUCT_ID)};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "JuniperUpdater.h"
 
 #include "DeviceUpdaterRegistrar.h"
+#include "PeltraxUsbIds.h"
 #include "UpdateReport.h"
 
 #include <QDeadlineTimer>
@@ -11,13 +12,15 @@
 
 #include <memory>
 
+using Kelvara::DeviceLogic::PELTRAX_BOOTLOADER_PRODUCT_ID;
+using Kelvara::DeviceLogic::PELTRAX_JUNIPER_PRODUCT_ID;
 using Peltrax::Devices::DeviceLease;
 using Peltrax::Devices::PeltraxDevice;
 using Peltrax::Devices::PeltraxPID;
 
 namespace {
-const DeviceUpdaterRegistrar<JuniperUpdater> normalMode(PeltraxPID(0x21));
-const DeviceUpdaterRegistrar<JuniperUpdater> bootloaderMode(PeltraxPID(0xFE));
+const DeviceUpdaterRegistrar<JuniperUpdater> normalMode{PeltraxPID(PELTRAX_JUNIPER_PRODUCT_ID)};
+const DeviceUpdaterRegistrar<JuniperUpdater> bootloaderMode{PeltraxPID(PELTRAX_BOOTLOADER_PRODUCT_ID)};
 
 constexpr int replyLength = 50;
 constexpr int statusIndex = 3;

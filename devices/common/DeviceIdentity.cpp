@@ -1,5 +1,7 @@
 #include "DeviceIdentity.h"
 
+#include "PeltraxUsbIds.h"
+
 namespace Kelvara::DeviceLogic::DeviceIdentity {
 
 QString uniqueId(const QString &serialNumber, const QString &locationPath)

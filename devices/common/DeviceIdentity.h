@@ -7,10 +7,6 @@
 // discovery reported of it.
 namespace Kelvara::DeviceLogic::DeviceIdentity {
 
-// The product ID of the maker's own bootloader, which every model reboots into under its serial
-// number.
-constexpr quint16 PELTRAX_BOOTLOADER_PRODUCT_ID = 0xFE;
-
 // The identity of a device outside a chip vendor's bootloader: its serial number as discovery
 // reported it, or its location path while no serial number is known, so that devices whose serial
 // cannot be had still get keys of their own.

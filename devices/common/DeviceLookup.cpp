@@ -31,7 +31,8 @@ DeviceClass classify(quint16 vendorID, quint16 productID)
     if (isDeviceNotSupported(vendorID, productID))
         return DeviceClass::Unsupported;
     if (vendorID == PELTRAX_VENDOR_ID)
-        return productID == 0xFE ? DeviceClass::PeltraxBootloader : DeviceClass::Plain;
+        return productID == PELTRAX_BOOTLOADER_PRODUCT_ID ? DeviceClass::PeltraxBootloader
+                                                          : DeviceClass::Plain;
     if (vendorID == 0x0483)
         return productID == 0xDF11 ? DeviceClass::OtherVendorBootloader : DeviceClass::Plain;
     return DeviceClass::OtherVendorBootloader;
