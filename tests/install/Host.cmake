@@ -1,12 +1,17 @@
 # The steps of the outside-host tests, one per run:
 #   cmake -DSTEP=install -DBUILD=<build tree> -DPREFIX=<prefix> -P Host.cmake
 #     installs the build tree into a fresh prefix.
-#   cmake -DSTEP=cmake|pkg-config -DSOURCE=<host folder> -DWORK=<folder> -DPREFIX=<prefix>
-#         -DLIBDIR=<lib folder name> -DHOST=<program> -DCXX=<compiler> [-DFLAGS=<compile and link flags>]
-#         [-DPACKAGES=<pkg-config modules>] [-DRUN_ENV=<VAR=value,...>] [-DEXPECT=<regex>] -P Host.cmake
-#     copies the host's source into a fresh folder, builds it there against the prefix alone (with
-#     its CMake project, or with one compiler call over pkg-config's flags), runs it with RUN_ENV
-#     added to its environment, and checks its exit code and that its output matches EXPECT.
+#   cmake -DSTEP=cmake -DSOURCE=<host folder> -DWORK=<folder> -DPREFIX=<prefix> -DCXX=<compiler>
+#         [-DFLAGS=<compile and link flags>] -P Host.cmake
+#     copies the host's source into a fresh folder and builds its CMake project there against the
+#     prefix alone; the programs land in <folder>/build.
+#   cmake -DSTEP=pkg-config -DSOURCE=<host folder> -DWORK=<folder> -DPREFIX=<prefix>
+#         -DLIBDIR=<lib folder name> -DHOST=<program> -DPACKAGES=<pkg-config modules> -DCXX=<compiler>
+#         [-DFLAGS=...] -P Host.cmake
+#     the same with one compiler call over the host's main.cpp and pkg-config's flags.
+#   cmake -DSTEP=run -DPROGRAM=<path> [-DRUN_ENV=<VAR=value,...>] [-DEXPECT=<regex>] -P Host.cmake
+#     runs a built host with RUN_ENV added to its environment, and checks its exit code and that its
+#     output (standard output and error) matches EXPECT.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -20,6 +25,20 @@ endfunction()
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${PREFIX})
   run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
+  return()
+endif()
+
+if(STEP STREQUAL "run")
+  string(REPLACE "," ";" environment "${RUN_ENV}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${PROGRAM}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message(STATUS "${PROGRAM}:\n${out}${err}")
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} failed (${result})")
+  endif()
+  if(DEFINED EXPECT AND NOT "${out}${err}" MATCHES "${EXPECT}")
+    message(FATAL_ERROR "${PROGRAM} printed no line matching ${EXPECT}")
+  endif()
   return()
 endif()
 
@@ -42,15 +61,4 @@ elseif(STEP STREQUAL "pkg-config")
       ${package_flags} -Wl,-rpath,${PREFIX}/${LIBDIR})
 else()
   message(FATAL_ERROR "unknown step ${STEP}")
-endif()
-
-string(REPLACE "," ";" environment "${RUN_ENV}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${WORK}/build/${HOST}
-                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-message(STATUS "${HOST}:\n${out}${err}")
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "${HOST} failed (${result})")
-endif()
-if(DEFINED EXPECT AND NOT out MATCHES "${EXPECT}")
-  message(FATAL_ERROR "${HOST} printed no line matching ${EXPECT}")
 endif()
