@@ -8,10 +8,12 @@ namespace Kelvara::Platform {
 class AccessHint
 {
 public:
-    // The path of the udev rule that grants the logged-in user access to the maker's devices.
+    // The udev rule that grants the logged-in user access to the maker's devices: the one installed
+    // with the library that holds this code, wherever `cmake --install --prefix` put that install;
+    // from the build tree, the source's rule.
     static QString installedRulePath();
-    // The log line that names the node and the commands that fix the access.
-    static QString message(const QString &nodePath);
+    // The log line that names the node, the rule and what makes udev read the rule.
+    static QString message(const QString &nodePath, const QString &rulePath = installedRulePath());
     // Logs the message as a warning when errorNumber is a permission error; returns whether it did.
     static bool logIfPermissionError(const QString &nodePath, int errorNumber);
 };

@@ -9,9 +9,12 @@
 #         -DLIBDIR=<lib folder name> -DHOST=<program> -DPACKAGES=<pkg-config modules> -DCXX=<compiler>
 #         [-DFLAGS=...] -P Host.cmake
 #     the same with one compiler call over the host's main.cpp and pkg-config's flags.
-#   cmake -DSTEP=run -DPROGRAM=<path> [-DRUN_ENV=<VAR=value,...>] [-DEXPECT=<regex>] -P Host.cmake
-#     runs a built host with RUN_ENV added to its environment, and checks its exit code and that its
-#     output (standard output and error) matches EXPECT.
+#   cmake -DSTEP=run -DPROGRAM=<path> [-DRUN_ENV=<VAR=value,...>] [-DEXPECT=<regex>]
+#         [-DNAMES_FILE=<regex> -DWITHIN=<folder>] [-DAS_USER=ON] -P Host.cmake
+#     runs a built host with RUN_ENV added to its environment, and checks its exit code, that its
+#     output (standard output and error) matches EXPECT and that the path captured by NAMES_FILE
+#     exists inside WITHIN. AS_USER: with the file permissions of an ordinary user, also when run as
+#     root.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -30,7 +33,15 @@ endif()
 
 if(STEP STREQUAL "run")
   string(REPLACE "," ";" environment "${RUN_ENV}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${PROGRAM}
+  set(as_user)
+  if(AS_USER)
+    execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # Root keeps its user ID but loses the capabilities that override file permissions.
+    if(uid EQUAL 0)
+      set(as_user setpriv --bounding-set=-dac_override,-dac_read_search --)
+    endif()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${as_user} ${PROGRAM}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message(STATUS "${PROGRAM}:\n${out}${err}")
   if(NOT result EQUAL 0)
@@ -38,6 +49,21 @@ if(STEP STREQUAL "run")
   endif()
   if(DEFINED EXPECT AND NOT "${out}${err}" MATCHES "${EXPECT}")
     message(FATAL_ERROR "${PROGRAM} printed no line matching ${EXPECT}")
+  endif()
+  if(DEFINED NAMES_FILE)
+    if(NOT "${out}${err}" MATCHES "${NAMES_FILE}")
+      message(FATAL_ERROR "${PROGRAM} printed nothing matching ${NAMES_FILE}")
+    endif()
+    set(named "${CMAKE_MATCH_1}")
+    if(NOT EXISTS "${named}")
+      message(FATAL_ERROR "${PROGRAM} names ${named}, which does not exist")
+    endif()
+    file(REAL_PATH "${named}" named)
+    file(REAL_PATH "${WITHIN}" within)
+    string(FIND "${named}" "${within}/" at)
+    if(NOT at EQUAL 0)
+      message(FATAL_ERROR "${PROGRAM} names ${named}, which is not inside ${within}")
+    endif()
   endif()
   return()
 endif()

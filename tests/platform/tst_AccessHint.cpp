@@ -1,5 +1,6 @@
 #include "AccessHint.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <cerrno>
 
@@ -31,15 +32,40 @@ private slots:
         QCOMPARE(AccessHint::logIfPermissionError("/dev/hidraw3", error), logged);
     }
 
+    // Run from the build tree, nothing is installed: the rule named is the source's, which exists.
+    void namesARuleThatExists()
+    {
+        const QFileInfo rule(AccessHint::installedRulePath());
+        QVERIFY2(rule.isFile(), qPrintable(rule.filePath()));
+        QCOMPARE(rule.fileName(), QStringLiteral("70-kelvara-peltrax.rules"));
+    }
+
+    // One line that names the node and the rule, and what makes udev read the rule: a reload where it
+    // lies in one of udev's folders, a copy into /etc/udev/rules.d first where it does not.
+    void namesTheNodeAndTheFix_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("/usr/lib") << "/usr/lib/udev/rules.d" << true;
+        QTest::newRow("/lib") << "/lib/udev/rules.d" << true;
+        QTest::newRow("/etc") << "/etc/udev/rules.d" << true;
+        QTest::newRow("/usr/local") << "/usr/local/lib/udev/rules.d" << false;
+        QTest::newRow("a prefix of the user's") << "/home/user/kelvara/lib/udev/rules.d" << false;
+    }
+
     void namesTheNodeAndTheFix()
     {
-        const QString text = AccessHint::message("/dev/hidraw3");
-        QVERIFY(text.contains("/dev/hidraw3"));
-        QVERIFY(AccessHint::installedRulePath().endsWith("/lib/udev/rules.d/70-kelvara-peltrax.rules"));
-        QVERIFY(
-            text.contains("sudo install -m 644 " + AccessHint::installedRulePath() + " /etc/udev/rules.d/"));
-        QVERIFY(text.contains("udevadm control --reload-rules"));
-        QVERIFY(text.contains("udevadm trigger"));
+        QFETCH(QString, folder);
+        QFETCH(bool, read);
+        const QString rule = folder + QStringLiteral("/70-kelvara-peltrax.rules");
+        const QString text = AccessHint::message(QStringLiteral("/dev/hidraw3"), rule);
+        QVERIFY(!text.contains(QLatin1Char('\n')));
+        QVERIFY(text.startsWith(QStringLiteral("No permission to open /dev/hidraw3. The udev rule ") + rule +
+                                ' '));
+        QCOMPARE(text.contains(QStringLiteral("sudo install -m 644 ") + rule +
+                               QStringLiteral(" /etc/udev/rules.d/")),
+                 !read);
+        QVERIFY(text.contains(QStringLiteral("sudo udevadm control --reload-rules && sudo udevadm trigger")));
     }
 };
 
