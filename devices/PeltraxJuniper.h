@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <array>
+#include <optional>
 
 namespace Peltrax::Devices {
 
@@ -81,6 +82,8 @@ public:
     Q_ENUM(VbusBitmask)
 
     static constexpr int BOOT_DELAY_MS = 60000;
+    // What a setting holds after a reading whose value for it could not be read.
+    static constexpr int UNKNOWN_SETTING = -1;
     // The serial numbers applySerialNumber sends: printable ASCII, 1 to 32 characters.
     static constexpr int SERIAL_NUMBER_MAX_LENGTH = 32;
 
@@ -185,8 +188,10 @@ private:
     // The format of one video key's value; an input's EDID mode and HDCP setting from its queries.
     DeviceDetail::IOVideo::VideoInfo videoDetailsParser(const QString &value, int input, Queried &queried,
                                                         const std::atomic_bool *abort);
-    // One text query; false, logged unless aborted, when the device refused it or did not finish.
-    bool query(const QString &text, QString &reply, const std::atomic_bool *abort);
+    using QueryParser = std::optional<qint16> (*)(const QString &reply);
+    // One text query's value; nothing, logged unless aborted, when the device refused it, did not
+    // finish or gave no readable value.
+    std::optional<qint16> query(const QString &text, QueryParser parse, const std::atomic_bool *abort);
     void apply(const Reading &reading);
     void applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation);
 
