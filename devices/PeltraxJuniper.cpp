@@ -163,10 +163,13 @@ std::optional<qint16> PeltraxJuniper::query(const QString &text, QueryParser par
     const bool answered = readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort);
     const std::optional<qint16> value = answered ? parse(reply) : std::nullopt;
     if (value) {
+        m_failingQueries.remove(text);
         return value;
     }
-    // An aborted reading is thrown away whole; a failed query keeps what was shown.
-    if (!(abort && *abort)) {
+    // An aborted reading is thrown away whole. A failed query keeps what was shown; a device that
+    // keeps failing it is told once, until it answers again.
+    if (!(abort && *abort) && !m_failingQueries.contains(text)) {
+        m_failingQueries.insert(text);
         if (answered) {
             qWarning() << "The device's answer to" << text.trimmed()
                        << "holds no readable value: the last value read stays";

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <array>
 #include <optional>
@@ -189,8 +190,8 @@ private:
     DeviceDetail::IOVideo::VideoInfo videoDetailsParser(const QString &value, int input, Queried &queried,
                                                         const std::atomic_bool *abort);
     using QueryParser = std::optional<qint16> (*)(const QString &reply);
-    // One text query's value; nothing, logged unless aborted, when the device refused it, did not
-    // finish or gave no readable value.
+    // One text query's value; nothing when the device refused it, did not finish or gave no readable
+    // value. A failure is logged unless aborted, once until the query is answered again.
     std::optional<qint16> query(const QString &text, QueryParser parse, const std::atomic_bool *abort);
     void apply(const Reading &reading);
     void applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation);
@@ -212,6 +213,8 @@ private:
     VbusBitmask m_noHostDevVbusEnable = VBUS_NONE;
     bool m_autoHdmiCecPwr = false;
     std::array<quint64, SETTING_COUNT> m_lastWrite{};
+    // The queries that failed at their last asking; used under the transaction lock.
+    QSet<QString> m_failingQueries;
 };
 
 } // namespace Peltrax::Devices

@@ -714,6 +714,34 @@ private slots:
                                                                              : QStringLiteral("Undefined"));
     }
 
+    // A switcher that keeps failing a query is told of once for that query, not at every reading,
+    // and once more when it fails again after an answer.
+    void failingQueryIsLoggedOnceUntilAnswered()
+    {
+        auto emulator = std::make_shared<RefusingJuniper>();
+        rig->device->setPersonality(emulator);
+        rig->emulator = emulator;
+        QTest::failOnWarning(QRegularExpression("."));
+        emulator->refused = {"EDID 0\r\n"};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused \"EDID 0\""));
+        juniper->fetchDetails();
+        juniper->fetchDetails();
+        // Another query of the same input fails too, in another way; each is told of once.
+        emulator->refused = {"EDID 0\r\n", "HDCPCTL 0\r\n"};
+        emulator->answer = QStringLiteral("ACK\r\n");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("answer to \"HDCPCTL 0\""));
+        for (int reading = 0; reading < 3; ++reading) {
+            juniper->fetchDetails();
+        }
+        emulator->refused.clear();
+        juniper->fetchDetails();
+        QCOMPARE(juniper->roomPcHdmiInput()->EDIDModeValue(), 6);
+        emulator->refused = {"EDID 0\r\n"};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("answer to \"EDID 0\""));
+        juniper->fetchDetails();
+        juniper->fetchDetails();
+    }
+
     void detailsFromAnotherThreadAreAppliedOnTheDevicesThread()
     {
         QSignalSpy opMode(product(), &DeviceDetail::Product::operationModeChanged);
