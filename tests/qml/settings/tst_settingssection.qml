@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
 import Kelvara.ApplicationController
 import Kelvara.DetailsPoller
@@ -33,6 +34,8 @@ Item {
         readonly property var queries: /^(STATUS|EDID \d|HDCPCTL \d)\r\n$/
 
         function init() {
+            // The page logs nothing while it loads and works, but what a test expects.
+            failOnWarning(/.?/);
             page.active = true;
             tryCompare(page, "status", Loader.Ready);
         }
@@ -403,9 +406,36 @@ Item {
             verify(!child("switchingModes").visible);
         }
 
+        // The first separator line the page draws inside the drop-down, in rows from its top; -1
+        // while none shows. Read from the drawn frame: a look-up of the layout's sizes would lay
+        // the content out again first, which the window does not.
+        function drawnSeparatorY(dropDown) {
+            const top = dropDown.mapToItem(page.item, 0, 0).y;
+            const heightBefore = dropDown.height;
+            const image = grabImage(page.item);
+            const bottom = top + Math.min(heightBefore, dropDown.height);
+            // The image's pixels are the screen's, and it may hold less than the whole page.
+            const scale = Screen.devicePixelRatio;
+            // Right of every control of the menu, where only separators are drawn.
+            const x = Math.min(Math.round((page.item.width - 100) * scale), image.width - 1);
+            for (let y = Math.ceil(top * scale); y < bottom * scale && y < image.height; ++y) {
+                if (Qt.colorEqual(image.pixel(x, y), "#262626"))
+                    return Math.round(y / scale - top);
+            }
+            return -1;
+        }
+
+        // Waits, with a deadline only a hang reaches, for the drawn separator to stand there.
+        function compareDrawnSeparator(dropDown, expected, what) {
+            let seen = drawnSeparatorY(dropDown);
+            for (const deadline = Date.now() + 5000; seen !== expected && Date.now() < deadline; seen = drawnSeparatorY(dropDown))
+                wait(20);
+            compare(seen, expected, what);
+        }
+
         // When the mode leaves Custom while the menu is closed (a reading, the device going), the
-        // switching block takes no room once the menu opens again: the separator stands where it
-        // stands on a page that never showed Custom.
+        // switching block takes no room once the user opens the menu again: the separator is drawn
+        // where it stands on a page that never showed Custom.
         function test_switchingBlockLeavesNoGap_data() {
             return [
                 { tag: "a reading reports 0", change: () => { rig.setStatus("OPMODE", "0"); rig.fetch(); } },
@@ -416,22 +446,21 @@ Item {
 
         function test_switchingBlockLeavesNoGap(data) {
             plugAndSelect({ OPMODE: "2" });
-            const header = "configurationbutton";
-            const dropDown = "firstSettingButtonDropDownArea";
-            const separatorY = () => child("separator").mapToItem(child("content"), 0, 0).y;
-            openMenu(header, dropDown);
-            tryVerify(() => separatorY() === 185, 2000, "custom: " + separatorY());
-            mouseClick(child(header));
-            tryCompare(child(dropDown), "visible", false);
+            const header = child("configurationbutton");
+            const dropDown = child("firstSettingButtonDropDownArea");
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            compareDrawnSeparator(dropDown, 185, "custom");
+            mouseClick(header);
+            tryCompare(dropDown.Layout, "preferredHeight", 10, 5000);
             data.change();
             waitForRendering(page.item);
-            openMenu(header, dropDown);
-            tryVerify(() => separatorY() === 100, 2000, "not custom: " + separatorY());
+            mouseClick(header);
+            compareDrawnSeparator(dropDown, 100, "not custom");
             verify(!child("switchingModes").visible);
             // Custom again shows the whole block.
             if (root.selectedDevice) {
                 mouseClick(child("operationMode2"));
-                tryVerify(() => separatorY() === 185, 2000, "custom again: " + separatorY());
+                compareDrawnSeparator(dropDown, 185, "custom again");
             }
         }
 

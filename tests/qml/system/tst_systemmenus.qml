@@ -35,6 +35,8 @@ Item {
         // The switcher's state as the emulator starts: Telnet on, HTTP off, static address,
         // 115200 baud, GPI1 BYOM mode control, GPI2 display source control, VOUT logic-high.
         function init() {
+            // The page logs nothing while it loads and works.
+            failOnWarning(/.?/);
             rig.unplug();
         }
 
