@@ -145,33 +145,42 @@ IOVideo::VideoInfo PeltraxJuniper::videoDetailsParser(const QString &value, int 
     IOVideo::VideoInfo info;
     info.HDCPSetting = -1;
     if (input >= 0) {
-        QString reply;
-        queried.edidMode = query(UARTTextProtocol::edidQuery(input), reply, abort);
-        if (queried.edidMode) {
-            info.EDIDMode = UARTTextProtocol::parseEDIDMode(reply);
-        }
-        queried.hdcpSetting = query(UARTTextProtocol::hdcpQuery(input), reply, abort);
-        if (queried.hdcpSetting) {
-            info.HDCPSetting = UARTTextProtocol::parseHDCPSetting(reply);
-        }
+        const auto mode = query(UARTTextProtocol::edidQuery(input), UARTTextProtocol::parseEDIDMode, abort);
+        queried.edidMode = mode.has_value();
+        info.EDIDMode = mode.value_or(info.EDIDMode);
+        const auto setting =
+            query(UARTTextProtocol::hdcpQuery(input), UARTTextProtocol::parseHDCPSetting, abort);
+        queried.hdcpSetting = setting.has_value();
+        info.HDCPSetting = setting.value_or(info.HDCPSetting);
     }
     UARTTextProtocol::parseVideoValue(value, info);
     return info;
 }
 
-bool PeltraxJuniper::query(const QString &text, QString &reply, const std::atomic_bool *abort)
+std::optional<qint16> PeltraxJuniper::query(const QString &text, QueryParser parse,
+                                            const std::atomic_bool *abort)
 {
     QString command = text;
-    reply.clear();
-    if (readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort)) {
-        return true;
+    QString reply;
+    const bool answered = readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort);
+    const std::optional<qint16> value = answered ? parse(reply) : std::nullopt;
+    if (value) {
+        m_failingQueries.remove(text);
+        return value;
     }
-    // An aborted reading is thrown away whole; a refused query keeps what was shown.
-    if (!(abort && *abort)) {
-        qWarning() << "The device refused" << text.trimmed() << "or gave no complete answer:"
-                   << "the last value read stays";
+    // An aborted reading is thrown away whole. A failed query keeps what was shown; a device that
+    // keeps failing it is told once, until it answers again.
+    if (!(abort && *abort) && !m_failingQueries.contains(text)) {
+        m_failingQueries.insert(text);
+        if (answered) {
+            qWarning() << "The device's answer to" << text.trimmed()
+                       << "holds no readable value: the last value read stays";
+        } else {
+            qWarning() << "The device refused" << text.trimmed() << "or gave no complete answer:"
+                       << "the last value read stays";
+        }
     }
-    return false;
+    return std::nullopt;
 }
 
 void PeltraxJuniper::apply(const Reading &reading)
@@ -214,16 +223,26 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
     auto *product = getDetails()->product();
     auto *firmware = getDetails()->firmware();
     const QString &key = line.key;
-    const short number = UARTTextProtocol::toNumber(line.value);
+    // A value that cannot be read (no number, or one out of its setting's range) is unknown: -1,
+    // which no choice of a page stands for. A switch has no unknown state: an unreadable one, like an
+    // unreadable firmware version, keeps the last value read.
+    const std::optional<int> read = UARTTextProtocol::toNumber(line.value);
+    const auto number = static_cast<short>(read.value_or(UNKNOWN_SETTING));
+    // A power mask keeps every one of the 16 bits the device has.
+    const int mask = UARTTextProtocol::toNumber(line.value, 0, 0xFFFF).value_or(UNKNOWN_SETTING);
     // Whether no setter wrote the setting since the reading began.
     const auto fresh = [this, generation](Setting setting) { return m_lastWrite[setting] <= generation; };
     const auto productFresh = [product, generation](ProductSetting setting) {
         return product->lastWrite(setting) <= generation;
     };
     if (key == QLatin1String("MAJOR")) {
-        firmware->setMajorVersion(number);
+        if (read) {
+            firmware->setMajorVersion(number);
+        }
     } else if (key == QLatin1String("MINOR")) {
-        firmware->setMinorVersion(number);
+        if (read) {
+            firmware->setMinorVersion(number);
+        }
     } else if (key == QLatin1String("MAC")) {
         std::array<quint8, 6> mac{};
         if (UARTTextProtocol::parseMACAddress(line.value, mac)) {
@@ -272,11 +291,11 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
             product->setUSBCPortSpeed(number);
         }
     } else if (key == QLatin1String("TELNETEN")) {
-        if (fresh(TELNET)) {
+        if (read && fresh(TELNET)) {
             store(this, m_telnetEnabled, number != 0, &PeltraxJuniper::telnetEnabledChanged);
         }
     } else if (key == QLatin1String("HTTPEN")) {
-        if (fresh(HTTP)) {
+        if (read && fresh(HTTP)) {
             store(this, m_httpEnabled, number != 0, &PeltraxJuniper::httpEnabledChanged);
         }
     } else if (key == QLatin1String("GPI1FUNCTION")) {
@@ -297,25 +316,25 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
         }
     } else if (key == QLatin1String("USBDEVEN0")) {
         if (fresh(VBUS_ROOMPC)) {
-            store(this, m_roompcDevVbusEnable, VbusBitmask(number),
+            store(this, m_roompcDevVbusEnable, VbusBitmask(mask),
                   &PeltraxJuniper::roompcDevVbusEnableChanged);
         }
     } else if (key == QLatin1String("USBDEVEN1")) {
         if (fresh(VBUS_USBC)) {
-            store(this, m_usbcDevVbusEnable, VbusBitmask(number), &PeltraxJuniper::usbcDevVbusEnableChanged);
+            store(this, m_usbcDevVbusEnable, VbusBitmask(mask), &PeltraxJuniper::usbcDevVbusEnableChanged);
         }
     } else if (key == QLatin1String("USBDEVEN2")) {
         if (fresh(VBUS_LAPTOP)) {
-            store(this, m_laptopDevVbusEnable, VbusBitmask(number),
+            store(this, m_laptopDevVbusEnable, VbusBitmask(mask),
                   &PeltraxJuniper::laptopDevVbusEnableChanged);
         }
     } else if (key == QLatin1String("USBDEVEN3")) {
         if (fresh(VBUS_NO_HOST)) {
-            store(this, m_noHostDevVbusEnable, VbusBitmask(number),
+            store(this, m_noHostDevVbusEnable, VbusBitmask(mask),
                   &PeltraxJuniper::noHostDevVbusEnableChanged);
         }
     } else if (key == QLatin1String("AUTOHDMICECPWR")) {
-        if (fresh(AUTO_CEC_POWER)) {
+        if (read && fresh(AUTO_CEC_POWER)) {
             store(this, m_autoHdmiCecPwr, number != 0, &PeltraxJuniper::autoHdmiCecPwrChanged);
         }
     }

@@ -7,8 +7,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <array>
+#include <optional>
 
 namespace Peltrax::Devices {
 
@@ -81,6 +83,8 @@ public:
     Q_ENUM(VbusBitmask)
 
     static constexpr int BOOT_DELAY_MS = 60000;
+    // What a setting holds after a reading whose value for it could not be read.
+    static constexpr int UNKNOWN_SETTING = -1;
     // The serial numbers applySerialNumber sends: printable ASCII, 1 to 32 characters.
     static constexpr int SERIAL_NUMBER_MAX_LENGTH = 32;
 
@@ -185,8 +189,10 @@ private:
     // The format of one video key's value; an input's EDID mode and HDCP setting from its queries.
     DeviceDetail::IOVideo::VideoInfo videoDetailsParser(const QString &value, int input, Queried &queried,
                                                         const std::atomic_bool *abort);
-    // One text query; false, logged unless aborted, when the device refused it or did not finish.
-    bool query(const QString &text, QString &reply, const std::atomic_bool *abort);
+    using QueryParser = std::optional<qint16> (*)(const QString &reply);
+    // One text query's value; nothing when the device refused it, did not finish or gave no readable
+    // value. A failure is logged unless aborted, once until the query is answered again.
+    std::optional<qint16> query(const QString &text, QueryParser parse, const std::atomic_bool *abort);
     void apply(const Reading &reading);
     void applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation);
 
@@ -207,6 +213,8 @@ private:
     VbusBitmask m_noHostDevVbusEnable = VBUS_NONE;
     bool m_autoHdmiCecPwr = false;
     std::array<quint64, SETTING_COUNT> m_lastWrite{};
+    // The queries that failed at their last asking; used under the transaction lock.
+    QSet<QString> m_failingQueries;
 };
 
 } // namespace Peltrax::Devices

@@ -10,6 +10,12 @@ namespace {
 const QLatin1String lineEnd("\r\n");
 const QLatin1String ack("ACK\r\n");
 
+std::optional<qint16> toSigned16(const QString &text)
+{
+    const std::optional<int> number = UARTTextProtocol::toNumber(text);
+    return number ? std::optional<qint16>(static_cast<qint16>(*number)) : std::nullopt;
+}
+
 } // namespace
 
 QString UARTTextProtocol::statusCommand()
@@ -57,9 +63,14 @@ QList<UARTTextProtocol::StatusLine> UARTTextProtocol::parseStatus(const QString 
     return lines;
 }
 
-short UARTTextProtocol::toNumber(const QString &value)
+std::optional<int> UARTTextProtocol::toNumber(const QString &value, int minimum, int maximum)
 {
-    return value.toShort(nullptr, 10);
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok, 10);
+    if (!ok || number < minimum || number > maximum) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
 }
 
 bool UARTTextProtocol::parseMACAddress(const QString &value, std::array<quint8, 6> &mac)
@@ -92,24 +103,27 @@ std::array<qint16, 4> UARTTextProtocol::parseIPDetail(const QString &value)
     return octets;
 }
 
-qint16 UARTTextProtocol::parseEDIDMode(const QString &reply)
+std::optional<qint16> UARTTextProtocol::parseEDIDMode(const QString &reply)
 {
     static const QRegularExpression answer(QStringLiteral("(\\w+)=(\\d+)\r\n"));
     const QRegularExpressionMatch match = answer.match(reply);
-    return match.hasMatch() ? match.captured(2).toShort() : 0;
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return toSigned16(match.captured(2));
 }
 
-qint16 UARTTextProtocol::parseHDCPSetting(const QString &reply)
+std::optional<qint16> UARTTextProtocol::parseHDCPSetting(const QString &reply)
 {
     const QStringList lines = reply.split(lineEnd);
     if (lines.size() < 2) {
-        return 0;
+        return std::nullopt;
     }
     const QStringList parts = lines.first().split(QLatin1Char('='));
     if (parts.size() < 2 || parts.first() != QLatin1String("HDCP")) {
-        return 0;
+        return std::nullopt;
     }
-    return static_cast<qint16>(parts.at(1).toInt());
+    return toSigned16(parts.at(1));
 }
 
 void UARTTextProtocol::parseVideoValue(const QString &value, DeviceDetail::IOVideo::VideoInfo &info)

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <array>
+#include <limits>
+#include <optional>
 
 namespace Peltrax::Devices {
 
@@ -35,16 +37,20 @@ public:
     // The key=value lines of a STATUS reply, up to the first line that is not exactly one key and one
     // value (the closing ACK among them); *stopped tells whether such a line was met.
     static QList<StatusLine> parseStatus(const QString &reply, bool *stopped = nullptr);
-    // Base-10 number of a value; 0 for text that is no number.
-    static short toNumber(const QString &value);
+    // Base-10 number of a value within minimum and maximum (the signed 16-bit range unless told);
+    // nothing for text that is no number or a number outside them.
+    static std::optional<int> toNumber(const QString &value, int minimum = std::numeric_limits<qint16>::min(),
+                                       int maximum = std::numeric_limits<qint16>::max());
     // "%x:%x:%x:%x:%x:%x"; false (mac untouched) unless all six fields read.
     static bool parseMACAddress(const QString &value, std::array<quint8, 6> &mac);
     // Four octets of a valid IPv4 text, most significant first; zeros for anything else.
     static std::array<qint16, 4> parseIPDetail(const QString &value);
-    // Digits of the first "word=digits\r\n" in an EDID query reply; 0 when there is none.
-    static qint16 parseEDIDMode(const QString &reply);
-    // Number after "HDCP=" on the first line of an HDCPCTL query reply; 0 otherwise.
-    static qint16 parseHDCPSetting(const QString &reply);
+    // Digits of the first "word=digits\r\n" in an EDID query reply; nothing when there is none or
+    // its number does not fit 16 bits.
+    static std::optional<qint16> parseEDIDMode(const QString &reply);
+    // Number after "HDCP=" on the first line of an HDCPCTL query reply; nothing when there is no such
+    // line or its number does not fit 16 bits.
+    static std::optional<qint16> parseHDCPSetting(const QString &reply);
     // Size, rate and HDCP text of a video port value into info; an "Unlocked" value leaves them.
     static void parseVideoValue(const QString &value, DeviceDetail::IOVideo::VideoInfo &info);
 };

@@ -77,8 +77,8 @@ Item {
         ApplicationController.sendUartCommand(Commands.usbc4k60(on));
     }
 
-    // A host's power mask, or -1 while it is unknown: no device, or a reading that no unsigned
-    // number carries.
+    // A host's power mask, or -1 while it is unknown: no device, or a reading whose value could not
+    // be read (the device then holds a negative mask).
     function powerMask(host) {
         const mask = selectedDevice ? selectedDevice[powerHosts[host].mask] : -1;
         return mask >= 0 ? mask : -1;

@@ -33,18 +33,20 @@ protected:
     }
 };
 
-// Refuses the listed queries with a NACK, or leaves them without any answer.
+// Refuses the listed queries with a NACK, answers them with a reply of its own, or leaves them
+// without any answer.
 class RefusingJuniper : public KelvaraRig::JuniperEmulator
 {
 public:
     QStringList refused;
     bool silent = false;
+    QString answer = QStringLiteral("NACK\r\n");
 
 protected:
     QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
     {
         if (refused.contains(command)) {
-            return silent ? QString() : QStringLiteral("NACK\r\n");
+            return silent ? QString() : answer;
         }
         return JuniperEmulator::run(device, command);
     }
@@ -286,6 +288,59 @@ private slots:
         juniper->fetchDetails();
         QCOMPARE(product()->getMACAddress(), QStringLiteral("00:1A:2B:3C:4D:5E"));
         QVERIFY(juniper->telnetEnabled());
+    }
+
+    // A number that cannot be read, or that its setting cannot hold, is unknown: no choice stands for
+    // it. A power mask holds the device's 16 bits whole. A switch keeps the last value read.
+    void unreadableNumbersAreUnknown_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("expected");
+        const auto row = [](const char *key, const char *value, const char *holder, const char *name,
+                            int expected) {
+            QTest::addRow("%s=%s", key, value) << key << value << holder << name << expected;
+        };
+        row("OPMODE", "abc", "product", "operationModeValue", -1);
+        row("OPMODE", "70000", "product", "operationModeValue", -1);
+        row("DISPLAYSWMODE", "32768", "product", "displaySwitchingModeValue", -1);
+        row("USBHOST", "", "product", "USBHostValue", -1);
+        row("USBC4K60EN", "1x", "product", "USBCSpeedValue", -1);
+        row("SHARESRC", "-40000", "product", "selectedShareSourceValue", -1);
+        row("DHCP", "abc", "product", "IPMode", -1);
+        row("GPI1FUNCTION", "abc", "device", "gpin1Mode", -1);
+        row("VOUT", "70000", "device", "voutLevel", -1);
+        row("BAUDRATE", "2.5", "device", "rs232BaudRate", -1);
+        row("USBDEVEN1", "32775", "device", "usbcDevVbusEnable", 32775);
+        row("USBDEVEN1", "65535", "device", "usbcDevVbusEnable", 65535);
+        row("USBDEVEN1", "65536", "device", "usbcDevVbusEnable", -1);
+        row("USBDEVEN1", "70000", "device", "usbcDevVbusEnable", -1);
+        row("USBDEVEN1", "abc", "device", "usbcDevVbusEnable", -1);
+        row("USBDEVEN0", "-2", "device", "roompcDevVbusEnable", -1);
+        // Kept: on, on and version 1 as last read.
+        row("TELNETEN", "abc", "device", "telnetEnabled", 1);
+        row("AUTOHDMICECPWR", "70000", "device", "autoHdmiCecPwr", 1);
+        row("MAJOR", "abc", "firmware", "major", 1);
+    }
+    void unreadableNumbersAreUnknown()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, holder);
+        QFETCH(QString, name);
+        QFETCH(int, expected);
+        juniper->fetchDetails();
+        rig->emulator->setStatusValue(key, value);
+        juniper->fetchDetails();
+        const int read = holder == QLatin1String("firmware")
+                             ? firmware()->majorVersion()
+                             : settingHolder(holder)->property(qPrintable(name)).toInt();
+        QCOMPARE(read, expected);
+        // The other values of the reading still show.
+        QCOMPARE(product()->getIPAddress(), QStringLiteral("192.168.1.20"));
+        QCOMPARE(juniper->laptopDevVbusEnable(), PeltraxJuniper::VBUS_DEV1_DEV2);
     }
 
     void videoValues_data()
@@ -598,17 +653,33 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("readBefore");
-        QTest::newRow("EDID refused") << "EDID 0\r\n" << false << true;
-        QTest::newRow("HDCP refused") << "HDCPCTL 0\r\n" << false << true;
-        QTest::newRow("EDID unanswered") << "EDID 0\r\n" << true << true;
-        QTest::newRow("EDID refused at the first reading") << "EDID 0\r\n" << false << false;
-        QTest::newRow("HDCP refused at the first reading") << "HDCPCTL 0\r\n" << false << false;
+        const QString nack = QStringLiteral("NACK\r\n");
+        QTest::newRow("EDID refused") << "EDID 0\r\n" << false << nack << true;
+        QTest::newRow("HDCP refused") << "HDCPCTL 0\r\n" << false << nack << true;
+        QTest::newRow("EDID unanswered") << "EDID 0\r\n" << true << nack << true;
+        QTest::newRow("EDID refused at the first reading") << "EDID 0\r\n" << false << nack << false;
+        QTest::newRow("HDCP refused at the first reading") << "HDCPCTL 0\r\n" << false << nack << false;
+        QTest::newRow("EDID answered ACK alone") << "EDID 0\r\n" << false << "ACK\r\n" << true;
+        QTest::newRow("HDCP answered ACK alone") << "HDCPCTL 0\r\n" << false << "ACK\r\n" << true;
+        QTest::newRow("EDID answered ACK alone at the first reading") << "EDID 0\r\n"
+                                                                      << false << "ACK\r\n"
+                                                                      << false;
+        QTest::newRow("EDID answered with no number") << "EDID 0\r\n"
+                                                      << false << "EDID=abc\r\nACK\r\n"
+                                                      << true;
+        QTest::newRow("EDID answered 70000") << "EDID 0\r\n" << false << "EDID=70000\r\nACK\r\n" << true;
+        QTest::newRow("HDCP answered with no number") << "HDCPCTL 0\r\n"
+                                                      << false << "HDCP=\r\nACK\r\n"
+                                                      << true;
+        QTest::newRow("HDCP answered 70000") << "HDCPCTL 0\r\n" << false << "HDCP=70000\r\nACK\r\n" << true;
     }
     void refusedVideoQueryKeepsTheLastValue()
     {
         QFETCH(QString, query);
         QFETCH(bool, silent);
+        QFETCH(QString, answer);
         QFETCH(bool, readBefore);
         auto emulator = std::make_shared<RefusingJuniper>();
         rig->device->setPersonality(emulator);
@@ -626,7 +697,11 @@ private slots:
         emulator->setHdcpSetting(0, 3);
         emulator->refused = {query};
         emulator->silent = silent;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused \"" + query.trimmed() + "\""));
+        emulator->answer = answer;
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression((answer == QLatin1String("NACK\r\n") ? "refused \"" : "answer to \"") +
+                               query.trimmed() + "\""));
         if (silent) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No complete reply"));
         }
@@ -637,6 +712,34 @@ private slots:
         QCOMPARE(video->property("ioVideoEDIDMode").toString(), !edid        ? QStringLiteral("4K60 EDID")
                                                                 : readBefore ? QStringLiteral("1080P60 EDID")
                                                                              : QStringLiteral("Undefined"));
+    }
+
+    // A switcher that keeps failing a query is told of once for that query, not at every reading,
+    // and once more when it fails again after an answer.
+    void failingQueryIsLoggedOnceUntilAnswered()
+    {
+        auto emulator = std::make_shared<RefusingJuniper>();
+        rig->device->setPersonality(emulator);
+        rig->emulator = emulator;
+        QTest::failOnWarning(QRegularExpression("."));
+        emulator->refused = {"EDID 0\r\n"};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused \"EDID 0\""));
+        juniper->fetchDetails();
+        juniper->fetchDetails();
+        // Another query of the same input fails too, in another way; each is told of once.
+        emulator->refused = {"EDID 0\r\n", "HDCPCTL 0\r\n"};
+        emulator->answer = QStringLiteral("ACK\r\n");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("answer to \"HDCPCTL 0\""));
+        for (int reading = 0; reading < 3; ++reading) {
+            juniper->fetchDetails();
+        }
+        emulator->refused.clear();
+        juniper->fetchDetails();
+        QCOMPARE(juniper->roomPcHdmiInput()->EDIDModeValue(), 6);
+        emulator->refused = {"EDID 0\r\n"};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("answer to \"EDID 0\""));
+        juniper->fetchDetails();
+        juniper->fetchDetails();
     }
 
     void detailsFromAnotherThreadAreAppliedOnTheDevicesThread()

@@ -140,6 +140,13 @@ public:
             m_switcher->setRefused(commands);
     }
 
+    // The switcher answers this text command with this reply from now on; an empty one runs it again.
+    Q_INVOKABLE void answer(const QString &command, const QString &reply)
+    {
+        if (m_switcher)
+            m_switcher->setAnswer(command, reply);
+    }
+
     Q_INVOKABLE void setStatus(const QString &key, const QString &value)
     {
         if (const auto emulator = m_bus.emulators.value(kSerial))

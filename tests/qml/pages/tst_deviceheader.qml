@@ -196,7 +196,10 @@ Item {
                 { tag: "room pc on settings", mode: "0", tab: 2, sent: ["OPMODE 1\r\n"], value: 1 },
                 { tag: "laptop on system", mode: "1", tab: 3, sent: ["OPMODE 0\r\n"], value: 0 },
                 { tag: "laptop on status", mode: "1", tab: 1, sent: ["OPMODE 0\r\n"], value: 1 },
-                { tag: "custom", mode: "2", tab: 2, sent: [], value: 2 }
+                { tag: "custom", mode: "2", tab: 2, sent: [], value: 2 },
+                // A mode that cannot be read is unknown: nothing to derive a command from.
+                { tag: "OPMODE=abc", mode: "abc", tab: 2, sent: [], value: -1 },
+                { tag: "OPMODE=70000", mode: "70000", tab: 1, sent: [], value: -1 }
             ];
         }
 

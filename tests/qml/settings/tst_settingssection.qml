@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
 import Kelvara.ApplicationController
 import Kelvara.DetailsPoller
@@ -33,6 +34,8 @@ Item {
         readonly property var queries: /^(STATUS|EDID \d|HDCPCTL \d)\r\n$/
 
         function init() {
+            // The page logs nothing while it loads and works, but what a test expects.
+            failOnWarning(/.?/);
             page.active = true;
             tryCompare(page, "status", Loader.Ready);
         }
@@ -141,6 +144,8 @@ Item {
                 { tag: "usb-b usb #1 off (3)", menu: "config", control: "power2off1", press: true, command: "USBDEVEN 2 2\r\n", target: device, property: "laptopDevVbusEnable", value: 2, signal: "laptopDevVbusEnableChanged" },
                 { tag: "no host usb #3 off again (0)", menu: "config", control: "power3off4", press: true, command: "USBDEVEN 3 0\r\n", target: device, property: "noHostDevVbusEnable", value: 0 },
                 { tag: "mask 8 keeps its high bit", menu: "config", status: { USBDEVEN0: "8" }, control: "power0on1", press: true, command: "USBDEVEN 0 9\r\n", target: device, property: "roompcDevVbusEnable", value: 9, signal: "roompcDevVbusEnableChanged" },
+                { tag: "mask 32775, usb #1 on keeps every bit", menu: "config", status: { USBDEVEN1: "32775" }, control: "power1on1", press: true, command: "USBDEVEN 1 32775\r\n", target: device, property: "usbcDevVbusEnable", value: 32775 },
+                { tag: "mask 32775, usb #1 off keeps usb #2 and #3", menu: "config", status: { USBDEVEN1: "32775" }, control: "power1off1", press: true, command: "USBDEVEN 1 32774\r\n", target: device, property: "usbcDevVbusEnable", value: 32774, signal: "usbcDevVbusEnableChanged" },
                 { tag: "hdcp usb-c off", menu: "video", control: "hdcpLaptopUSBCComboBox", index: 0, command: "HDCPCTL 1 0\r\n", target: usbc, property: "ioVideoHDCPSettingValue", value: 0 },
                 { tag: "hdcp hdmi 1.4", menu: "video", control: "hdcpLaptopHDMIComboBox", index: 1, command: "HDCPCTL 2 1\r\n", target: hdmi, property: "ioVideoHDCPSettingValue", value: 1 },
                 { tag: "hdcp room pc 2.2", menu: "video", control: "hdcpRoomPCComboBox", index: 2, command: "HDCPCTL 0 2\r\n", target: roompc, property: "ioVideoHDCPSettingValue", value: 2 },
@@ -283,12 +288,21 @@ Item {
             compare(settingCommands(before), ["USBDEVEN 2 3\r\n"]);
         }
 
-        function test_powerButtonsShowTheMask() {
-            plugAndSelect({ USBDEVEN0: "5" });
+        function test_powerButtonsShowTheMask_data() {
+            return [
+                { tag: "room pc 5", status: { USBDEVEN0: "5" }, host: 0, on: [true, false, true] },
+                { tag: "usb-c 32775", status: { USBDEVEN1: "32775" }, host: 1, on: [true, true, true] },
+                { tag: "usb-b 8", status: { USBDEVEN2: "8" }, host: 2, on: [false, false, false] }
+            ];
+        }
+
+        function test_powerButtonsShowTheMask(data) {
+            plugAndSelect(data.status);
             openMenu("configurationbutton", "firstSettingButtonDropDownArea");
-            for (const [bit, on] of [[1, true], [2, false], [4, true]]) {
-                compare(child("power0on" + bit).selected, on);
-                compare(child("power0off" + bit).selected, !on);
+            const bits = [1, 2, 4];
+            for (let port = 0; port < bits.length; ++port) {
+                compare(child("power" + data.host + "on" + bits[port]).selected, data.on[port], "on " + bits[port]);
+                compare(child("power" + data.host + "off" + bits[port]).selected, !data.on[port], "off " + bits[port]);
             }
         }
 
@@ -332,38 +346,96 @@ Item {
             compare(rig.commands().length, before);
         }
 
-        // A mask that no unsigned number carries is unknown: its row shows no button selected, and a
-        // press writes and sends nothing. The other rows are not touched.
-        function test_outOfRangeMaskIsUnknown_data() {
+        // A mask that cannot be read (no number, or none that 16 bits carry) is unknown: its row
+        // shows no button selected, and a press writes and sends nothing. The other rows are not
+        // touched.
+        function test_unreadableMaskIsUnknown_data() {
             return [
-                { tag: "-1", mask: -1 },
-                { tag: "-2", mask: -2 },
-                { tag: "lowest short", mask: -32768 }
+                { tag: "USBDEVEN1=70000", key: "USBDEVEN1", value: "70000", host: 1, other: "power0off1", sent: "USBDEVEN 0 6\r\n" },
+                { tag: "USBDEVEN1=abc", key: "USBDEVEN1", value: "abc", host: 1, other: "power0off1", sent: "USBDEVEN 0 6\r\n" },
+                { tag: "USBDEVEN1=65536", key: "USBDEVEN1", value: "65536", host: 1, other: "power0off1", sent: "USBDEVEN 0 6\r\n" },
+                { tag: "USBDEVEN0=-1", key: "USBDEVEN0", value: "-1", host: 0, other: "power1off1", sent: "USBDEVEN 1 4\r\n" },
+                { tag: "USBDEVEN0=-2", key: "USBDEVEN0", value: "-2", host: 0, other: "power1off1", sent: "USBDEVEN 1 4\r\n" },
+                { tag: "USBDEVEN0=-32768", key: "USBDEVEN0", value: "-32768", host: 0, other: "power1off1", sent: "USBDEVEN 1 4\r\n" }
             ];
         }
 
-        function test_outOfRangeMaskIsUnknown(data) {
-            const device = plugAndSelect({ USBDEVEN0: String(data.mask) });
+        function test_unreadableMaskIsUnknown(data) {
+            const device = plugAndSelect({ [data.key]: data.value });
+            const mask = ["roompcDevVbusEnable", "usbcDevVbusEnable"][data.host];
             openMenu("configurationbutton", "firstSettingButtonDropDownArea");
-            compare(device.roompcDevVbusEnable, data.mask);
-            for (const button of powerButtons(0))
+            compare(device[mask], -1);
+            for (const button of powerButtons(data.host))
                 verify(!button.selected, button.objectName);
-            verify(child("power1on1").selected);
+            verify(child(data.other.replace("off", "on")).selected);
             const before = rig.commands().length;
-            for (const name of ["power0off1", "power0on4"]) {
+            for (const name of ["power" + data.host + "off1", "power" + data.host + "on1", "power" + data.host + "on4"]) {
                 mousePress(child(name));
                 mouseRelease(child(name));
             }
             compare(settingCommands(before), []);
-            compare(device.roompcDevVbusEnable, data.mask);
-            mousePress(child("power1off1"));
-            mouseRelease(child("power1off1"));
-            compare(settingCommands(before), ["USBDEVEN 1 4\r\n"]);
+            compare(device[mask], -1);
+            mousePress(child(data.other));
+            mouseRelease(child(data.other));
+            compare(settingCommands(before), [data.sent]);
+        }
+
+        // A value that cannot be read selects no choice and shows no entry, and the block that only
+        // Custom shows stays hidden.
+        function test_unreadableValueSelectsNothing_data() {
+            const opModeButtons = ["operationMode0", "operationMode1", "operationMode2"];
+            return [
+                { tag: "OPMODE=abc", status: { OPMODE: "abc" }, buttons: opModeButtons },
+                { tag: "OPMODE=70000", status: { OPMODE: "70000" }, buttons: opModeButtons },
+                { tag: "USBC4K60EN=abc", status: { USBC4K60EN: "abc" }, buttons: ["usbc4k60On", "usbc4k60Off"] },
+                { tag: "USBHOST=70000", status: { USBHOST: "70000" }, box: "selectedUSBSourceComboBox" },
+                { tag: "DISPLAYSRC=abc", status: { DISPLAYSRC: "abc" }, box: "displayComboBox" }
+            ];
+        }
+
+        function test_unreadableValueSelectsNothing(data) {
+            plugAndSelect(data.status);
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            openMenu("videoButton", "secondSettingButtonDropDownArea");
+            for (const name of data.buttons || [])
+                verify(!child(name).selected, name);
+            if (data.box) {
+                compare(child(data.box).currentIndex, -1);
+                compare(child(data.box).displayText, "");
+            }
+            verify(!child("switchingModes").visible);
+        }
+
+        // The first separator line the page draws inside the drop-down, in rows from its top; -1
+        // while none shows. Read from the drawn frame: a look-up of the layout's sizes would lay
+        // the content out again first, which the window does not.
+        function drawnSeparatorY(dropDown) {
+            const top = dropDown.mapToItem(page.item, 0, 0).y;
+            const heightBefore = dropDown.height;
+            const image = grabImage(page.item);
+            const bottom = top + Math.min(heightBefore, dropDown.height);
+            // The image's pixels are the screen's, and it may hold less than the whole page.
+            const scale = Screen.devicePixelRatio;
+            // Right of every control of the menu, where only separators are drawn.
+            const x = Math.min(Math.round((page.item.width - 100) * scale), image.width - 1);
+            for (let y = Math.ceil(top * scale); y < bottom * scale && y < image.height; ++y) {
+                if (Qt.colorEqual(image.pixel(x, y), "#262626"))
+                    return Math.round(y / scale - top);
+            }
+            return -1;
+        }
+
+        // Waits, with a deadline only a hang reaches, for the drawn separator to stand there.
+        function compareDrawnSeparator(dropDown, expected, what) {
+            let seen = drawnSeparatorY(dropDown);
+            for (const deadline = Date.now() + 5000; seen !== expected && Date.now() < deadline; seen = drawnSeparatorY(dropDown))
+                wait(20);
+            compare(seen, expected, what);
         }
 
         // When the mode leaves Custom while the menu is closed (a reading, the device going), the
-        // switching block takes no room once the menu opens again: the separator stands where it
-        // stands on a page that never showed Custom.
+        // switching block takes no room once the user opens the menu again: the separator is drawn
+        // where it stands on a page that never showed Custom.
         function test_switchingBlockLeavesNoGap_data() {
             return [
                 { tag: "a reading reports 0", change: () => { rig.setStatus("OPMODE", "0"); rig.fetch(); } },
@@ -374,22 +446,21 @@ Item {
 
         function test_switchingBlockLeavesNoGap(data) {
             plugAndSelect({ OPMODE: "2" });
-            const header = "configurationbutton";
-            const dropDown = "firstSettingButtonDropDownArea";
-            const separatorY = () => child("separator").mapToItem(child("content"), 0, 0).y;
-            openMenu(header, dropDown);
-            tryVerify(() => separatorY() === 185, 2000, "custom: " + separatorY());
-            mouseClick(child(header));
-            tryCompare(child(dropDown), "visible", false);
+            const header = child("configurationbutton");
+            const dropDown = child("firstSettingButtonDropDownArea");
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            compareDrawnSeparator(dropDown, 185, "custom");
+            mouseClick(header);
+            tryCompare(dropDown.Layout, "preferredHeight", 10, 5000);
             data.change();
             waitForRendering(page.item);
-            openMenu(header, dropDown);
-            tryVerify(() => separatorY() === 100, 2000, "not custom: " + separatorY());
+            mouseClick(header);
+            compareDrawnSeparator(dropDown, 100, "not custom");
             verify(!child("switchingModes").visible);
             // Custom again shows the whole block.
             if (root.selectedDevice) {
                 mouseClick(child("operationMode2"));
-                tryVerify(() => separatorY() === 185, 2000, "custom again: " + separatorY());
+                compareDrawnSeparator(dropDown, 185, "custom again");
             }
         }
 
@@ -423,20 +494,29 @@ Item {
 
         // A query that the switcher refuses shows nothing new: the box keeps the last value read, or
         // no entry before any was read, and the failure is logged.
+        // The same holds for an answer with no value line, or with one that cannot be read.
         function test_refusedVideoQueryKeepsTheLastValue_data() {
             return [
                 { tag: "edid, after a reading", box: "edidModeroomPCComboBox", query: "EDID 0\r\n", read: true, shown: 6 },
                 { tag: "hdcp, after a reading", box: "hdcpLaptopHDMIComboBox", query: "HDCPCTL 2\r\n", read: true, shown: 3 },
                 { tag: "edid, never read", box: "edidModelaptopUSBCComboBox", query: "EDID 1\r\n", read: false, shown: -1 },
-                { tag: "hdcp, never read", box: "hdcpRoomPCComboBox", query: "HDCPCTL 0\r\n", read: false, shown: -1 }
+                { tag: "hdcp, never read", box: "hdcpRoomPCComboBox", query: "HDCPCTL 0\r\n", read: false, shown: -1 },
+                { tag: "edid answered ACK alone, after a reading", box: "edidModeroomPCComboBox", query: "EDID 0\r\n", answer: "ACK\r\n", read: true, shown: 6 },
+                { tag: "hdcp answered ACK alone, after a reading", box: "hdcpLaptopHDMIComboBox", query: "HDCPCTL 2\r\n", answer: "ACK\r\n", read: true, shown: 3 },
+                { tag: "hdcp answered with no number, after a reading", box: "hdcpLaptopHDMIComboBox", query: "HDCPCTL 2\r\n", answer: "HDCP=abc\r\nACK\r\n", read: true, shown: 3 },
+                { tag: "edid answered ACK alone, never read", box: "edidModelaptopUSBCComboBox", query: "EDID 1\r\n", answer: "ACK\r\n", read: false, shown: -1 },
+                { tag: "hdcp answered 70000, never read", box: "hdcpRoomPCComboBox", query: "HDCPCTL 0\r\n", answer: "HDCP=70000\r\nACK\r\n", read: false, shown: -1 }
             ];
         }
 
         function test_refusedVideoQueryKeepsTheLastValue(data) {
-            const refused = new RegExp("refused \"" + data.query.trim() + "\"");
+            const logged = new RegExp((data.answer ? "answer to \"" : "refused \"") + data.query.trim() + "\"");
             const refuse = () => {
-                ignoreWarning(refused);
-                rig.refuse([data.query]);
+                ignoreWarning(logged);
+                if (data.answer)
+                    rig.answer(data.query, data.answer);
+                else
+                    rig.refuse([data.query]);
             };
             plugAndSelect({}, data.read ? null : refuse);
             openMenu("videoButton", "secondSettingButtonDropDownArea");

@@ -35,6 +35,8 @@ Item {
         // The switcher's state as the emulator starts: Telnet on, HTTP off, static address,
         // 115200 baud, GPI1 BYOM mode control, GPI2 display source control, VOUT logic-high.
         function init() {
+            // The page logs nothing while it loads and works.
+            failOnWarning(/.?/);
             rig.unplug();
         }
 
@@ -238,6 +240,32 @@ Item {
             mouseClick(item("gpi1Choice4"));
             verify(item("gpi1Choice4").selected);
             compare(settings(), ["GPICFG 1 0 4\r\n"]);
+        }
+
+        // A value that cannot be read (no number, or none that 16 bits carry) is unknown: its row
+        // highlights no choice and the box shows no entry.
+        function test_unreadableValueSelectsNothing_data() {
+            const buttons = (prefix, last) => Array.from({ length: last + 1 }, (_, v) => prefix + v);
+            return [
+                { tag: "GPI1FUNCTION=abc", status: { GPI1FUNCTION: "abc" }, menu: 4, buttons: buttons("gpi1Choice", 4), shown: "gpi2Choice3" },
+                { tag: "VOUT=70000", status: { VOUT: "70000" }, menu: 4, buttons: buttons("voutChoice", 2), shown: "gpi1Choice1" },
+                { tag: "DHCP=abc", status: { DHCP: "abc" }, menu: 2, buttons: ["dhcpButton", "staticButton"], hidden: ["staticIpMenu", "dhcpIpMenu"] },
+                { tag: "BAUDRATE=abc", status: { BAUDRATE: "abc" }, menu: 3, buttons: [], box: "baudRateComboBox" },
+                { tag: "BAUDRATE=70000", status: { BAUDRATE: "70000" }, menu: 3, buttons: [], box: "baudRateComboBox" }
+            ];
+        }
+
+        function test_unreadableValueSelectsNothing(data) {
+            connect(data.status);
+            load(data.menu);
+            for (const name of data.buttons)
+                verify(!item(name).selected, name);
+            for (const name of data.hidden || [])
+                verify(!item(name).visible, name);
+            if (data.shown)
+                verify(item(data.shown).selected, data.shown);
+            if (data.box)
+                compare(item(data.box).displayText, "");
         }
 
         function test_gpiButtonSizes() {
