@@ -80,6 +80,17 @@ Item {
             compare(findChild(item("deviceList"), "typeText").text, "Juniper");
         }
 
+        // The only switcher leaves and another arrives before the window draws again (as when it is
+        // busy, or draws no frame at all): the newcomer is selected all the same.
+        function test_aSwitcherReplacingTheOnlyOneIsSelected() {
+            connect();
+            const replacement = rig.plug();
+            verify(replacement);
+            tryCompare(window, "selectedDevice", replacement);
+            compare(ApplicationController.selectedDevice, replacement);
+            verify(rig.polling(window));
+        }
+
         function test_aClickOnTheCurrentRowKeepsTheSelection() {
             const device = connect();
             const selections = selectionSpy.count;
