@@ -119,6 +119,8 @@ ApplicationWindow {
                 ApplicationController.markApplicationAsBusy(false);
                 isApplicationBusy = false;
                 bootloaderDeviceFoundDialog.close();
+                // The choice is about a device in its bootloader, which this one no longer is.
+                deviceNextActionChoiceDialog.close();
                 detailsPoller.start();
             }
         }

@@ -239,6 +239,17 @@ Item {
             verify(!window.isApplicationBusy);
         }
 
+        // The choice is about a device in its bootloader: it goes once the device is out of it.
+        function test_normalModeClosesTheChoice() {
+            connect();
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
+            const choice = popup("deviceNextActionChoiceDialog");
+            tryCompare(choice, "opened", true);
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = false;
+            tryCompare(choice, "visible", false);
+            verify(rig.polling(window));
+        }
+
         function test_unplugReturnsToTheIdleView() {
             connect();
             mouseClick(item("systemTab"));
