@@ -98,6 +98,21 @@ void ApplicationController::select(int index)
     emit selectedDeviceChanged();
 }
 
+void ApplicationController::showSelectedInBootloader()
+{
+    m_bootloaderMode = true;
+    emit currentDeviceModeChanged(true);
+}
+
+PeltraxDevice *ApplicationController::textCommandTarget() const
+{
+    if (m_selectedDevice && m_selectedDevice->isOnPeltraxBootloaderMode()) {
+        qWarning() << "Refused a text command to a device in the maker's bootloader, which answers none";
+        return nullptr;
+    }
+    return m_selectedDevice;
+}
+
 void ApplicationController::markApplicationAsBusy(bool isBusy)
 {
     m_busy = isBusy;
@@ -111,7 +126,13 @@ void ApplicationController::rebootRequested()
 
 void ApplicationController::cancelReboot()
 {
+    const bool wasPending = m_rebootPending;
     m_rebootPending = false;
+    // The reboot is over without the device's return to its normal firmware: back in its
+    // bootloader, it is shown as a device found there.
+    if (wasPending && m_selectedDevice && m_selectedDevice->isConnected() &&
+        m_selectedDevice->isOnPeltraxBootloaderMode())
+        showSelectedInBootloader();
 }
 
 bool ApplicationController::sendUartCommand(const QString &command)
@@ -122,8 +143,9 @@ bool ApplicationController::sendUartCommand(const QString &command)
         qWarning() << "Refused a device command holding a line break or NUL inside:" << command;
         return false;
     }
+    PeltraxDevice *device = textCommandTarget();
     QString text = command;
-    return m_selectedDevice->writeUARTCommand(&text);
+    return device && device->writeUARTCommand(&text);
 }
 
 int ApplicationController::sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath)
@@ -146,9 +168,8 @@ int ApplicationController::sendCustomEdidCommand(int hdmiInput, const QString &e
         return -2;
     QString command =
         QStringLiteral("EDIDUSR %1 %2\r\n").arg(hdmiInput).arg(QString::fromLatin1(edid.toHex().toUpper()));
-    if (!m_selectedDevice)
-        return 0;
-    return m_selectedDevice->writeUARTCommand(&command) ? 1 : 0;
+    PeltraxDevice *device = textCommandTarget();
+    return device && device->writeUARTCommand(&command) ? 1 : 0;
 }
 
 void ApplicationController::checkApplicationState()
@@ -170,9 +191,13 @@ void ApplicationController::onDeviceConnected(PeltraxDevice *device)
     if (!isRoomSwitcher(device))
         return;
     if (m_selectedDevice && m_selectedDevice->uniqueID() == device->uniqueID()) {
-        // The selected device is back from a reboot.
-        if (device->isOnPeltraxBootloaderMode())
+        // The selected device is back from a reboot. In its bootloader, it is where an update takes
+        // it while the reboot is pending; otherwise it is shown as a device found there.
+        if (device->isOnPeltraxBootloaderMode()) {
+            if (!m_rebootPending)
+                showSelectedInBootloader();
             return;
+        }
         m_rebootPending = false;
         m_selectedDevice->fetchDetails();
         m_bootloaderMode = false;

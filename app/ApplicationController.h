@@ -46,17 +46,25 @@ public:
     Q_INVOKABLE void rebootRequested();
     // Sends one text command to the selected device unchanged. Refuses (false, nothing sent) a text
     // with CR, LF or NUL anywhere but in one trailing "\r\n", so a page value cannot smuggle a
-    // second command.
+    // second command, and every text to a device in the maker's bootloader.
     Q_INVOKABLE bool sendUartCommand(const QString &command);
     // Sends a 256-byte user EDID file to video input 0, 1 or 2. Returns 1 written, 0 not written
-    // (no device or the write failed), -1 bad input, missing or unreadable file, -2 wrong size.
+    // (no device, a device in the maker's bootloader, or the write failed), -1 bad input, missing
+    // or unreadable file, -2 wrong size.
     Q_INVOKABLE int sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath);
+    // Ends a pending reboot. A selected device that is back in its bootloader by then is shown as
+    // one found there, as selecting it would.
     Q_INVOKABLE void cancelReboot();
     Q_INVOKABLE void checkApplicationState();
 
 private:
     void onDeviceConnected(Peltrax::Devices::PeltraxDevice *device);
     void onDeviceDisconnected(Peltrax::Devices::PeltraxDevice *device);
+    // The selected device is in the maker's bootloader: the mode and its signal, as select gives them.
+    void showSelectedInBootloader();
+    // The selected device, when it may take a text command: null without one, and (with a warning)
+    // for a device in the maker's bootloader.
+    Peltrax::Devices::PeltraxDevice *textCommandTarget() const;
 
     QList<Peltrax::Devices::PeltraxDevice *> m_connectedDevices;
     Peltrax::Infrastructure::IDeviceWarehouse *m_warehouse;

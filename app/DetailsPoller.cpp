@@ -10,6 +10,13 @@ namespace {
 constexpr int kPauseSteps = 10;
 constexpr unsigned long kPauseStepMs = 100;
 
+// A device that is read: connected and in its normal firmware. The maker's bootloader answers no
+// text command, so a read of a device there would only wait for replies that never come.
+bool isReadable(const PeltraxDevice *device)
+{
+    return device && device->isConnected() && !device->isOnPeltraxBootloaderMode();
+}
+
 } // namespace
 
 DetailsPoller::DetailsPoller(QObject *parent) : QThread(parent)
@@ -31,7 +38,7 @@ void DetailsPoller::setDevice(PeltraxDevice *device)
     stop();
     joinBackgroundRead();
     const bool changed = m_device.exchange(device) != device;
-    if (device && device->isConnected() && !device->isOnPeltraxBootloaderMode())
+    if (isReadable(device))
         start();
     if (changed)
         emit deviceChanged();
@@ -39,6 +46,9 @@ void DetailsPoller::setDevice(PeltraxDevice *device)
 
 void DetailsPoller::start()
 {
+    const PeltraxDevice *device = m_device;
+    if (device && device->isOnPeltraxBootloaderMode())
+        return;
     m_running = true;
     m_stopRequested = false;
     if (!isRunning())
@@ -62,7 +72,7 @@ void DetailsPoller::runOnceInBackground()
     m_backgroundReadRunning = true;
     m_backgroundRead = std::thread([this] {
         PeltraxDevice *device = m_device;
-        if (device && device->isConnected())
+        if (isReadable(device))
             device->fetchDetails();
         m_backgroundReadRunning = false;
     });
@@ -74,7 +84,7 @@ void DetailsPoller::run()
         for (int step = 0; step < kPauseSteps && m_running; ++step)
             QThread::msleep(kPauseStepMs);
         PeltraxDevice *device = m_device;
-        if (m_running && device && device->isConnected())
+        if (m_running && isReadable(device))
             device->fetchDetails(&m_stopRequested);
     }
     Kelvara::Platform::HappensBefore::release(this);

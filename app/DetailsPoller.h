@@ -10,7 +10,8 @@
 // Keeps the details of one device fresh: while started, its thread has the device read its
 // details about once a second (ten pauses of 100 ms between reads). Every thread that reads the
 // device is joined before the device is replaced or the poller goes away, so the caller may delete
-// the old device as soon as a new one (or null) has been written.
+// the old device as soon as a new one (or null) has been written. A device in the maker's
+// bootloader, which answers no text command, is never read.
 class DetailsPoller : public QThread
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     // connected and not in the maker's bootloader.
     void setDevice(Peltrax::Devices::PeltraxDevice *device);
 
+    // Does nothing for a device in the maker's bootloader.
     Q_INVOKABLE void start();
     // Waits for the poll thread to end: at most the current pause step or the exchange in progress
     // of a details read, which then applies nothing.

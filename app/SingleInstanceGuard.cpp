@@ -8,24 +8,23 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
-namespace {
+SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_path(lockFilePath(key))
+{}
 
-// Each removal of a stale segment also removes its key file, and the next key file can yield the
-// key of yet another stale segment; a few rounds clear such a chain. A live holder makes every
-// round fail the same way.
-constexpr int kAttempts = 8;
-
-} // namespace
-
-SingleInstanceGuard::SingleInstanceGuard(const QString &key)
+SingleInstanceGuard::~SingleInstanceGuard()
 {
-    // A native key: Qt's own would put the key file, and a lock semaphore, into the temporary folder.
-    m_segment.setNativeKey(keyFilePath(key));
+    // Closing the descriptor releases the lock; the file stays for the next start to lock.
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
-QString SingleInstanceGuard::keyFilePath(const QString &key)
+QString SingleInstanceGuard::lockFilePath(const QString &key)
 {
     const QString name = QStringLiteral("kelvara-%1-%2").arg(geteuid()).arg(key);
     // The runtime folder is the user's own and goes at log-out, as the instance does; it is used
@@ -40,26 +39,30 @@ QString SingleInstanceGuard::keyFilePath(const QString &key)
 
 bool SingleInstanceGuard::acquire()
 {
-    if (m_segment.nativeKey().isEmpty()) {
-        qWarning() << "No private folder of this user for the single-instance key; not starting";
+    if (m_fd >= 0)
+        return true;
+    if (m_path.isEmpty()) {
+        qWarning() << "No private folder of this user for the single-instance lock; not starting";
         return false;
     }
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // System V segments outlive their creator, and detaching the last attachment removes one,
-        // so attaching and detaching once clears a segment that no live process holds. Attaching
-        // needs the key file the segment's key is derived from; it may be gone (a cleaned
-        // temporary folder) while the segment stays, and a new file can yield the same key.
-        QFile keyFile(m_segment.nativeKey());
-        if (!keyFile.exists())
-            keyFile.open(QIODevice::WriteOnly);
-        keyFile.close();
-        bool removedStale = false;
-        if (m_segment.attach())
-            removedStale = m_segment.detach() && !QFile::exists(m_segment.nativeKey());
-        if (m_segment.create(1, QSharedMemory::ReadWrite))
-            return true;
-        if (m_segment.error() != QSharedMemory::AlreadyExists || !removedStale)
-            return false;
+    // Not inherited by programs this one starts, which would keep the lock after it ends.
+    const int fd =
+        open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qWarning().noquote() << "Cannot open the single-instance lock" << m_path << ":" << strerror(errno)
+                             << "; not starting";
+        return false;
     }
-    return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK)
+            qWarning() << "Kelvara already runs for this user; not starting a second instance";
+        else
+            qWarning().noquote() << "Cannot lock the single-instance lock" << m_path << ":" << strerror(error)
+                                 << "; not starting";
+        return false;
+    }
+    m_fd = fd;
+    return true;
 }

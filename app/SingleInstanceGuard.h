@@ -1,25 +1,29 @@
 #pragma once
 
-#include <QSharedMemory>
 #include <QString>
 
-// Lets one instance of the program run per user: the instance that holds a one-byte shared segment
-// is the running one. The segment's key file lives in the user's own runtime folder (or, without
-// one, in the user's cache folder) and its name carries the user ID, so users do not lock each
-// other out and nothing is written outside the user's folders, whatever TMPDIR says.
+// Lets one instance of the program run per user: the running one holds an exclusive lock on a file
+// in the user's own runtime folder (or, without one, in the user's cache folder), and the file's
+// name carries the user ID. The kernel lets go of the lock when the process ends, however it ends,
+// so only a live instance of the same user keeps another from starting; nothing is written outside
+// the user's folders, whatever TMPDIR says.
 class SingleInstanceGuard
 {
 public:
     explicit SingleInstanceGuard(const QString &key);
+    ~SingleInstanceGuard();
+    SingleInstanceGuard(const SingleInstanceGuard &) = delete;
+    SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
-    // True when this process now holds the segment. A segment left behind by a crashed instance
-    // (no process attached any more) is removed first; a live holder makes this fail, and so does
-    // the lack of a private folder for the key file.
+    // True when this process now holds the lock, for as long as the guard lives. A live instance
+    // of the same user makes this fail, and so does the lack of a private folder for the lock
+    // file; either is logged.
     bool acquire();
 
-    // The key file of key for the user running this process; empty when no private folder exists.
-    static QString keyFilePath(const QString &key);
+    // The lock file of key for the user running this process; empty when no private folder exists.
+    static QString lockFilePath(const QString &key);
 
 private:
-    QSharedMemory m_segment;
+    QString m_path;
+    int m_fd = -1;
 };

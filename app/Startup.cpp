@@ -72,7 +72,7 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
     SingleInstanceGuard instance(kInstanceKey);
     if (!instance.acquire())
         return -1;
-    // The dump folder and the key are placed by the folders as given; Qt gets private ones where
+    // The dump folder and the lock are placed by the folders as given; Qt gets private ones where
     // those would have it write outside the user's own.
     StartupFolders::prepareForQt();
 

@@ -199,7 +199,7 @@ bool HIDDeviceBridge::write(const QByteArray report)
     return m_core->write(report);
 }
 
-QByteArray *HIDDeviceBridge::read(int length, const std::atomic_bool *abort)
+QByteArray *HIDDeviceBridge::read(int length, const std::function<bool()> &abort)
 {
     return m_core->read(length, abort);
 }

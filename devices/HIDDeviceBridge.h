@@ -70,7 +70,7 @@ public:
     QByteArray *SPIRead(Devices::EepromAddress address, quint64 size) override;
     bool SPIErase(int firstSector, int sectorCount) override;
     bool write(const QByteArray report) override;
-    QByteArray *read(int length, const std::atomic_bool *abort = nullptr) override;
+    QByteArray *read(int length, const std::function<bool()> &abort = {}) override;
     void runExclusive(const std::function<void()> &task) override;
 
 private:

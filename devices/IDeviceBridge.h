@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 
 namespace Peltrax::Protocol {
@@ -53,9 +52,9 @@ public:
     virtual QByteArray *SPIRead(Devices::EepromAddress address, quint64 size) = 0;
     virtual bool SPIErase(int firstSector, int sectorCount) = 0;
     virtual bool write(const QByteArray report) = 0;
-    // A new array owned by the caller (empty on failure). Gives up, empty, once *abort is set (null:
-    // never), checked between the slices of its wait.
-    virtual QByteArray *read(int length, const std::atomic_bool *abort = nullptr) = 0;
+    // A new array owned by the caller (empty on failure). Gives up, empty, once abort() is true
+    // (empty: never), asked between the slices of its wait.
+    virtual QByteArray *read(int length, const std::function<bool()> &abort = {}) = 0;
     // Runs task while no exchange can use the transport: the device object changes the shared
     // descriptor (a new HID path) through this.
     virtual void runExclusive(const std::function<void()> &task) = 0;

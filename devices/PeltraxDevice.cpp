@@ -283,14 +283,15 @@ void PeltraxDevice::reboot()
     }
 }
 
-QByteArray *PeltraxDevice::read(int length)
+QByteArray *PeltraxDevice::read(int length, const std::function<bool()> &abort)
 {
     if (isOnBootloaderMode()) {
         return nullptr;
     }
     QMutexLocker lock(&m_transactionLock);
     // A revoke waits for this read: it ends within the current slice of the wait.
-    return m_bridge->read(length, m_lease->revokedFlag());
+    const std::atomic_bool *revoked = m_lease->revokedFlag();
+    return m_bridge->read(length, [revoked, &abort] { return *revoked || (abort && abort()); });
 }
 
 bool PeltraxDevice::write(const QByteArray report)

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 namespace Peltrax::Devices {
 
@@ -79,8 +80,9 @@ public:
     QChar specialIdentifier() const;
     void reboot();
     // Raw update reports. Hold transactionLock() across a write and the read of its reply. A read
-    // gives up once the device's lease is being revoked.
-    QByteArray *read(int length);
+    // gives up once the device's lease is being revoked, or once abort() is true (empty: never),
+    // asked between the slices of its wait.
+    QByteArray *read(int length, const std::function<bool()> &abort = {});
     bool write(const QByteArray report);
     QString readAllUARTCommand(unsigned int reads) const;
     void setHIDDeviceInterruptTransfertFlag(bool interrupt);

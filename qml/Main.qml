@@ -52,6 +52,12 @@ ApplicationWindow {
         Qt.callLater(() => ApplicationController.checkApplicationState());
     }
 
+    // The first row of a list that was empty, unless something is selected by now.
+    function selectFirstArrival() {
+        if (!ApplicationController.selectedDevice && connectedDevices.rowCount() > 0)
+            ApplicationController.select(0);
+    }
+
     Component.onCompleted: {
         // Covers a device selected while the window was still being built.
         if (ApplicationController.isDeviceOnPeltraxBootloaderMode)
@@ -79,6 +85,20 @@ ApplicationWindow {
         source: ApplicationController.connectedDevices
     }
 
+    // Rows that appear in an empty list select the first one. The list makes its first row current
+    // itself, but only when it next lays out: a departure and an arrival before that (a busy
+    // window, or one that draws no frame) leave its current row at 0 all along, and nothing
+    // selects. Later, so that the selection's details read is not made inside the warehouse's
+    // handling of the arrival.
+    Connections {
+        target: connectedDevices
+
+        function onRowsInserted(parent, first, last) {
+            if (connectedDevices.rowCount() === last - first + 1)
+                Qt.callLater(main.selectFirstArrival);
+        }
+    }
+
     Connections {
         target: ApplicationController
 
@@ -99,6 +119,8 @@ ApplicationWindow {
                 ApplicationController.markApplicationAsBusy(false);
                 isApplicationBusy = false;
                 bootloaderDeviceFoundDialog.close();
+                // The choice is about a device in its bootloader, which this one no longer is.
+                deviceNextActionChoiceDialog.close();
                 detailsPoller.start();
             }
         }

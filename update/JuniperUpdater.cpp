@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -25,6 +24,10 @@ const DeviceUpdaterRegistrar<JuniperUpdater> bootloaderMode{PeltraxPID(PELTRAX_B
 constexpr int replyLength = 50;
 constexpr int statusIndex = 3;
 constexpr quint32 slotReady = 3;
+constexpr int slotPollPauseMs = 1000;
+// The exit code of a pause that ran its time or that the device's signals ended; a cancel and the
+// thread's quit end it with another.
+constexpr int pauseOver = 1;
 
 // Keeps every other user out while reports and their replies are in flight, and keeps the device
 // object alive until the transaction ends.
@@ -129,12 +132,20 @@ void JuniperUpdater::cancel()
 {
     QMutexLocker locker(&m_mutex);
     m_cancelRequested = true;
+    // The loop is quit on its own thread, the worker.
+    if (m_pause)
+        QMetaObject::invokeMethod(m_pause, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 bool JuniperUpdater::isCancelRequested() const
 {
     QMutexLocker locker(&m_mutex);
     return m_cancelRequested;
+}
+
+bool JuniperUpdater::isStopRequested() const
+{
+    return m_interrupted || (m_cancellable && isCancelRequested());
 }
 
 void JuniperUpdater::announce(const QString &step, int progression, bool processCanBeCancelled)
@@ -169,8 +180,34 @@ QByteArray JuniperUpdater::read()
     const DeviceLease::Hold device(m_lease);
     if (!device)
         return {};
-    const std::unique_ptr<QByteArray> reply(device->read(replyLength));
+    const std::unique_ptr<QByteArray> reply(device->read(replyLength, [this] { return isStopRequested(); }));
     return reply ? *reply : QByteArray();
+}
+
+// Waits in an event loop of the worker, so that the thread's quit ends the wait as it ends a reboot
+// wait; a cancel that counts ends it too, and so does the device's return or going away.
+void JuniperUpdater::pause(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.exit(pauseOver); });
+    connect(this, &JuniperUpdater::resume, &loop, [&loop] { loop.exit(pauseOver); });
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_cancellable) {
+            if (m_cancelRequested)
+                return;
+            m_pause = &loop;
+        }
+    }
+    timer.start(milliseconds);
+    const bool over = loop.exec() == pauseOver;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_pause = nullptr;
+    }
+    m_interrupted = m_interrupted || !over;
 }
 
 bool JuniperUpdater::isDeviceGone() const
@@ -230,7 +267,7 @@ QString JuniperUpdater::rebootDevice(RebootMode mode)
 QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
 {
     // Each report is held together with its reply only: the device is not held across the poll's
-    // sleeps, so that its owner can take it away in the meantime.
+    // pauses, so that its owner can take it away in the meantime.
     QByteArray reply;
     {
         const DeviceTransaction transaction(m_lease);
@@ -238,6 +275,9 @@ QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
             return tr("Error while preparing device - cannot write to device");
         reply = read();
     }
+    // A read that a stop ended is no answer of the device.
+    if (isStopRequested())
+        return {};
     if (reply.size() < 4)
         return tr("Error while preparing device - wrong response from device");
     if (reply[statusIndex] != 0)
@@ -251,12 +291,16 @@ QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
             const DeviceTransaction transaction(m_lease);
             int failedWrites = 0;
             while (!write(poll.bytes())) {
+                if (isStopRequested())
+                    return {};
                 if (++failedWrites >= m_limits.slotPollWriteAttempts || deadline.hasExpired() ||
                     isDeviceGone())
                     return tr("Error while preparing device - cannot write to device");
             }
             state = read();
         }
+        if (isStopRequested())
+            return {};
         if (state.size() < 12)
             return tr("Error while preparing device - wrong response from device");
         const quint32 slotState = bigEndian32(state, 4);
@@ -267,7 +311,9 @@ QString JuniperUpdater::sendSlotCommand(const UpdateReport &command)
             return {};
         if (deadline.hasExpired())
             return tr("Error while preparing device - failed to configure slot device");
-        QThread::msleep(quint64(qMin<qint64>(1000, qMax<qint64>(deadline.remainingTime(), 0))));
+        pause(int(qMin<qint64>(slotPollPauseMs, qMax<qint64>(deadline.remainingTime(), 0))));
+        if (isStopRequested())
+            return {};
     }
 }
 
@@ -293,6 +339,9 @@ QString JuniperUpdater::uploadImage()
         QString error;
         if (isDeviceGone())
             return tr("error while sending data");
+        // A read that a cancel ended is no answer of the device: the loop ends on the cancel.
+        if (isStopRequested())
+            return error;
         if (reply.size() < 4)
             error = tr("device cannot accept command");
         else if (reply[statusIndex] == 1)
@@ -355,6 +404,8 @@ void JuniperUpdater::update()
     // The caller resets the updater before it starts the run, so that a cancel that comes before
     // the worker gets here still counts: the run then ends at once.
     m_progress = 0;
+    m_cancellable = true;
+    m_interrupted = false;
     if (isCancelRequested())
         return;
     const QString cancelTitle = tr("Cancelling Update... Last chance reboot");
@@ -398,7 +449,7 @@ void JuniperUpdater::update()
         emit errorOccurred(prepareStep(), error);
         return lastChanceReboot(tr("Preparing device for update... Last chance reboot"));
     }
-    if (isCancelRequested())
+    if (isStopRequested())
         return lastChanceReboot(cancelTitle);
 
     m_progress = 15;
@@ -411,12 +462,17 @@ void JuniperUpdater::update()
     if (isCancelRequested())
         return lastChanceReboot(cancelTitle);
 
+    m_cancellable = false;
     announce(installStep(), m_progress, false);
     error = sendSlotCommand(InstallReport());
     if (!error.isEmpty()) {
         emit errorOccurred(installStep(), error);
         return lastChanceReboot(tr("Installing update on device... Last chance reboot"));
     }
+    // Only the thread's quit (the controller goes away) ends the installation's poll: nothing more
+    // is sent to a device that is installing.
+    if (isStopRequested())
+        return;
     m_progress = 99;
     announce(installStep(), m_progress, false);
 

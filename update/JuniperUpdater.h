@@ -9,6 +9,7 @@
 
 #include "PeltraxDevice.h"
 
+class QEventLoop;
 class UpdateReport;
 
 // Updates the room switcher: unpack and check the package, reboot into the maker's bootloader, prepare
@@ -62,11 +63,16 @@ private:
     };
 
     QString rebootDevice(RebootMode mode);
+    // Empty when the slot is ready, and when a stop ended the command's waits.
     QString sendSlotCommand(const UpdateReport &command);
+    void pause(int milliseconds);
     QString uploadImage();
     void lastChanceReboot(const QString &title);
     void announce(const QString &step, int progression, bool processCanBeCancelled);
     bool isCancelRequested() const;
+    // Whether the run's waits are to end: a cancel while one counts, or a wait that the thread's
+    // quit ended.
+    bool isStopRequested() const;
 
     bool write(const QByteArray &report);
     QByteArray read();
@@ -84,6 +90,12 @@ private:
     // The device reported its return during the current reboot wait.
     bool m_deviceReturned = false;
     bool m_cancelRequested = false;
+    // The pause in progress, which a cancel ends; guarded by m_mutex.
+    QEventLoop *m_pause = nullptr;
+    // Of the run, on the worker: a cancel ends its waits up to the installation, whose end it
+    // awaits; a wait of the run was ended by the thread's quit or a cancel.
+    bool m_cancellable = true;
+    bool m_interrupted = false;
     FirmwarePackage m_unpacked{QString()};
     Limits m_limits;
     QList<QMetaObject::Connection> m_deviceConnections;

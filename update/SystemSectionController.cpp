@@ -26,8 +26,9 @@ SystemSectionController::SystemSectionController(QObject *parent) : QObject(pare
 SystemSectionController::~SystemSectionController()
 {
     if (m_worker.isRunning()) {
-        // Stop at the next block or step and end every wait at once, so that closing the page does
-        // not wait for the rest of the run.
+        // The cancel ends every wait of the run at once (the installation, which no cancel stops,
+        // only once the worker is told to quit), and the quit ends the reboot back into the normal
+        // firmware: closing the page waits at most for the exchange in flight.
         if (m_updater)
             emit cancel();
         m_worker.quit();

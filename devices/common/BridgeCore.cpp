@@ -315,7 +315,7 @@ bool BridgeCore::write(const QByteArray &report)
                      static_cast<size_t>(report.size())) >= 0;
 }
 
-QByteArray *BridgeCore::read(int length, const std::atomic_bool *abort)
+QByteArray *BridgeCore::read(int length, const std::function<bool()> &abort)
 {
     auto bytes = std::make_unique<QByteArray>();
     if (length <= 0 || length > RAW_READ_MAX_LENGTH) {
@@ -327,7 +327,7 @@ QByteArray *BridgeCore::read(int length, const std::atomic_bool *abort)
     waited.start();
     // Short slices, so that other threads' exchanges get the mutex while the device is silent.
     while (waited.elapsed() < RAW_READ_LIMIT_MS) {
-        if (abort && *abort)
+        if (abort && abort())
             return bytes.release();
         QMutexLocker locker(&m_mutex);
         openLocked();

@@ -79,9 +79,9 @@ public:
     QByteArray *spiRead(quint32 address, quint64 size);
     bool spiErase(int firstSector, int sectorCount);
     bool write(const QByteArray &report);
-    // A new array owned by the caller (empty on failure). Gives up, empty, once *abort is set (null:
-    // never), checked between the slices of its wait.
-    QByteArray *read(int length, const std::atomic_bool *abort = nullptr);
+    // A new array owned by the caller (empty on failure). Gives up, empty, once abort() is true
+    // (empty: never), asked between the slices of its wait.
+    QByteArray *read(int length, const std::function<bool()> &abort = {});
     // Runs task while no exchange can use the device.
     void runExclusive(const std::function<void()> &task);
 

@@ -183,6 +183,45 @@ private slots:
         QCOMPARE(m_log, QStringList({"list:0", "selected:none", "deleted:JU0001"}));
     }
 
+    void backInTheBootloaderIsShownAsFoundThere_data()
+    {
+        QTest::addColumn<bool>("endedWhileAway");
+        // The usual way: the reboot an update announced ends with the device back in its bootloader.
+        QTest::newRow("reboot ended once back") << false;
+        QTest::newRow("reboot ended while away") << true;
+    }
+
+    // The selected device back in its bootloader once no reboot is pending: the mode that selecting
+    // it would give, and no text command for it from here.
+    void backInTheBootloaderIsShownAsFoundThere()
+    {
+        QFETCH(bool, endedWhileAway);
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        m_controller->select(0);
+        m_controller->rebootRequested();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
+        if (endedWhileAway)
+            m_controller->cancelReboot();
+        m_log.clear();
+        m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0001", 0xFE, true));
+        if (!endedWhileAway) {
+            QCOMPARE(m_log, QStringList());
+            m_controller->cancelReboot();
+        }
+        QCOMPARE(m_log, QStringList({"mode:1"}));
+        QVERIFY(m_controller->isDeviceOnPeltraxBootloaderMode());
+        m_controller->cancelReboot();
+        QCOMPARE(m_log, QStringList({"mode:1"}));
+
+        auto device = m_bus.devices["JU0001"];
+        device->clearLog();
+        QVERIFY(!m_controller->sendUartCommand(QStringLiteral("STATUS\r\n")));
+        QTemporaryDir folder;
+        QCOMPARE(m_controller->sendCustomEdidCommand(0, writeFile(folder, QByteArray(256, '\x11'))), 0);
+        QCOMPARE(device->receivedCount(), 0);
+    }
+
     void checkApplicationState_data()
     {
         QTest::addColumn<bool>("disconnected");

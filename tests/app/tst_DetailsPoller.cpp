@@ -157,11 +157,14 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<bool>("polling");
         QTest::addColumn<int>("deviceChanges");
-        QTest::newRow("another normal device") << "other" << true << 1;
-        QTest::newRow("the same device again") << "same" << true << 0;
-        QTest::newRow("device in the maker's bootloader") << "bootloader" << false << 1;
-        QTest::newRow("disconnected device") << "disconnected" << false << 1;
-        QTest::newRow("no device") << "none" << false << 1;
+        // Whether start() then runs the thread: it only pauses while the device is away or unset,
+        // and never runs for a device in the maker's bootloader, which answers no text command.
+        QTest::addColumn<bool>("pollingAfterStart");
+        QTest::newRow("another normal device") << "other" << true << 1 << true;
+        QTest::newRow("the same device again") << "same" << true << 0 << true;
+        QTest::newRow("device in the maker's bootloader") << "bootloader" << false << 1 << false;
+        QTest::newRow("disconnected device") << "disconnected" << false << 1 << true;
+        QTest::newRow("no device") << "none" << false << 1 << true;
     }
 
     void setDevice()
@@ -169,6 +172,7 @@ private slots:
         QFETCH(QString, next);
         QFETCH(bool, polling);
         QFETCH(int, deviceChanges);
+        QFETCH(bool, pollingAfterStart);
         DetailsPoller poller;
         PeltraxDevice *first = device("JU1");
         poller.setDevice(first);
@@ -190,24 +194,30 @@ private slots:
         QCOMPARE(poller.device(), replacement);
         QCOMPARE(poller.isRunning(), polling);
         QCOMPARE(changes.size(), deviceChanges);
+        poller.stop();
+        poller.start();
+        QCOMPARE(poller.isRunning(), pollingAfterStart);
     }
 
     void runOnceInBackground_data()
     {
         QTest::addColumn<bool>("withDevice");
         QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("inMakersBootloader");
         QTest::addColumn<int>("reads");
-        QTest::newRow("connected device") << true << true << 1;
-        QTest::newRow("disconnected device") << true << false << 0;
-        QTest::newRow("no device") << false << false << 0;
+        QTest::newRow("connected device") << true << true << false << 1;
+        QTest::newRow("disconnected device") << true << false << false << 0;
+        QTest::newRow("device in the maker's bootloader") << true << true << true << 0;
+        QTest::newRow("no device") << false << false << false << 0;
     }
 
     void runOnceInBackground()
     {
         QFETCH(bool, withDevice);
         QFETCH(bool, connected);
+        QFETCH(bool, inMakersBootloader);
         QFETCH(int, reads);
-        PeltraxDevice *switcher = device("JU1");
+        PeltraxDevice *switcher = device("JU1", inMakersBootloader);
         if (!connected)
             switcher->setConnectionState(Peltrax::Infrastructure::ConnectionState(1));
         {

@@ -13,6 +13,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,22 +26,57 @@ const QString kInstanceKey = QStringLiteral("903b050a-6df7-47eb-a952-95ca66c4ad4
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 65533;
 
-// True when the process holds a single-instance segment: a one-byte System V segment it created
-// and is still attached to. With keyFile, the segment's key must also come from that file.
-bool holdsInstanceGuard(qint64 pid, const QString &keyFile = QString())
+// True when the process holds the single-instance guard: the exclusive lock on lockFile, as the
+// kernel lists it ("1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF").
+bool holdsInstanceGuard(qint64 pid, const QString &lockFile)
 {
-    const key_t key = keyFile.isEmpty() ? IPC_PRIVATE : ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    struct stat file;
+    if (stat(QFile::encodeName(lockFile).constData(), &file) != 0)
+        return false;
+    const QString where = QStringLiteral("%1:%2:%3")
+                              .arg(major(file.st_dev), 2, 16, QLatin1Char('0'))
+                              .arg(minor(file.st_dev), 2, 16, QLatin1Char('0'))
+                              .arg(file.st_ino);
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[3] == "WRITE" &&
+            fields[4].toLongLong() == pid && QString::fromLatin1(fields[5]) == where)
+            return true;
+    }
+    return false;
+}
+
+// The System V segments that the process created and left behind.
+QList<int> segmentsLeftBy(qint64 pid)
+{
+    QList<int> ids;
     shm_info info;
     const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
     for (int index = 0; index <= highest; ++index) {
         shmid_ds status;
-        if (shmctl(index, SHM_STAT, &status) < 0)
-            continue;
-        if (status.shm_cpid == pid && status.shm_nattch > 0 && status.shm_segsz == 1 &&
-            (keyFile.isEmpty() || status.shm_perm.__key == key))
-            return true;
+        const int id = shmctl(index, SHM_STAT, &status);
+        if (id >= 0 && status.shm_cpid == pid)
+            ids << id;
     }
-    return false;
+    return ids;
+}
+
+// A one-byte System V segment with key, created as uid with mode; its ID, or -1.
+int createSegmentAs(uid_t uid, key_t key, int mode)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(2);
+        _exit(shmget(key, 1, IPC_CREAT | IPC_EXCL | mode) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return shmget(key, 0, 0);
 }
 
 // Whether uid may run program: every folder on its way must let that user through.
@@ -77,19 +113,6 @@ uid_t ownerOf(const QString &path)
     return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_uid : uid_t(-1);
 }
 
-// Removes the segments a killed instance left behind, so the tests leave the machine as it was.
-void removeSegmentsOf(qint64 pid)
-{
-    shm_info info;
-    const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
-    for (int index = 0; index <= highest; ++index) {
-        shmid_ds status;
-        const int id = shmctl(index, SHM_STAT, &status);
-        if (id >= 0 && status.shm_cpid == pid && status.shm_nattch == 0)
-            shmctl(id, IPC_RMID, nullptr);
-    }
-}
-
 mode_t modeOf(const QString &path)
 {
     struct stat status;
@@ -107,7 +130,8 @@ class tst_Process : public QObject
 private:
     QTemporaryDir m_root;
     std::vector<std::unique_ptr<QProcess>> m_processes;
-    QList<qint64> m_pids;
+    // System V segments a test made.
+    QList<int> m_segments;
 
     QString tempFolder() const { return m_root.filePath("tmp"); }
 
@@ -128,16 +152,18 @@ private:
                (uid == geteuid() || chownTree(userFolder(uid), uid));
     }
 
-    QString keyFile(uid_t uid) const
+    QString lockFile(uid_t uid) const
     {
         return userFolder(uid, QStringLiteral("runtime/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
     }
 
     // Starts program as uid with that user's folders; temporaryFolder is TMPDIR, runtimeFolder
-    // XDG_RUNTIME_DIR (relative to the user's home; unset when empty).
+    // XDG_RUNTIME_DIR (relative to the user's home; unset when empty). Its error output goes to the
+    // test's unless channels says otherwise.
     QProcess *launchAs(uid_t uid, const QString &program, const QStringList &arguments = {},
                        const QString &temporaryFolder = QString(),
-                       const QString &runtimeFolder = QStringLiteral("runtime"))
+                       const QString &runtimeFolder = QStringLiteral("runtime"),
+                       QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         if (!QFileInfo::exists(userFolder(uid, "work")) && !prepareUser(uid))
             return nullptr;
@@ -152,7 +178,7 @@ private:
             environment.remove("XDG_RUNTIME_DIR");
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(userFolder(uid, "work"));
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         if (uid != geteuid()) {
             process->setChildProcessModifier([uid] {
                 if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
@@ -161,7 +187,6 @@ private:
         }
         process->start(program, arguments);
         process->waitForStarted(30000);
-        m_pids << process->processId();
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
@@ -175,6 +200,19 @@ private:
     QProcess *launchKelvara(const QString &temporaryFolder = QString())
     {
         return launch(QStringLiteral(KELVARA_PROGRAM), {}, temporaryFolder);
+    }
+
+    // The program started as uid holds its guard, or has ended (false then).
+    bool runsHoldingTheGuard(QProcess *process, uid_t uid)
+    {
+        return process &&
+               QTest::qWaitFor(
+                   [&] {
+                       return holdsInstanceGuard(process->processId(), lockFile(uid)) ||
+                              process->state() == QProcess::NotRunning;
+                   },
+                   30000) &&
+               process->state() == QProcess::Running;
     }
 
     // Skips unless this test may start the program as uid.
@@ -214,34 +252,88 @@ private slots:
             }
         }
         m_processes.clear();
-        for (const qint64 pid : std::as_const(m_pids))
-            removeSegmentsOf(pid);
-        m_pids.clear();
+        for (const int id : std::as_const(m_segments))
+            shmctl(id, IPC_RMID, nullptr);
+        m_segments.clear();
     }
 
+    // The second start gives way, and says so in one line.
     void secondInstanceExitsWhileFirstRuns()
     {
         QProcess *first = launchKelvara();
-        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(first->processId()), 30000);
+        QVERIFY(runsHoldingTheGuard(first, geteuid()));
 
-        QProcess *second = launchKelvara();
+        QProcess *second = launchAs(geteuid(), QStringLiteral(KELVARA_PROGRAM), {}, QString(),
+                                    QStringLiteral("runtime"), QProcess::SeparateChannels);
         QVERIFY(second->waitForFinished(60000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
+        const QByteArray errors = second->readAllStandardError();
+        QCOMPARE(errors.count("not starting"), 1);
+        QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
         QCOMPARE(first->state(), QProcess::Running);
-        QVERIFY(holdsInstanceGuard(first->processId()));
+        QVERIFY(holdsInstanceGuard(first->processId(), lockFile(geteuid())));
     }
 
-    void startWorksAfterKilledInstance()
+    void killedInstanceLeavesNothingThatBlocks_data()
     {
-        QProcess *first = launchKelvara();
-        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(first->processId()), 30000);
-        ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
-        QVERIFY(first->waitForFinished(30000));
+        QTest::addColumn<bool>("unprivileged");
+        QTest::newRow("as the user running the test") << false;
+        QTest::newRow("unprivileged") << true;
+    }
 
-        QProcess *next = launchKelvara();
-        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(next->processId()), 30000);
-        QCOMPARE(next->state(), QProcess::Running);
+    // A killed instance leaves nothing behind: no System V segment (which another key could run
+    // into later), no lock, and the next start runs.
+    void killedInstanceLeavesNothingThatBlocks()
+    {
+        QFETCH(bool, unprivileged);
+        const uid_t uid = unprivileged ? kNobody : geteuid();
+        QString why;
+        if (!canRunAs(uid, &why))
+            QSKIP(qPrintable(why));
+        QProcess *first = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(runsHoldingTheGuard(first, uid));
+        const qint64 pid = first->processId();
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        QVERIFY(first->waitForFinished(30000));
+        QCOMPARE(segmentsLeftBy(pid), QList<int>());
+        QVERIFY(!holdsInstanceGuard(pid, lockFile(uid)));
+
+        QProcess *next = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(runsHoldingTheGuard(next, uid));
+    }
+
+    // Someone else's System V segment under the key that a segment keyed by the lock file would
+    // have, which this user can neither attach nor remove, keeps nobody from starting.
+    void foreignSegmentDoesNotBlock_data()
+    {
+        QTest::addColumn<bool>("unprivileged");
+        // Root attaches and removes any segment: the program runs unprivileged.
+        QTest::newRow("another user's segment") << true;
+        QTest::newRow("a segment no one may attach") << false;
+    }
+
+    void foreignSegmentDoesNotBlock()
+    {
+        QFETCH(bool, unprivileged);
+        const uid_t uid = unprivileged ? kNobody : geteuid();
+        QString why;
+        if (!canRunAs(uid, &why) || (unprivileged && !canRunAs(kOtherUser, &why)))
+            QSKIP(qPrintable(why));
+        QVERIFY(prepareUser(uid));
+        QFile file(lockFile(uid));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(lchown(QFile::encodeName(file.fileName()).constData(), uid, uid), 0);
+        const key_t key = ftok(QFile::encodeName(file.fileName()).constData(), 'Q');
+        QVERIFY(key != -1);
+        const int segment =
+            unprivileged ? createSegmentAs(kOtherUser, key, 0600) : createSegmentAs(uid, key, 0);
+        QVERIFY2(segment >= 0, "the key is taken already");
+        m_segments << segment;
+
+        QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(runsHoldingTheGuard(process, uid));
     }
 
     // The program runs (it holds its guard, keyed by a file in the user's own runtime folder, or
@@ -310,7 +402,7 @@ private slots:
         QVERIFY(process);
         const QString key =
             runtimeFolder
-                ? keyFile(uid)
+                ? lockFile(uid)
                 : userFolder(uid, QStringLiteral("cache/kelvara/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
         QTRY_VERIFY_WITH_TIMEOUT(
             holdsInstanceGuard(process->processId(), key) || process->state() == QProcess::NotRunning, 30000);
@@ -433,8 +525,8 @@ private slots:
         QProcess *first = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
         QProcess *other = launchAs(kOtherUser, QStringLiteral(KELVARA_PROGRAM));
         QVERIFY(first && other);
-        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(first->processId(), keyFile(kNobody)), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(other->processId(), keyFile(kOtherUser)), 30000);
+        QVERIFY(runsHoldingTheGuard(first, kNobody));
+        QVERIFY(runsHoldingTheGuard(other, kOtherUser));
 
         QProcess *second = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
         QVERIFY(second->waitForFinished(60000));
@@ -444,14 +536,14 @@ private slots:
         QVERIFY(first->waitForFinished(30000));
         QCOMPARE(other->state(), QProcess::Running);
         QProcess *again = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
-        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(again->processId(), keyFile(kNobody)), 30000);
+        QVERIFY(runsHoldingTheGuard(again, kNobody));
         QCOMPARE(other->state(), QProcess::Running);
     }
 
     void crashWritesNamedDumpThatLldbOpens()
     {
         QProcess *process = launchKelvara();
-        QTRY_VERIFY_WITH_TIMEOUT(holdsInstanceGuard(process->processId()), 30000);
+        QVERIFY(runsHoldingTheGuard(process, geteuid()));
         ::kill(static_cast<pid_t>(process->processId()), SIGSEGV);
         QVERIFY(process->waitForFinished(60000));
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);

@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir temporary;
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-    // The single-instance key goes into the runtime folder: one of this run's own, so that the
+    // The single-instance lock goes into the runtime folder: one of this run's own, so that the
     // program's runs beside this one (other build trees, the user's own) do not count as this one.
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));

@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "run under umockdev-wrapper\n");
         return 1;
     }
-    // The single-instance key goes into the runtime folder: one of this run's own, so that the
+    // The single-instance lock goes into the runtime folder: one of this run's own, so that the
     // program's runs beside this one (other build trees, the user's own) do not count as this one.
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));

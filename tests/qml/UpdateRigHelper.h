@@ -101,6 +101,16 @@ public:
     {
         return m_switcher ? m_switcher->normal->receivedCommands() : QStringList();
     }
+    // Reports of the text path the switcher received, whatever runs on it: the bootloader drops them.
+    Q_INVOKABLE int textReportCount() const
+    {
+        if (!m_switcher)
+            return 0;
+        int count = 0;
+        for (const quint8 command : {kUartWrite, kUartRead, kClearUart})
+            count += m_switcher->hid->receivedCount(command);
+        return count;
+    }
 
     // Faults and timing.
     Q_INVOKABLE void setReturns(bool returns) { m_switcher->bootloader->setReturns(returns); }
@@ -126,6 +136,10 @@ public:
     }
 
 private:
+    static constexpr quint8 kUartWrite = 0x0A;
+    static constexpr quint8 kUartRead = 0x0B;
+    static constexpr quint8 kClearUart = 0x15;
+
     RigHelper &m_rig;
     QTemporaryDir m_dir;
     std::unique_ptr<DiscoveredSwitcher> m_switcher;

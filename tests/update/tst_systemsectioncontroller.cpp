@@ -126,7 +126,8 @@ private slots:
     void destructionWaitsForTheWorker();
     void everyRunEndsOnce_data();
     void everyRunEndsOnce();
-    void destructionMidUploadCancelsFirst();
+    void destructionCancelsFirst_data();
+    void destructionCancelsFirst();
 };
 
 void SystemSectionControllerTest::cleanup()
@@ -511,21 +512,27 @@ void SystemSectionControllerTest::everyRunEndsOnce_data()
     QTest::addColumn<QString>("cancelAt");
     QTest::addColumn<bool>("returnsAfterCancel");
     QTest::addColumn<int>("failingBlock");
+    // Slot polls before the prepared slot reports ready.
+    QTest::addColumn<int>("slotPolls");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QStringList>("errorTitles");
     QTest::addColumn<QList<quint8>>("reboots");
     // Large enough that extraction, or the upload, is still under way when its first announcement
     // reaches this thread.
-    QTest::newRow("success") << 2000 << QString() << true << -1 << true << QStringList()
+    QTest::newRow("success") << 2000 << QString() << true << -1 << 0 << true << QStringList()
                              << QList<quint8>{0x03, 0x00};
-    QTest::newRow("error") << 2000 << QString() << true << 2 << false
+    QTest::newRow("error") << 2000 << QString() << true << 2 << 0 << false
                            << QStringList{"Uploading firmware into device..."} << QList<quint8>{0x03, 0x00};
     QTest::newRow("cancel before the first reboot") << (4 << 20) << "Firmware package extraction..." << true
-                                                    << -1 << false << QStringList() << QList<quint8>();
+                                                    << -1 << 0 << false << QStringList() << QList<quint8>();
+    // The slot is never ready within the poll's deadline: the cancel ends the poll's wait.
+    QTest::newRow("cancel during the slot poll")
+        << 2000 << "Preparing device for update..." << true << -1 << 100000 << false << QStringList()
+        << QList<quint8>{0x03, 0x00};
     QTest::newRow("cancel during the upload") << 100000 << "Uploading firmware into device..." << true << -1
-                                              << false << QStringList() << QList<quint8>{0x03, 0x00};
+                                              << 0 << false << QStringList() << QList<quint8>{0x03, 0x00};
     QTest::newRow("cancel, and the device does not come back")
-        << 100000 << "Uploading firmware into device..." << false << -1 << false
+        << 100000 << "Uploading firmware into device..." << false << -1 << 0 << false
         << QStringList{"Cancelling Update... Last chance reboot"} << QList<quint8>{0x03, 0x00};
 }
 
@@ -535,6 +542,7 @@ void SystemSectionControllerTest::everyRunEndsOnce()
     QFETCH(QString, cancelAt);
     QFETCH(bool, returnsAfterCancel);
     QFETCH(int, failingBlock);
+    QFETCH(int, slotPolls);
     QFETCH(bool, ok);
     QFETCH(QStringList, errorTitles);
     QFETCH(QList<quint8>, reboots);
@@ -542,6 +550,8 @@ void SystemSectionControllerTest::everyRunEndsOnce()
     f.rig.bootloader->setLinkLatency(std::chrono::microseconds(200));
     if (failingBlock >= 0)
         f.rig.bootloader->scriptBlockStatus(failingBlock, 2);
+    f.rig.bootloader->scriptSlotAnswers(BootloaderEmulator::Phase::Prepare,
+                                        QList<BootloaderEmulator::SlotAnswer>(slotPolls, {0, 0}));
     QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
     QSignalSpy finished(&f.controller, &SystemSectionController::finished);
     bool cancelled = false;
@@ -580,24 +590,55 @@ void SystemSectionControllerTest::everyRunEndsOnce()
     QVERIFY(!f.workerRuns());
 }
 
-void SystemSectionControllerTest::destructionMidUploadCancelsFirst()
+void SystemSectionControllerTest::destructionCancelsFirst_data()
 {
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QList<quint8>>("reboots");
+    // The device is sent back to its normal firmware.
+    QTest::newRow("the upload") << "upload" << QList<quint8>{0x03, 0x00};
+    // The slot is never ready: the poll would wait for its whole deadline.
+    QTest::newRow("the slot poll") << "prepare" << QList<quint8>{0x03, 0x00};
+    // Nothing more is sent to a device that is installing.
+    QTest::newRow("the installation's slot poll") << "install" << QList<quint8>{0x03};
+}
+
+// Closing the page mid-run returns at once, wherever the run waits.
+void SystemSectionControllerTest::destructionCancelsFirst()
+{
+    QFETCH(QString, during);
+    QFETCH(QList<quint8>, reboots);
+    using Phase = BootloaderEmulator::Phase;
     UpdateRig rig;
     rig.device->getDetails()->product()->setActifUSBHost(0);
-    rig.bootloader->setLinkLatency(std::chrono::microseconds(500));
-    // About ten seconds of upload at this latency.
-    const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(600000));
+    int imageSize = 1000;
+    if (during == QLatin1String("upload")) {
+        rig.bootloader->setLinkLatency(std::chrono::microseconds(500));
+        // About ten seconds of upload at this latency.
+        imageSize = 600000;
+    } else {
+        rig.bootloader->scriptSlotAnswers(during == QLatin1String("prepare") ? Phase::Prepare
+                                                                             : Phase::Install,
+                                          QList<BootloaderEmulator::SlotAnswer>(100000, {0, 0}));
+    }
+    const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(imageSize));
     DeviceUpdaterFactory factory;
     auto controller = controllerFor(&factory, rig, package);
     QSignalSpy progress(controller.get(), &SystemSectionController::updateProgressionReady);
     controller->updateDevice();
-    QVERIFY(QTest::qWaitFor([&] { return !progress.isEmpty() && progress.last()[1].toInt() > 15; }, 20000));
+    // Under way: some blocks sent, or the poll waiting after a few answers (the prepared slot
+    // answers the installation's first).
+    const int polls = during == QLatin1String("install") ? 3 : 2;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return during == QLatin1String("upload") ? !progress.isEmpty() && progress.last()[1].toInt() > 15
+                                                     : rig.bootloader->slotPolls() >= polls;
+        },
+        20000));
     QElapsedTimer closing;
     closing.start();
     controller.reset();
     QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
-    // The device was sent back to its normal firmware.
-    QCOMPARE(rig.bootloader->rebootTargets(), (QList<quint8>{0x03, 0x00}));
+    QCOMPARE(rig.bootloader->rebootTargets(), reboots);
     QVERIFY(rig.bootloader->installedImage().isEmpty());
 }
 

@@ -80,6 +80,17 @@ Item {
             compare(findChild(item("deviceList"), "typeText").text, "Juniper");
         }
 
+        // The only switcher leaves and another arrives before the window draws again (as when it is
+        // busy, or draws no frame at all): the newcomer is selected all the same.
+        function test_aSwitcherReplacingTheOnlyOneIsSelected() {
+            connect();
+            const replacement = rig.plug();
+            verify(replacement);
+            tryCompare(window, "selectedDevice", replacement);
+            compare(ApplicationController.selectedDevice, replacement);
+            verify(rig.polling(window));
+        }
+
         function test_aClickOnTheCurrentRowKeepsTheSelection() {
             const device = connect();
             const selections = selectionSpy.count;
@@ -226,6 +237,17 @@ Item {
             verify(!rig.polling(window));
             compare(rig.otherReports(), []);
             verify(!window.isApplicationBusy);
+        }
+
+        // The choice is about a device in its bootloader: it goes once the device is out of it.
+        function test_normalModeClosesTheChoice() {
+            connect();
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
+            const choice = popup("deviceNextActionChoiceDialog");
+            tryCompare(choice, "opened", true);
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = false;
+            tryCompare(choice, "visible", false);
+            verify(rig.polling(window));
         }
 
         function test_unplugReturnsToTheIdleView() {

@@ -283,6 +283,37 @@ Item {
             verify(!window.isApplicationBusy);
         }
 
+        // Back in the bootloader after the installation, the error given up: the window is where
+        // selecting a switcher in its bootloader puts it, with the update offered, and nothing sends
+        // the bootloader a text command, which it would never answer.
+        function test_backInBootloaderIsShownAsFoundThere() {
+            // Not a warning either: no text command is even refused.
+            failOnWarning(/.?/);
+            connect(false);
+            openUpdateMenu();
+            updateRig.setBackInBootloader(true);
+            choose(updateRig.packageUrl(1000));
+            upload();
+            tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, deadline);
+            tryVerify(() => updateRig.connected() && updateRig.inBootloader(), deadline);
+            clickInError("cancelBtn");
+            verify(dialogsClosed());
+            verify(!window.isApplicationBusy);
+            verify(ApplicationController.isDeviceOnPeltraxBootloaderMode);
+            tryVerify(() => findChild(window, "deviceNextActionChoiceDialog").opened, deadline);
+
+            // The poller is not started for it, and nothing else sends it text for a while.
+            const reports = updateRig.textReportCount();
+            const start = Date.now();
+            while (Date.now() - start < 5000) {
+                verify(!rig.polling(window));
+                compare(updateRig.textReportCount(), reports);
+                wait(100);
+            }
+            verify(ApplicationController.isDeviceOnPeltraxBootloaderMode);
+            verify(findChild(window, "deviceNextActionChoiceDialog").visible);
+        }
+
         // An upload error after the bootloader: the last chance reboot takes the device away, Retry
         // is refused until it is back, and its return restarts the update by itself.
         function test_errorRetryRefusedThenRestart() {
