@@ -161,6 +161,8 @@ private slots:
         Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
+    void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
+
     // The library's own reads wait without an event loop; a receiver that runs one sees the next
     // arrival come in, and its read of a reply returns.
     void receiverReadingAReplyDuringAnArrivalReturns()
