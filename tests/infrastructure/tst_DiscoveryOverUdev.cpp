@@ -163,6 +163,11 @@ private slots:
 
     void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
 
+    void switchersWithoutASerialAreDevicesOfTheirOwn()
+    {
+        Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
+    }
+
     // The library's own reads wait without an event loop; a receiver that runs one sees the next
     // arrival come in, and its read of a reply returns.
     void receiverReadingAReplyDuringAnArrivalReturns()

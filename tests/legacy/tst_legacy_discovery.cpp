@@ -144,6 +144,11 @@ private slots:
 
     void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
 
+    void switchersWithoutASerialAreDevicesOfTheirOwn()
+    {
+        Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
+    }
+
     // The library's reads wait in an event loop after each empty read, where the next arrival comes
     // in; the receiver's next read returns.
     void receiverReadingAReplyDuringAnArrivalReturns()

@@ -142,6 +142,34 @@ template<typename Discovery, typename Device> void awayDeviceTouchesNoNode()
     QCOMPARE(newcomer.hid->receivedCount(), reports);
 }
 
+// Room switchers whose serial number cannot be had are known by their ports: two of them are two
+// objects, and the unplug of one disconnects only that one.
+template<typename Discovery, typename Device> void switchersWithoutASerialAreDevicesOfTheirOwn()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const auto first =
+        rig.plug(juniper(QString(), QStringLiteral("1-3")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    const auto second =
+        rig.plug(juniper(QString(), QStringLiteral("1-4")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    Device *one = discovery.connected.first().at(0).template value<Device *>();
+    Device *other = discovery.lastConnected();
+    QVERIFY(one != other);
+    QCOMPARE(one->uniqueID(), first.usb.locationPath);
+    QCOMPARE(other->uniqueID(), second.usb.locationPath);
+    QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
+
+    rig.unplug(first);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    QCOMPARE(discovery.disconnected.first().at(0).template value<Device *>(), one);
+    QVERIFY(!one->isConnected());
+    QVERIFY(other->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID(second.usb.locationPath), other);
+}
+
 // A capture device back on another node and port is listed under its serial number, and its next
 // unplug disconnects it.
 template<typename Discovery, typename Device> void captureDeviceBackOnAnotherNode()
