@@ -168,6 +168,8 @@ private slots:
         Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
+    void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+
     // The library's own reads wait without an event loop; a receiver that runs one sees the next
     // arrival come in, and its read of a reply returns.
     void receiverReadingAReplyDuringAnArrivalReturns()

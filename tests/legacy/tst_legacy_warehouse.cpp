@@ -187,18 +187,23 @@ private slots:
         QVERIFY(device->isConnected());
     }
 
+    // It takes the bootloader's location and keeps one identity: the table's key is its uniqueID.
     void bootloaderOfAKnownVendorTakesItsLocation()
     {
         Fixture f;
         f.start();
         f.plugIn(switcher("JU0001", "L1"));
-        PeltraxDevice *device = f.lastConnected();
+        QPointer<PeltraxDevice> device = f.lastConnected();
         f.plugIn(chipBootloader("L2", maker));
-        QCOMPARE(f.lastConnected(), device);
+        QCOMPARE(f.lastConnected(), device.data());
         QCOMPARE(device->hardwareLocationPath(), "L2");
-        QCOMPARE(f.warehouse->getDeviceByID("L2"), device);
-        QCOMPARE(f.warehouse->getDeviceByID("JU0001"), nullptr);
+        QCOMPARE(device->uniqueID(), "JU0001");
+        QCOMPARE(f.warehouse->getDeviceByID(device->uniqueID()), device.data());
+        QCOMPARE(f.warehouse->getDeviceByID("L2"), nullptr);
         QCOMPARE(f.warehouse->connectedDevices().size(), 1);
+        f.warehouse->deleteDevice(device->uniqueID());
+        QVERIFY(device.isNull());
+        QVERIFY(f.warehouse->isInIdleState());
     }
 
     // The device table never holds one device under two keys, so deleting it leaves no stale entry.
@@ -216,7 +221,7 @@ private slots:
         f.plugIn(switcher("JU0001", "L1"));
         QPointer<PeltraxDevice> device = f.lastConnected();
         f.plugIn(chipBootloader("L2", maker));
-        QCOMPARE(f.warehouse->getDeviceByID("L2"), device.data());
+        QCOMPARE(f.warehouse->getDeviceByID("JU0001"), device.data());
 
         f.plugIn(switcher("JU0001", arrivalLocation));
         QCOMPARE(f.lastConnected(), device.data());

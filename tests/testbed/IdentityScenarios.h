@@ -170,6 +170,40 @@ template<typename Discovery, typename Device> void switchersWithoutASerialAreDev
     QCOMPARE(discovery.warehouse.getDeviceByID(second.usb.locationPath), other);
 }
 
+// No lock of the warehouse is held while its receivers run: a receiver of deviceConnected looks the
+// device up by its identity and by its name, and a receiver of deviceDisconnected looks it up and
+// deletes it.
+template<typename Discovery, typename Device> void receiversLookUpAndDelete()
+{
+    using Warehouse = decltype(Discovery::warehouse);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    Device *byId = nullptr;
+    Device *byName = nullptr;
+    QObject::connect(&discovery.warehouse, &Warehouse::deviceConnected, &discovery.warehouse,
+                     [&](Device *device) {
+                         byId = discovery.warehouse.getDeviceByID(device->uniqueID());
+                         byName = discovery.warehouse.getDeviceByName(device->name());
+                     });
+    QObject::connect(&discovery.warehouse, &Warehouse::deviceDisconnected, &discovery.warehouse,
+                     [&](Device *device) {
+                         const QString id = device->uniqueID();
+                         if (discovery.warehouse.getDeviceByID(id) == device)
+                             discovery.warehouse.deleteDevice(id);
+                     });
+    const auto plugged =
+        rig.plug(juniper(QStringLiteral("JU0060")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> device = discovery.lastConnected();
+    QCOMPARE(byId, device.data());
+    QCOMPARE(byName, device.data());
+
+    rig.unplug(plugged);
+    QTRY_VERIFY(device.isNull());
+    QVERIFY(discovery.warehouse.connectedDevices().isEmpty());
+}
+
 // A capture device back on another node and port is listed under its serial number, and its next
 // unplug disconnects it.
 template<typename Discovery, typename Device> void captureDeviceBackOnAnotherNode()
@@ -234,7 +268,8 @@ template<typename Discovery, typename Device> void unreadableCaptureDevicesKeepK
 
 // A receiver of the warehouse's deviceConnected that reads from the device while the next arrival
 // comes in (read(device, messages) waits until the events object has sent that one, then reads;
-// true when the read was answered) returns, and the arrival is handled once it has.
+// true when the read was answered) returns, and the arrival is handled once it has. A host timer
+// that fires during the read looks the device up.
 template<typename Discovery, typename Device, typename Read>
 void receiverReadingDuringAnArrivalReturns(Read read)
 {
@@ -245,12 +280,15 @@ void receiverReadingDuringAnArrivalReturns(Read read)
     Discovery discovery;
     QSignalSpy messages(&discovery.events, &Events::deviceConnectionChanged);
     bool answered = false;
+    Device *lookedUp = nullptr;
     QObject::connect(
         &discovery.warehouse, &Warehouse::deviceConnected, &discovery.warehouse, [&](Device *device) {
             if (device->uniqueID() != "JU0010")
                 return;
             rig.plug(juniper(QStringLiteral("JU0011")), std::make_shared<KelvaraRig::JuniperEmulator>());
             QTimer::singleShot(0, &discovery.events, [&] { announceArrival(discovery.events, "JU0011"); });
+            QTimer::singleShot(0, &discovery.warehouse,
+                               [&] { lookedUp = discovery.warehouse.getDeviceByID("JU0010"); });
             answered = read(device, messages);
         });
     auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
@@ -260,6 +298,7 @@ void receiverReadingDuringAnArrivalReturns(Read read)
     // which finds it known.
     QTRY_COMPARE(discovery.connected.size(), 3);
     QVERIFY(answered);
+    QCOMPARE(lookedUp, discovery.connected.first().at(0).template value<Device *>());
     QCOMPARE(messages.size(), 3);
     Device *second = discovery.connected.at(1).at(0).template value<Device *>();
     QCOMPARE(second->uniqueID(), "JU0011");
