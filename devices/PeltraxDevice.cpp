@@ -108,6 +108,9 @@ void PeltraxDevice::startRebootTimer(const QString &uniqueID)
 
 void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 {
+    // The device is back: its wait for a reboot cannot run out while a receiver of detailsChanged
+    // below runs an event loop.
+    stopRebootTimer();
     // Under the bridge's mutex: the bridge reads the HID path when it opens the device, and closes a
     // handle on the old one.
     m_bridge->runExclusive([this, &descriptor] {

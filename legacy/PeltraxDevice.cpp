@@ -139,6 +139,9 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
     if (m_specialCaseReboot) {
         return;
     }
+    // The device is back: its wait for a reboot cannot run out while getDetails, or a receiver of
+    // detailsChanged, runs an event loop (as readAllUARTCommand does).
+    stopRebootTimer();
     // Under the bridge's mutex: the bridge reads the HID path when it opens the device, and closes a
     // handle on the old one.
     m_bridge.runExclusive([this, &descriptor] {

@@ -55,8 +55,9 @@ public:
     // starts the reboot timer and reports the disconnection; 0 stops a running timer and reports the
     // connection.
     void setConnectionState(Infrastructure::ConnectionState state);
-    // Nothing while marked for special-case reboot; a bootloader descriptor gives only its location
-    // path; any other gives HID path, IDs and flags, then the device is read again.
+    // Nothing while marked for special-case reboot; else the reboot timer stops (the device is back),
+    // a bootloader descriptor gives only its location path, and any other gives HID path, IDs and
+    // flags, then the device is read again.
     void updateDescriptor(Infrastructure::DeviceDescriptor descriptor);
     // Reads until a piece ends with "ACK\r\n" or reads pieces have been read (0: at most
     // REPLY_READ_LIMIT), waiting 10 ms in a local event loop after each empty read; never longer than

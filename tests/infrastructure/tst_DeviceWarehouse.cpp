@@ -45,13 +45,14 @@ public:
                 [](const QString &id) { record("device- " + id); });
     }
     Peltrax::DeviceDetail::Details *fetchDetails() override { return getDetails(); }
-    int expectedBootDelay() const override { return 60000; }
+    int expectedBootDelay() const override { return bootDelay; }
     void updateDescriptor(DeviceDescriptor descriptor) override
     {
         record("update " + descriptor.hardwareLocationPath);
         PeltraxDevice::updateDescriptor(descriptor);
     }
     QSharedPointer<DeviceDescriptor> shared() const { return m_descriptor; }
+    int bootDelay = 60000;
 
 private:
     QSharedPointer<DeviceDescriptor> m_descriptor;
@@ -272,6 +273,30 @@ private slots:
         QVERIFY(f.warehouse->connectedDevices().isEmpty());
         QVERIFY(f.warehouse->isInIdleState());
         QCOMPARE(f.log, QStringList({"device- JU1", "disconnected JU1", "idle"}));
+    }
+
+    // A device that is back waits for no reboot: a receiver of its detailsChanged that runs an event
+    // loop past the boot delay sees no failed reconnection, so a host that deletes a device on one
+    // deletes nothing under the warehouse.
+    void deviceBackWaitsForNoReboot()
+    {
+        Fixture f;
+        f.events.plugIn(switcher("JU1"));
+        QPointer<PeltraxDevice> device = f.only();
+        static_cast<RecordingDevice *>(device.data())->bootDelay = 50;
+        DeviceWarehouse *w = f.warehouse.get();
+        QSignalSpy failed(device.data(), &PeltraxDevice::deviceReconnectionFailed);
+        QObject::connect(device, &PeltraxDevice::deviceReconnectionFailed, w,
+                         [w](const QString &id) { w->deleteDevice(id); });
+        QObject::connect(device, &PeltraxDevice::detailsChanged, w,
+                         [&] { (void)QTest::qWaitFor([&] { return !failed.isEmpty(); }, 1000); });
+        f.events.plugOut(switcher("JU1"));
+        f.log.clear();
+        f.events.plugIn(switcher("JU1", "LOC-1", "/dev/hidraw2"));
+        QVERIFY(!device.isNull());
+        QVERIFY(failed.isEmpty());
+        QVERIFY(device->isConnected());
+        QCOMPARE(f.log, QStringList({"update LOC-1", "device+ JU1", "devicesChanged", "connected JU1"}));
     }
 
     void makerBootloaderKeepsTheObjectAndItsKey()
