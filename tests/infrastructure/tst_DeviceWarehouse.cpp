@@ -2,9 +2,13 @@
 #include "HIDDeviceBridge.h"
 #include "IOperatingSystemConnectionEvents.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Peltrax::Infrastructure;
 using Peltrax::Devices::DeviceDescriptor;
@@ -361,6 +365,44 @@ private slots:
         f.log.clear();
         f.events.plugOut(switcher("AS1", "LOC-9", QString(), 0x04));
         QCOMPARE(f.log, QStringList({"device- AS1", "disconnected AS1"}));
+    }
+
+    // Look-ups from another thread (a poller, an update) while the GUI thread plugs devices in and
+    // out, re-keys and deletes them: the lock keeps the tables whole for them, and the ThreadSanitizer
+    // build reports any access that it does not order.
+    void lookUpsFromAnotherThread()
+    {
+        Fixture f;
+        DeviceWarehouse *w = f.warehouse.get();
+        std::atomic_bool stop = false;
+        std::atomic_int rounds = 0;
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            while (!stop) {
+                const bool seen = w->getDeviceByID("JU3") || w->getDeviceByName("Juniper") ||
+                                  !w->connectedDevices().isEmpty();
+                Q_UNUSED(seen)
+                ++rounds;
+            }
+        }));
+        worker->start();
+        const QDeadlineTimer deadline(60000);
+        for (int i = 0; i < 20 && !deadline.hasExpired(); ++i) {
+            f.events.plugIn(switcher("JU1"));
+            f.events.plugIn(switcher("", "LOC-3", "/dev/hidraw3"));
+            f.events.plugOut(switcher("", "LOC-3", QString()));
+            f.events.plugIn(switcher("JU3", "LOC-3", "/dev/hidraw4"));
+            f.events.plugOut(switcher("JU1"));
+            w->deleteDevice("JU1");
+            w->deleteDevice("JU3");
+            // The next look-ups come after the deletions, with nothing else on this thread between.
+            const int done = rounds;
+            while (rounds < done + 2 && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        }
+        stop = true;
+        QVERIFY(worker->wait(10000));
+        QVERIFY(rounds >= 20);
+        QVERIFY(w->connectedDevices().isEmpty());
     }
 
     // A message that comes in while one is handled (from an event loop that a receiver runs) is
