@@ -26,7 +26,9 @@ HIDDeviceBridge::HIDDeviceBridge(QSharedPointer<Devices::DeviceDescriptor> descr
     : m_descriptor(std::move(descriptor)),
       m_core(std::make_unique<BridgeCore>([this] { return m_descriptor->hidPath; },
                                           &Protocol::ExchangeDeadline::current))
-{}
+{
+    m_core->rememberStrings(m_descriptor->productName, m_descriptor->serialNumber);
+}
 
 HIDDeviceBridge::~HIDDeviceBridge() = default;
 

@@ -56,7 +56,8 @@ public:
     // (empty: never), asked between the slices of its wait.
     virtual QByteArray *read(int length, const std::function<bool()> &abort = {}) = 0;
     // Runs task while no exchange can use the transport: the device object changes the shared
-    // descriptor (a new HID path) through this.
+    // descriptor through this, to a new HID path (the handle on the old one is closed) or to none
+    // while the device is away (nothing is opened then, and the USB strings are the last known).
     virtual void runExclusive(const std::function<void()> &task) = 0;
 };
 

@@ -79,15 +79,22 @@ void PeltraxDevice::setConnectionState(Infrastructure::ConnectionState state)
     m_state = state;
     if (state != 0) {
         const QString id = uniqueID();
-        m_bridge->close();
+        // Away, the device has no node: the bridge lets go of the handle and opens none until a new
+        // descriptor names the node the device is on, whichever thread is inside an exchange now.
+        m_bridge->runExclusive([this] { m_descriptor->hidPath.clear(); });
         startRebootTimer(id);
         emit deviceDisconnected(id);
         return;
     }
+    stopRebootTimer();
+    emit deviceConnected(uniqueID());
+}
+
+void PeltraxDevice::stopRebootTimer()
+{
     if (m_rebootTimer && m_rebootTimer->isActive()) {
         m_rebootTimer->stop();
     }
-    emit deviceConnected(uniqueID());
 }
 
 void PeltraxDevice::startRebootTimer(const QString &uniqueID)
@@ -101,7 +108,11 @@ void PeltraxDevice::startRebootTimer(const QString &uniqueID)
 
 void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 {
-    // Under the bridge's mutex: the bridge reads the HID path when it opens the device.
+    // The device is back: its wait for a reboot cannot run out while a receiver of detailsChanged
+    // below runs an event loop.
+    stopRebootTimer();
+    // Under the bridge's mutex: the bridge reads the HID path when it opens the device, and closes a
+    // handle on the old one.
     m_bridge->runExclusive([this, &descriptor] {
         if (descriptor.isOnBootloaderMode) {
             m_descriptor->hardwareLocationPath = descriptor.hardwareLocationPath;

@@ -21,7 +21,8 @@ namespace Peltrax::Devices {
 
 // Base of every device object: holds the descriptor, owns the transport and the Details, tracks the
 // connection and waits for a rebooting device. While the descriptor says isOnBootloaderMode, no
-// operation touches the device.
+// operation touches the device; while the device is away, none opens a node, and its name and
+// serial number are what it last said.
 class CORVANE_EXPORT PeltraxDevice : public QObject
 {
     Q_OBJECT
@@ -128,6 +129,7 @@ protected:
 
 private:
     void startRebootTimer(const QString &uniqueID);
+    void stopRebootTimer();
     QString readAllUARTCommand(unsigned int reads, const std::atomic_bool *abort) const;
 
     QString m_type;

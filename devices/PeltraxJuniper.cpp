@@ -345,11 +345,6 @@ int PeltraxJuniper::expectedBootDelay() const
     return BOOT_DELAY_MS;
 }
 
-QString PeltraxJuniper::uniqueID() const
-{
-    return isOnBootloaderMode() ? descriptor()->hardwareLocationPath : descriptor()->serialNumber;
-}
-
 bool PeltraxJuniper::applySerialNumber()
 {
     const QString serial = descriptor()->serialNumber;

@@ -97,7 +97,6 @@ public:
     // Checks *abort before each text exchange and register read.
     DeviceDetail::Details *fetchDetails(const std::atomic_bool *abort) override;
     int expectedBootDelay() const override;
-    QString uniqueID() const override;
     bool applySerialNumber() override;
     // Sends the text; the setting the page wrote before it is then done (WriteGeneration).
     bool writeUARTCommand(QString *text) override;

@@ -1,16 +1,17 @@
 #include "DeviceWarehouse.h"
 
 #include "DeliverInTurn.h"
-#include "DeviceIdentity.h"
+#include "DeviceMatching.h"
 #include "SerialNumbers.h"
 
 #include <QDebug>
 #include <QMutexLocker>
-#include <QSet>
+#include <QPointer>
 
 namespace Peltrax::Infrastructure {
 
 using Peltrax::Devices::PeltraxPID;
+namespace DeviceMatching = Kelvara::DeviceLogic::DeviceMatching;
 namespace SerialNumbers = Kelvara::DeviceLogic::SerialNumbers;
 
 namespace {
@@ -50,7 +51,10 @@ DeviceWarehouse::DeviceWarehouse(IOperatingSystemConnectionEvents *events,
 DeviceWarehouse::~DeviceWarehouse()
 {
     const QList<Device *> devices = m_devices.values();
-    m_devices.clear();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_devices.clear();
+    }
     for (Device *device : devices)
         device->lease()->revoke();
     qDeleteAll(devices);
@@ -69,14 +73,14 @@ void DeviceWarehouse::enumerateConnectedDevices()
     }
 }
 
-// The lock is held while a message is handled, its signals and their receivers included. A
-// receiver that waits for a device's reply in an event loop may see the next message arrive there:
-// that one is handled after this one, rather than waiting on the lock that this handling holds.
+// Messages are handled one at a time: a receiver that waits for a device's reply in an event loop
+// may see the next message arrive there, and that one is handled after this one. No lock is held
+// while a device or a signal runs a receiver's code, so a receiver may look a device up, talk to it
+// or delete it; the lock only keeps the tables whole for look-ups from other threads.
 void DeviceWarehouse::handleDeviceConnectionEventMessageChanges(DeviceConnectionEventMessage message)
 {
     Kelvara::DeviceLogic::deliverInTurn(m_waitingMessages, m_handlingMessage, std::move(message),
                                         [this](const DeviceConnectionEventMessage &next) {
-                                            QMutexLocker locker(&m_mutex);
                                             if (next.connectionState == 0)
                                                 handleDevicePluggedIn(next.descriptor);
                                             else
@@ -96,59 +100,30 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
         }
         return;
     }
-    if (Device *known = getAlreadyCreatedDeviceFromCollection(descriptor)) {
-        emit deviceConnected(known);
+    if (reconnectKnownDevice(descriptor))
         return;
-    }
     qDebug() << "create a new device in the system";
     proceedWithDeviceCreation(descriptor);
 }
 
-DeviceWarehouse::Device *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(const Descriptor &descriptor)
+// Each step may run receivers that delete the device (through deleteDevice): none after that touches
+// it.
+bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
 {
-    if (m_devices.isEmpty())
-        return nullptr;
-    Device *device = nullptr;
-    if (descriptor.isOnBootloaderMode) {
-        qDebug() << "find already created when bootloader mode ...";
-        const auto key =
-            m_devices.firstKeyWhere([&](Device *d) { return d->vendorID() == descriptor.vendorID; });
-        if (!key)
-            return nullptr;
-        device = *m_devices.value(*key);
-        moveDevice(device, descriptor.hardwareLocationPath);
-        device->updateDescriptor(descriptor);
-    } else {
-        qDebug() << "find already created when peltrax mode ...";
-        device = findDevice(descriptor, [&](Device *d) { return d->uniqueID() == descriptor.serialNumber; });
-        if (!device)
-            return nullptr;
-        device->updateDescriptor(descriptor);
-        // Keyed by the identity it has now: a device that was created in a chip vendor's bootloader
-        // (keyed by its location path) is from here on found by its serial number.
-        if (!descriptor.isOnPeltraxBootloaderMode)
-            moveDevice(device, device->uniqueID());
-    }
+    QPointer<Device> device =
+        DeviceMatching::arriving(m_devices.values(), descriptor, [](const Device *) { return false; });
+    if (!device)
+        return false;
+    device->updateDescriptor(descriptor);
+    if (!device)
+        return true;
+    // Under the identity it has now, which the update may have changed (a device first seen without a
+    // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
+    moveDevice(device, device->uniqueID());
     device->setConnectionState(connected);
-    return device;
-}
-
-// The device stored under the descriptor's serial number, else under its location path, else the
-// first one for which pred holds; only ever one that the descriptor can name, since a serial number,
-// a port and a HID node can all come back with another device.
-DeviceWarehouse::Device *DeviceWarehouse::findDevice(const Descriptor &descriptor,
-                                                     const std::function<bool(Device *)> &pred) const
-{
-    const auto namesIt = [&](Device *d) {
-        return Kelvara::DeviceLogic::DeviceIdentity::mayBe(d->productID(), descriptor.productID,
-                                                           descriptor.isOnBootloaderMode);
-    };
-    for (const QString &key : {descriptor.serialNumber, descriptor.hardwareLocationPath}) {
-        if (const auto device = m_devices.value(key); device && namesIt(*device))
-            return *device;
-    }
-    const auto key = m_devices.firstKeyWhere([&](Device *d) { return namesIt(d) && pred(d); });
-    return key ? *m_devices.value(*key) : nullptr;
+    if (device)
+        emit deviceConnected(device);
+    return true;
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
@@ -156,6 +131,7 @@ DeviceWarehouse::Device *DeviceWarehouse::findDevice(const Descriptor &descripto
 // that keeps its key keeps its place in the table.
 void DeviceWarehouse::moveDevice(Device *device, const QString &key)
 {
+    QMutexLocker locker(&m_mutex);
     if (const auto oldKey = m_devices.firstKeyWhere([&](Device *d) { return d == device; })) {
         if (*oldKey == key)
             return;
@@ -173,25 +149,31 @@ void DeviceWarehouse::proceedWithDeviceCreation(const Descriptor &descriptor)
         emit idleStateChanged();
         return;
     }
-    if (Device *device = createDevice(descriptor)) {
+    if (QPointer<Device> device = createDevice(descriptor)) {
         emit idleStateChanged();
-        emit deviceConnected(device);
+        // A receiver of idleStateChanged may have deleted it.
+        if (device)
+            emit deviceConnected(device);
     }
 }
 
 DeviceWarehouse::Device *DeviceWarehouse::createDevice(const Descriptor &descriptor)
 {
     Device *device = m_factory->create(descriptor, this);
-    if (device)
+    if (device) {
+        QMutexLocker locker(&m_mutex);
         m_devices.insert(device->uniqueID(), device);
+    }
     return device;
 }
 
 DeviceWarehouse::Device *DeviceWarehouse::createTool(const Descriptor &descriptor)
 {
     Device *tool = m_factory->create(descriptor, this);
-    if (tool)
+    if (tool) {
+        QMutexLocker locker(&m_mutex);
         m_tools.insert(tool->uniqueID(), tool);
+    }
     return tool;
 }
 
@@ -207,13 +189,13 @@ void DeviceWarehouse::handleDevicePluggedOut(const Descriptor &descriptor)
         (*tool)->setConnectionState(disconnected);
         return;
     }
-    Device *device = findDevice(
-        descriptor, [&](Device *d) { return d->hardwareLocationPath() == descriptor.hardwareLocationPath; });
+    QPointer<Device> device = DeviceMatching::leaving(m_devices.values(), descriptor);
     if (!device)
         return;
     device->setConnectionState(disconnected);
     // A receiver may delete the device: it is not touched after this.
-    emit deviceDisconnected(device);
+    if (device)
+        emit deviceDisconnected(device);
 }
 
 void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &value)
@@ -236,7 +218,7 @@ void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &
     emit bootloaderDeviceIdChanged();
     descriptor.productID = quint16(productID);
     descriptor.serialNumber = value.toUpper();
-    Device *device = createDevice(descriptor);
+    QPointer<Device> device = createDevice(descriptor);
     if (wasIdle != isInIdleState())
         emit idleStateChanged();
     if (device)
@@ -251,13 +233,19 @@ PeltraxPID DeviceWarehouse::retrieveProductIdFromSerialNumber(const QString &ser
 void DeviceWarehouse::deleteDevice(QString uniqueID)
 {
     auto key = m_devices.contains(uniqueID) ? std::optional<QString>(uniqueID) : std::nullopt;
-    // A device that was re-keyed while away can sit under another key than its identity.
+    // A receiver of the device's own signals during its update may ask by the identity the update
+    // gave it, before the device is stored under it.
     if (!key)
         key = m_devices.firstKeyWhere([&](Device *d) { return d->uniqueID() == uniqueID; });
     if (!key)
         return;
-    Device *device = *m_devices.take(*key);
-    // An update worker may be inside an exchange with it: wait until it lets go.
+    Device *device = nullptr;
+    {
+        QMutexLocker locker(&m_mutex);
+        device = *m_devices.take(*key);
+    }
+    // An update worker may be inside an exchange with it, or a look-up from another thread may want
+    // the lock: wait for the worker to let go without holding the lock.
     device->lease()->revoke();
     delete device;
     emit idleStateChanged();
@@ -291,11 +279,13 @@ DeviceWarehouse::Device *DeviceWarehouse::getToolByName(QString name)
 
 QList<DeviceWarehouse::Device *> DeviceWarehouse::connectedTools()
 {
+    QMutexLocker locker(&m_mutex);
     return m_tools.values();
 }
 
 QList<DeviceWarehouse::Device *> DeviceWarehouse::connectedDevices()
 {
+    QMutexLocker locker(&m_mutex);
     return m_devices.values();
 }
 

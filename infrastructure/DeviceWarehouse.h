@@ -16,7 +16,6 @@
 #include <QMutex>
 
 #include <deque>
-#include <functional>
 
 namespace Peltrax::Infrastructure {
 
@@ -82,8 +81,8 @@ private:
     void enumerateConnectedDevices();
     void handleDevicePluggedIn(const Descriptor &descriptor);
     void handleDevicePluggedOut(const Descriptor &descriptor);
-    Device *getAlreadyCreatedDeviceFromCollection(const Descriptor &descriptor);
-    Device *findDevice(const Descriptor &descriptor, const std::function<bool(Device *)> &pred) const;
+    // True when the arrival names a known device, which is then reconnected and reported.
+    bool reconnectKnownDevice(const Descriptor &descriptor);
     void proceedWithDeviceCreation(const Descriptor &descriptor);
     Device *createDevice(const Descriptor &descriptor);
     Device *createTool(const Descriptor &descriptor);
@@ -92,6 +91,9 @@ private:
 
     IOperatingSystemConnectionEvents *m_events;
     Peltrax::Devices::IDeviceFactory *m_factory;
+    // Guards the device and tool tables: taken by the look-ups and for every change of a table, never
+    // while a device or a signal runs a receiver's code. The tables change only on this object's
+    // thread, so it reads them there without the lock.
     QMutex m_mutex;
     // Connection messages that arrived while one was being handled, and whether one is.
     std::deque<DeviceConnectionEventMessage> m_waitingMessages;

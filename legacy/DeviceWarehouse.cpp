@@ -1,16 +1,18 @@
 #include "DeviceWarehouse.h"
 
 #include "DeliverInTurn.h"
-#include "DeviceIdentity.h"
+#include "DeviceMatching.h"
 #include "SerialNumbers.h"
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QPointer>
 
 namespace Peltrax::Devices {
 
 using Infrastructure::ConnectionState;
 using Infrastructure::DeviceConnectionEventMessage;
+namespace DeviceMatching = Kelvara::DeviceLogic::DeviceMatching;
 namespace SerialNumbers = Kelvara::DeviceLogic::SerialNumbers;
 
 namespace {
@@ -33,8 +35,11 @@ DeviceWarehouse::DeviceWarehouse(Infrastructure::UsbEventFilter *events, DeviceF
 
 DeviceWarehouse::~DeviceWarehouse()
 {
-    m_devices.clear();
-    m_tools.clear();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_devices.clear();
+        m_tools.clear();
+    }
     m_pendingBootloaderDevices.clear();
     m_bootloaderDeviceId.clear();
     m_toolList.reset();
@@ -52,15 +57,15 @@ void DeviceWarehouse::enumerateConnectedDevices()
     }
 }
 
-// The lock is held while a message is handled, its signals and their receivers included. Reading a
-// reply waits in an event loop, in the device's own update as in a receiver, and the next message
-// may arrive there: that one is handled after this one, rather than waiting on the lock that this
-// handling holds.
+// Messages are handled one at a time: reading a reply waits in an event loop, in a receiver as in
+// a host's own code, and a message that arrives there is handled after this one. No lock is held
+// while a device or a signal runs a receiver's code, so a receiver (or a host timer that fires in
+// such a loop) may look a device up, talk to it or delete it; the lock only keeps the tables whole
+// for look-ups from other threads.
 void DeviceWarehouse::handleDeviceConnectionEventMessageChanges(DeviceConnectionEventMessage message)
 {
     Kelvara::DeviceLogic::deliverInTurn(m_waitingMessages, m_handlingMessage, std::move(message),
                                         [this](const DeviceConnectionEventMessage &next) {
-                                            QMutexLocker locker(&m_mutex);
                                             if (next.connectionState != 0) {
                                                 handleDevicePluggedOut(next.descriptor);
                                             } else {
@@ -80,76 +85,42 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
         }
         return;
     }
-    if (PeltraxDevice *known = getAlreadyCreatedDeviceFromCollection(descriptor)) {
-        emit deviceConnected(known);
+    if (reconnectKnownDevice(descriptor)) {
         return;
     }
     qDebug() << "create a new device in the system";
     proceedWithDeviceCreation(descriptor);
 }
 
-// Only ever a device that the descriptor can name: a serial number, a port and a HID node can all
-// come back with another device.
-PeltraxDevice *DeviceWarehouse::findDevice(const Descriptor &descriptor,
-                                           const std::function<bool(PeltraxDevice *)> &pred) const
+// Each step may run receivers that delete the device (through deleteDevice): none after that touches
+// it.
+bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
 {
-    const auto namesIt = [&](PeltraxDevice *d) {
-        return Kelvara::DeviceLogic::DeviceIdentity::mayBe(d->productID(), descriptor.productID,
-                                                           descriptor.isOnBootloaderMode);
-    };
-    for (const QString &key : {descriptor.serialNumber, descriptor.hardwareLocationPath}) {
-        PeltraxDevice *device = m_devices.value(key);
-        if (device != nullptr && namesIt(device)) {
-            return device;
-        }
-    }
-    for (PeltraxDevice *device : m_devices) {
-        if (namesIt(device) && pred(device)) {
-            return device;
-        }
-    }
-    return nullptr;
-}
-
-PeltraxDevice *DeviceWarehouse::getAlreadyCreatedDeviceFromCollection(const Descriptor &descriptor)
-{
-    if (m_devices.isEmpty()) {
-        return nullptr;
-    }
-    PeltraxDevice *device = nullptr;
-    if (descriptor.isOnBootloaderMode) {
-        device = findDevice(descriptor, [](PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); });
-        if (device == nullptr) {
-            qDebug() << "find already created when bootloader mode ...";
-            device = findDevice(descriptor,
-                                [&](PeltraxDevice *d) { return d->vendorID() == descriptor.vendorID; });
-            if (device == nullptr) {
-                return nullptr;
-            }
-            moveDevice(device, descriptor.hardwareLocationPath);
-        }
-    } else {
-        qDebug() << "find already created when peltrax mode ...";
-        device = findDevice(descriptor,
-                            [&](PeltraxDevice *d) { return d->uniqueID() == descriptor.serialNumber; });
-        if (device == nullptr) {
-            return nullptr;
-        }
+    QPointer<PeltraxDevice> device =
+        DeviceMatching::arriving(m_devices.values(), descriptor,
+                                 [](const PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); });
+    if (device == nullptr) {
+        return false;
     }
     device->updateDescriptor(descriptor);
-    // Keyed by the identity it has now: a device created in a chip vendor's bootloader (keyed by its
-    // location path) is from here on found by its serial number.
-    if (!descriptor.isOnBootloaderMode) {
-        moveDevice(device, device->uniqueID());
+    if (device == nullptr) {
+        return true;
     }
+    // Under the identity it has now, which the update may have changed (a device first seen without a
+    // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
+    moveDevice(device, device->uniqueID());
     device->setConnectionState(connected);
-    return device;
+    if (device != nullptr) {
+        emit deviceConnected(device);
+    }
+    return true;
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
 // under two keys (which would leave a stale pointer once it is deleted under one of them).
 void DeviceWarehouse::moveDevice(PeltraxDevice *device, const QString &key)
 {
+    QMutexLocker locker(&m_mutex);
     for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
         if (it.value() == device) {
             m_devices.erase(it);
@@ -168,9 +139,12 @@ void DeviceWarehouse::proceedWithDeviceCreation(const Descriptor &descriptor)
         emit idleStateChanged();
         return;
     }
-    if (PeltraxDevice *device = createDevice(descriptor)) {
+    if (QPointer<PeltraxDevice> device = createDevice(descriptor)) {
         emit idleStateChanged();
-        emit deviceConnected(device);
+        // A receiver of idleStateChanged may have deleted it.
+        if (device != nullptr) {
+            emit deviceConnected(device);
+        }
     }
 }
 
@@ -185,6 +159,7 @@ PeltraxDevice *DeviceWarehouse::createDevice(const Descriptor &descriptor)
 {
     PeltraxDevice *device = m_factory.create(descriptor, this);
     if (device != nullptr) {
+        QMutexLocker locker(&m_mutex);
         m_devices.insert(device->uniqueID(), device);
     }
     return device;
@@ -196,7 +171,10 @@ PeltraxDevice *DeviceWarehouse::createTool(const Descriptor &descriptor)
     if (tool == nullptr) {
         return nullptr;
     }
-    m_tools.insert(tool->uniqueID(), tool);
+    {
+        QMutexLocker locker(&m_mutex);
+        m_tools.insert(tool->uniqueID(), tool);
+    }
     if (m_toolList.isNull()) {
         m_toolList = QSharedPointer<QList<PeltraxDevice *>>::create(m_tools.values());
     } else {
@@ -217,15 +195,15 @@ void DeviceWarehouse::handleDevicePluggedOut(const Descriptor &descriptor)
         tool->setConnectionState(disconnected);
         return;
     }
-    PeltraxDevice *device = findDevice(descriptor, [&](PeltraxDevice *d) {
-        return d->hardwareLocationPath() == descriptor.hardwareLocationPath;
-    });
+    QPointer<PeltraxDevice> device = DeviceMatching::leaving(m_devices.values(), descriptor);
     if (device == nullptr) {
         return;
     }
     device->setConnectionState(disconnected);
     // A receiver may delete the device: it is not touched after this.
-    emit deviceDisconnected(device);
+    if (device != nullptr) {
+        emit deviceDisconnected(device);
+    }
 }
 
 void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &value)
@@ -249,7 +227,7 @@ void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &
     emit bootloaderDeviceIdChanged();
     descriptor.productID = quint16(productID);
     descriptor.serialNumber = value.toUpper();
-    PeltraxDevice *device = createDevice(descriptor);
+    QPointer<PeltraxDevice> device = createDevice(descriptor);
     if (wasIdle != isInIdleState()) {
         emit idleStateChanged();
     }
@@ -265,7 +243,22 @@ PeltraxPID DeviceWarehouse::retrieveProductIdFromSerialNumber(const QString &ser
 
 void DeviceWarehouse::deleteDevice(QString uniqueID)
 {
-    PeltraxDevice *device = m_devices.take(uniqueID);
+    // A receiver of the device's own signals during its update may ask by the identity the update
+    // gave it, before the device is stored under it.
+    QString key = uniqueID;
+    if (!m_devices.contains(key)) {
+        for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it) {
+            if (it.value()->uniqueID() == uniqueID) {
+                key = it.key();
+                break;
+            }
+        }
+    }
+    PeltraxDevice *device = nullptr;
+    {
+        QMutexLocker locker(&m_mutex);
+        device = m_devices.take(key);
+    }
     if (device == nullptr) {
         return;
     }
@@ -315,6 +308,7 @@ QSharedPointer<QList<PeltraxDevice *>> DeviceWarehouse::connectedTools()
 
 QList<PeltraxDevice *> DeviceWarehouse::connectedDevices()
 {
+    QMutexLocker locker(&m_mutex);
     return m_devices.values();
 }
 

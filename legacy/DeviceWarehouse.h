@@ -11,7 +11,6 @@
 #include <QMutex>
 
 #include <deque>
-#include <functional>
 
 namespace Peltrax::Devices {
 
@@ -75,9 +74,8 @@ private:
     void enumerateConnectedDevices();
     void handleDevicePluggedIn(const Descriptor &descriptor);
     void handleDevicePluggedOut(const Descriptor &descriptor);
-    PeltraxDevice *getAlreadyCreatedDeviceFromCollection(const Descriptor &descriptor);
-    PeltraxDevice *findDevice(const Descriptor &descriptor,
-                              const std::function<bool(PeltraxDevice *)> &pred) const;
+    // True when the arrival names a known device, which is then reconnected and reported.
+    bool reconnectKnownDevice(const Descriptor &descriptor);
     void proceedWithDeviceCreation(const Descriptor &descriptor);
     void proceedWithToolCreation(const Descriptor &descriptor);
     PeltraxDevice *createDevice(const Descriptor &descriptor);
@@ -87,6 +85,9 @@ private:
 
     Infrastructure::UsbEventFilter *m_events;
     DeviceFactory m_factory;
+    // Guards the device and tool tables: taken by the look-ups and for every change of a table, never
+    // while a device or a signal runs a receiver's code. The tables change only on this object's
+    // thread, so it reads them there without the lock.
     QMutex m_mutex;
     // Connection messages that arrived while one was being handled, and whether one is.
     std::deque<Infrastructure::DeviceConnectionEventMessage> m_waitingMessages;

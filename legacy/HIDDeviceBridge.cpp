@@ -24,7 +24,9 @@ static_assert(HIDDeviceBridge::UART_READ_LENGTH == BridgeCore::UART_READ_LENGTH 
 
 HIDDeviceBridge::HIDDeviceBridge(const Infrastructure::DeviceDescriptor *descriptor)
     : m_descriptor(descriptor), m_core(std::make_unique<BridgeCore>([this] { return m_descriptor->hidPath; }))
-{}
+{
+    m_core->rememberStrings(m_descriptor->productName, m_descriptor->serialNumber);
+}
 
 HIDDeviceBridge::~HIDDeviceBridge() = default;
 
@@ -36,11 +38,6 @@ void HIDDeviceBridge::open()
 void HIDDeviceBridge::close()
 {
     m_core->close();
-}
-
-void HIDDeviceBridge::closeLocked()
-{
-    m_core->closeLocked();
 }
 
 bool HIDDeviceBridge::isOpen() const

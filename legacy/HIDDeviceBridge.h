@@ -14,10 +14,6 @@ namespace Kelvara::DeviceLogic {
 class BridgeCore;
 } // namespace Kelvara::DeviceLogic
 
-namespace Peltrax::Devices {
-class PeltraxDevice;
-}
-
 namespace Peltrax::HIDProtocol {
 
 // The 64-byte request/response reports between a device object and its device over hidapi: each
@@ -25,7 +21,7 @@ namespace Peltrax::HIDProtocol {
 // time-out, or a fetched input report). A text command goes out as one report. The mutex covers one
 // exchange, one raw write or read, and every use of the handle. The descriptor is borrowed from the
 // device object that holds this bridge. The exchanges are those of the bridge core that Corvane
-// carries too; what differs is the UART text.
+// carries too, with its rules for a changed or missing HID path; what differs is the UART text.
 class WENDRIX_EXPORT HIDDeviceBridge
 {
 public:
@@ -83,18 +79,12 @@ public:
     // A new array owned by the caller (empty on failure).
     QByteArray *read(int length);
     // Runs task while no exchange can use the device: the device object changes the descriptor
-    // (a new HID path) through this.
+    // (a new HID path, or none while it is away) through this; a changed path closes the handle.
     void runExclusive(const std::function<void()> &task);
 
 private:
-    // The device object closes the handle when its device goes away, and when the descriptor it
-    // changes under runExclusive names another HID path.
-    friend class Devices::PeltraxDevice;
-
     void open();
     void close();
-    // Only inside runExclusive's task.
-    void closeLocked();
 
     const Infrastructure::DeviceDescriptor *m_descriptor;
     std::unique_ptr<Kelvara::DeviceLogic::BridgeCore> m_core;

@@ -104,17 +104,23 @@ void PeltraxDevice::setConnectionState(ConnectionState state)
 {
     m_state = state;
     if (state != 0) {
-        // A handle kept open would only fail, and the device may come back under another path.
         const QString id = uniqueID();
-        m_bridge.close();
+        // Away, the device has no node: the bridge lets go of the handle and opens none until a new
+        // descriptor names the node the device is on, whichever thread is inside an exchange now.
+        m_bridge.runExclusive([this] { m_descriptor.hidPath.clear(); });
         startRebootTimer();
         emit deviceDisconnected(id);
         return;
     }
+    stopRebootTimer();
+    emit deviceConnected(uniqueID());
+}
+
+void PeltraxDevice::stopRebootTimer()
+{
     if (m_rebootTimer && m_rebootTimer->isActive()) {
         m_rebootTimer->stop();
     }
-    emit deviceConnected(uniqueID());
 }
 
 void PeltraxDevice::startRebootTimer()
@@ -133,14 +139,15 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
     if (m_specialCaseReboot) {
         return;
     }
-    // Under the bridge's mutex: the bridge reads the HID path when it opens the device.
+    // The device is back: its wait for a reboot cannot run out while getDetails, or a receiver of
+    // detailsChanged, runs an event loop (as readAllUARTCommand does).
+    stopRebootTimer();
+    // Under the bridge's mutex: the bridge reads the HID path when it opens the device, and closes a
+    // handle on the old one.
     m_bridge.runExclusive([this, &descriptor] {
         if (descriptor.isOnBootloaderMode) {
             m_descriptor.hardwareLocationPath = descriptor.hardwareLocationPath;
             return;
-        }
-        if (m_descriptor.hidPath != descriptor.hidPath) {
-            m_bridge.closeLocked();
         }
         m_descriptor.hidPath = descriptor.hidPath;
         // A device first seen without a serial number is known by it from now on.

@@ -17,7 +17,9 @@ namespace Peltrax::Devices {
 
 // Base of every device object: its own copy of the descriptor, the HID bridge over it, the
 // connection state and the wait for a rebooting device. Each model creates its own Details. While
-// the descriptor says isOnBootloaderMode, no register, raw or UART operation touches the device.
+// the descriptor says isOnBootloaderMode, no register, raw or UART operation touches the device;
+// while the device is away, no operation opens a node, and its name and serial number are what it
+// last said.
 class WENDRIX_EXPORT PeltraxDevice : public QObject
 {
     Q_OBJECT
@@ -49,11 +51,13 @@ public:
     virtual bool writeUARTCommand(QString *text);
     virtual QString readUARTCommand() const;
 
-    // 1 closes the device, starts the reboot timer and reports the disconnection; 0 stops a running
-    // timer and reports the connection.
+    // 1 leaves the device without a node (the handle closed, nothing opened while it is away),
+    // starts the reboot timer and reports the disconnection; 0 stops a running timer and reports the
+    // connection.
     void setConnectionState(Infrastructure::ConnectionState state);
-    // Nothing while marked for special-case reboot; a bootloader descriptor gives only its location
-    // path; any other gives HID path, IDs and flags, then the device is read again.
+    // Nothing while marked for special-case reboot; else the reboot timer stops (the device is back),
+    // a bootloader descriptor gives only its location path, and any other gives HID path, IDs and
+    // flags, then the device is read again.
     void updateDescriptor(Infrastructure::DeviceDescriptor descriptor);
     // Reads until a piece ends with "ACK\r\n" or reads pieces have been read (0: at most
     // REPLY_READ_LIMIT), waiting 10 ms in a local event loop after each empty read; never longer than
@@ -110,6 +114,7 @@ protected:
 
 private:
     void startRebootTimer();
+    void stopRebootTimer();
 
     QScopedPointer<QTimer> m_rebootTimer;
     QString m_type;

@@ -19,8 +19,6 @@ public:
 
     DeviceDetail::Details *getDetails() override;
     int expectedBootDelay() const override;
-    // The descriptor's location path in a chip vendor's bootloader, else its serial number.
-    QString uniqueID() const override;
     // "SERIALNUM %1" with the descriptor's serial number; refused (false, nothing sent) unless the
     // serial number is 1 to 32 printable ASCII characters.
     bool applySerialNumber() override;

@@ -32,11 +32,20 @@ void BridgeCore::open()
 
 void BridgeCore::openLocked() const
 {
-    if (m_handle) {
+    const QString path = m_hidPath();
+    closeStaleLocked(path);
+    if (m_handle || path.isEmpty()) {
         return;
     }
-    const QByteArray path = m_hidPath().toLocal8Bit();
-    m_handle.reset(hid_open_path(path.constData()));
+    m_handle.reset(hid_open_path(path.toLocal8Bit().constData()));
+    m_openPath = path;
+}
+
+void BridgeCore::closeStaleLocked(const QString &path) const
+{
+    if (m_handle && path != m_openPath) {
+        m_handle.reset();
+    }
 }
 
 void BridgeCore::close()
@@ -71,32 +80,46 @@ int BridgeCore::getInputReport(unsigned char *buffer, int length)
     return hid_get_input_report(m_handle.get(), buffer, static_cast<size_t>(length));
 }
 
-QString BridgeCore::getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const
+QString BridgeCore::getHIDInfo(UsbString which) const
 {
+    static int (*const queries[UsbStringCount])(hid_device_ *, wchar_t *, size_t) = {
+        &hid_get_product_string, &hid_get_serial_number_string, &hid_get_manufacturer_string};
     constexpr size_t length = 50;
     wchar_t text[length] = {};
     QMutexLocker locker(&m_mutex);
+    QString &known = m_knownStrings[which];
+    if (m_hidPath().isEmpty()) {
+        return known;
+    }
     openLocked();
-    if (!m_handle || query(m_handle.get(), text, length) < 0) {
+    if (!m_handle || queries[which](m_handle.get(), text, length) < 0) {
         return {};
     }
     text[length - 1] = L'\0';
-    return QString::fromWCharArray(text);
+    known = QString::fromWCharArray(text);
+    return known;
 }
 
 QString BridgeCore::serialNumber() const
 {
-    return getHIDInfo(&hid_get_serial_number_string);
+    return getHIDInfo(SerialNumberString);
 }
 
 QString BridgeCore::productName() const
 {
-    return getHIDInfo(&hid_get_product_string);
+    return getHIDInfo(ProductString);
 }
 
 QString BridgeCore::manufacturerName() const
 {
-    return getHIDInfo(&hid_get_manufacturer_string);
+    return getHIDInfo(ManufacturerString);
+}
+
+void BridgeCore::rememberStrings(const QString &productName, const QString &serialNumber)
+{
+    QMutexLocker locker(&m_mutex);
+    m_knownStrings[ProductString] = productName;
+    m_knownStrings[SerialNumberString] = serialNumber;
 }
 
 void BridgeCore::setInterruptFlag(bool interrupt)
@@ -353,6 +376,7 @@ void BridgeCore::runExclusive(const std::function<void()> &task)
 {
     QMutexLocker locker(&m_mutex);
     task();
+    closeStaleLocked(m_hidPath());
 }
 
 } // namespace Kelvara::DeviceLogic

@@ -21,6 +21,11 @@ namespace Kelvara::DeviceLogic {
 // UART text): each request is one 64-byte output report, answered by one input report (interrupt
 // read with a 300 ms time-out, or a fetched input report). The mutex covers one exchange, one raw
 // write or read, and every use of the handle.
+//
+// A handle belongs to the node it was opened on: once the HID path changes, it is closed, and while
+// the path is empty (a device that is away has no node) nothing is opened and nothing is sent. What
+// the device said of itself (its USB strings) is then what it last said, never a read through a
+// node that may be another device's by now.
 class BridgeCore
 {
 public:
@@ -34,7 +39,7 @@ public:
     // The limit over the calling thread's exchanges.
     using DeadlineSource = QDeadlineTimer (*)();
 
-    // hidPath is asked, under the mutex, each time the device is opened. Without a deadline source the
+    // hidPath is asked, under the mutex, each time the handle is used. Without a deadline source the
     // exchanges have no limit but their own bounds.
     explicit BridgeCore(std::function<QString()> hidPath, DeadlineSource deadline = nullptr);
     ~BridgeCore();
@@ -45,13 +50,15 @@ public:
     void open();
     void close();
     bool isOpen() const;
-    // For runExclusive's task, which already holds the mutex.
-    void closeLocked();
     // Refused (-1, nothing asked of the device) while the device is not open: this never opens it.
     int getInputReport(unsigned char *buffer, int length);
+    // Read through the node while there is one; what was last read (or given to rememberStrings)
+    // while there is none.
     QString serialNumber() const;
     QString productName() const;
     QString manufacturerName() const;
+    // What discovery reported of the device, until the device says otherwise.
+    void rememberStrings(const QString &productName, const QString &serialNumber);
     void setInterruptFlag(bool interrupt);
 
     // The exchange: status byte of the reply, or -1 when the device cannot be opened or the exchange
@@ -82,7 +89,8 @@ public:
     // A new array owned by the caller (empty on failure). Gives up, empty, once abort() is true
     // (empty: never), asked between the slices of its wait.
     QByteArray *read(int length, const std::function<bool()> &abort = {});
-    // Runs task while no exchange can use the device.
+    // Runs task while no exchange can use the device; a task that changes the HID path leaves the
+    // handle closed.
     void runExclusive(const std::function<void()> &task);
 
 private:
@@ -92,14 +100,29 @@ private:
     };
     using Handle = std::unique_ptr<hid_device_, HandleCloser>;
 
+    enum UsbString
+    {
+        ProductString,
+        SerialNumberString,
+        ManufacturerString,
+        UsbStringCount
+    };
+
+    // The ...Locked functions expect the mutex held.
     void openLocked() const;
-    QString getHIDInfo(int (*query)(hid_device_ *, wchar_t *, size_t)) const;
+    void closeLocked();
+    // Closes a handle opened on another node than path names.
+    void closeStaleLocked(const QString &path) const;
+    QString getHIDInfo(UsbString which) const;
     // A refused request (no command bytes) sends nothing and fails.
     bool send(const BridgeCommands::Command &command);
     bool exchange(const BridgeCommands::Command &command, quint8 *result, int length);
     int readByte(const BridgeCommands::Command &command);
 
     mutable Handle m_handle;
+    // The path the handle was opened on.
+    mutable QString m_openPath;
+    mutable std::array<QString, UsbStringCount> m_knownStrings;
     mutable QMutex m_mutex;
     quint8 m_sequence = 0;
     bool m_interrupt = false;

@@ -222,6 +222,33 @@ private slots:
         QCOMPARE(device->receivedCount(), 0);
     }
 
+    // While the selected device is away for a reboot, another device may take its node: what the
+    // window asks of the device (its name and serial number for the header, a page's command)
+    // reaches no node.
+    void awaySelectedDeviceReachesNoNode()
+    {
+        m_events.present = {m_bus.add("JU0001")};
+        start();
+        m_controller->select(0);
+        PeltraxDevice *device = m_controller->selectedDevice();
+        m_controller->rebootRequested();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
+
+        auto &bus = KelvaraRig::EmulatedBus::instance();
+        KelvaraRig::HidIdentity identity = m_bus.devices["JU0001"]->identity();
+        bus.unplug(identity.path);
+        identity.serialNumber = QStringLiteral("JU0002");
+        identity.product = QStringLiteral("Another Room Switcher");
+        const auto newcomer = bus.plug(identity, std::make_shared<KelvaraRig::JuniperEmulator>());
+
+        QCOMPARE(m_controller->selectedDevice(), device);
+        QCOMPARE(device->name(), "Juniper Room Switcher");
+        QCOMPARE(device->serialNumber(), "JU0001");
+        QVERIFY(!m_controller->sendUartCommand(QStringLiteral("OPMODE 2\r\n")));
+        QCOMPARE(newcomer->openCount(), 0);
+        QCOMPARE(newcomer->receivedCount(), 0);
+    }
+
     void checkApplicationState_data()
     {
         QTest::addColumn<bool>("disconnected");

@@ -111,6 +111,66 @@ private slots:
         QVERIFY(device->isConnected());
     }
 
+    // A worker inside its exchanges (the poller, an update) when the device goes away or moves to
+    // another node reaches its old node no more once the change has returned, though another device
+    // takes that node at once.
+    void workerLeavesTheOldNode_data()
+    {
+        QTest::addColumn<bool>("away");
+        QTest::newRow("the device goes away") << true;
+        QTest::newRow("the device moves to another node") << false;
+    }
+    void workerLeavesTheOldNode()
+    {
+        QFETCH(bool, away);
+        JuniperFixture rig;
+        auto &bus = KelvaraRig::EmulatedBus::instance();
+        Devices::DeviceFactory factory;
+        std::unique_ptr<Devices::PeltraxDevice> device(factory.create(rig.descriptor, nullptr));
+        std::atomic_bool stop = false;
+        std::atomic_int attempts = 0;
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            while (!stop) {
+                device->getUSBControllerRegister(Devices::DeviceRegisters(5));
+                ++attempts;
+                QThread::msleep(1);
+            }
+        }));
+        const auto moreAttempts = [&](int count) {
+            const int target = attempts + count;
+            return QTest::qWaitFor([&] { return attempts >= target; }, 30000);
+        };
+        worker->start();
+        QVERIFY(moreAttempts(5));
+
+        KelvaraRig::HidIdentity identity = rig.device->identity();
+        std::shared_ptr<KelvaraRig::EmulatedHidDevice> oldNode;
+        std::shared_ptr<KelvaraRig::EmulatedHidDevice> newNode;
+        if (away) {
+            device->setConnectionState(Infrastructure::ConnectionState(1));
+            bus.unplug(identity.path);
+            identity.serialNumber = QStringLiteral("NEWCOMER");
+            oldNode = bus.plug(identity, std::make_shared<KelvaraRig::JuniperEmulator>());
+        } else {
+            oldNode = rig.device;
+            identity.path = QStringLiteral("/dev/hidraw-juniper1");
+            newNode = bus.plug(identity, std::make_shared<KelvaraRig::JuniperEmulator>());
+            Devices::DeviceDescriptor moved = rig.descriptor;
+            moved.hidPath = identity.path;
+            device->updateDescriptor(moved);
+        }
+        const int opens = oldNode->openCount();
+        const int reports = oldNode->receivedCount();
+        const int newReports = newNode ? newNode->receivedCount() : 0;
+        QVERIFY(moreAttempts(20));
+        stop = true;
+        QVERIFY(worker->wait(10000));
+        QCOMPARE(oldNode->openCount(), opens);
+        QCOMPARE(oldNode->receivedCount(), reports);
+        if (newNode)
+            QVERIFY(newNode->receivedCount() > newReports);
+    }
+
     void theCheckSeesAnInterleave()
     {
         // Without the device's transaction lock two threads' texts would mix; the emulator must see it.

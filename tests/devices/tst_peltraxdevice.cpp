@@ -198,7 +198,6 @@ private slots:
         QCOMPARE(device->specialIdentifier(), QChar('P'));
         QCOMPARE(device->hardwareLocationPath(), QStringLiteral("PCIROOT(0)#USB(1)"));
         // The bridge opens the new path.
-        device->setConnectionState(state(1));
         QVERIFY(!device->clearUARTBuffer());
         QVERIFY(KelvaraRig::EmulatedBus::instance().unknownOpenAttempts().contains(fresh.hidPath));
     }

@@ -2,9 +2,13 @@
 #include "HIDDeviceBridge.h"
 #include "IOperatingSystemConnectionEvents.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace Peltrax::Infrastructure;
 using Peltrax::Devices::DeviceDescriptor;
@@ -45,18 +49,14 @@ public:
                 [](const QString &id) { record("device- " + id); });
     }
     Peltrax::DeviceDetail::Details *fetchDetails() override { return getDetails(); }
-    int expectedBootDelay() const override { return 60000; }
-    QString uniqueID() const override
-    {
-        return m_descriptor->isOnBootloaderMode ? m_descriptor->hardwareLocationPath
-                                                : m_descriptor->serialNumber;
-    }
+    int expectedBootDelay() const override { return bootDelay; }
     void updateDescriptor(DeviceDescriptor descriptor) override
     {
         record("update " + descriptor.hardwareLocationPath);
         PeltraxDevice::updateDescriptor(descriptor);
     }
     QSharedPointer<DeviceDescriptor> shared() const { return m_descriptor; }
+    int bootDelay = 60000;
 
 private:
     QSharedPointer<DeviceDescriptor> m_descriptor;
@@ -203,27 +203,31 @@ private slots:
     }
 
     // Table order is the order the program lists the devices in; a device that comes back under the
-    // key it had keeps its place, one that changes key goes to the end.
+    // key it had keeps its place, one that changes key (its identity) goes to the end.
     void reconnectionKeepsTheTableOrder_data()
     {
+        QTest::addColumn<QString>("firstSerial");
         QTest::addColumn<DeviceDescriptor>("back");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("same key, same port") << switcher("JU1") << QStringList({"JU1", "JU2"});
+        QTest::newRow("same key, same port") << "JU1" << switcher("JU1") << QStringList({"JU1", "JU2"});
         QTest::newRow("same key, another port")
-            << switcher("JU1", "LOC-7", "/dev/hidraw5") << QStringList({"JU1", "JU2"});
+            << "JU1" << switcher("JU1", "LOC-7", "/dev/hidraw5") << QStringList({"JU1", "JU2"});
         QTest::newRow("maker's bootloader")
-            << switcher("JU1", "LOC-1", "/dev/hidraw0", 0xFE) << QStringList({"JU1", "JU2"});
-        QTest::newRow("chip bootloader, new key")
-            << chipBootloader("LOC-9", maker) << QStringList({"JU2", "JU1"});
+            << "JU1" << switcher("JU1", "LOC-1", "/dev/hidraw0", 0xFE) << QStringList({"JU1", "JU2"});
+        QTest::newRow("chip bootloader")
+            << "JU1" << chipBootloader("LOC-9", maker) << QStringList({"JU1", "JU2"});
+        QTest::newRow("a serial number at last")
+            << "" << switcher("JU1", "LOC-1", "/dev/hidraw5") << QStringList({"JU2", "JU1"});
     }
     void reconnectionKeepsTheTableOrder()
     {
+        QFETCH(QString, firstSerial);
         QFETCH(DeviceDescriptor, back);
         QFETCH(QStringList, order);
         Fixture f;
-        f.events.plugIn(switcher("JU1"));
+        f.events.plugIn(switcher(firstSerial));
         f.events.plugIn(switcher("JU2", "LOC-2", "/dev/hidraw1"));
-        f.events.plugOut(switcher("JU1", "LOC-1", QString()));
+        f.events.plugOut(switcher(firstSerial, "LOC-1", QString()));
         f.events.plugIn(back);
         QStringList keys;
         for (PeltraxDevice *device : f.warehouse->connectedDevices())
@@ -275,6 +279,30 @@ private slots:
         QCOMPARE(f.log, QStringList({"device- JU1", "disconnected JU1", "idle"}));
     }
 
+    // A device that is back waits for no reboot: a receiver of its detailsChanged that runs an event
+    // loop past the boot delay sees no failed reconnection, so a host that deletes a device on one
+    // deletes nothing under the warehouse.
+    void deviceBackWaitsForNoReboot()
+    {
+        Fixture f;
+        f.events.plugIn(switcher("JU1"));
+        QPointer<PeltraxDevice> device = f.only();
+        static_cast<RecordingDevice *>(device.data())->bootDelay = 50;
+        DeviceWarehouse *w = f.warehouse.get();
+        QSignalSpy failed(device.data(), &PeltraxDevice::deviceReconnectionFailed);
+        QObject::connect(device, &PeltraxDevice::deviceReconnectionFailed, w,
+                         [w](const QString &id) { w->deleteDevice(id); });
+        QObject::connect(device, &PeltraxDevice::detailsChanged, w,
+                         [&] { (void)QTest::qWaitFor([&] { return !failed.isEmpty(); }, 1000); });
+        f.events.plugOut(switcher("JU1"));
+        f.log.clear();
+        f.events.plugIn(switcher("JU1", "LOC-1", "/dev/hidraw2"));
+        QVERIFY(!device.isNull());
+        QVERIFY(failed.isEmpty());
+        QVERIFY(device->isConnected());
+        QCOMPARE(f.log, QStringList({"update LOC-1", "device+ JU1", "devicesChanged", "connected JU1"}));
+    }
+
     void makerBootloaderKeepsTheObjectAndItsKey()
     {
         Fixture f;
@@ -306,39 +334,75 @@ private slots:
 
         f.events.plugIn(chipBootloader("LOC-9"));
         QCOMPARE(f.log, QStringList({"update LOC-9", "device+ JU1", "devicesChanged", "connected JU1"}));
-        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), bound);
-        QCOMPARE(f.warehouse->getDeviceByID("JU1"), nullptr);
-        QCOMPARE(f.warehouse->connectedDevices().size(), 3);
-        QCOMPARE(f.warehouse->bootloaderDeviceId(), QString());
-
-        // Back in normal mode at that port: found by its location key and keyed by its identity again.
-        f.events.plugIn(switcher("JU1", "LOC-9", "/dev/hidraw8"));
+        // It takes the bootloader's location and keeps its one identity, under which it is stored.
+        QCOMPARE(bound->hardwareLocationPath(), "LOC-9");
         QCOMPARE(f.warehouse->getDeviceByID("JU1"), bound);
         QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), nullptr);
         QCOMPARE(f.warehouse->connectedDevices().size(), 3);
+        QCOMPARE(f.warehouse->bootloaderDeviceId(), QString());
+
+        // Back in normal mode at that port: found by its identity.
+        f.events.plugIn(switcher("JU1", "LOC-9", "/dev/hidraw8"));
+        QCOMPARE(f.warehouse->getDeviceByID("JU1"), bound);
+        QCOMPARE(f.warehouse->connectedDevices().size(), 3);
     }
 
-    // A port comes back with whatever is plugged into it next: a device of another model at a known
-    // location key is a device of its own, and its removal is its own.
+    // A port comes back with whatever is plugged into it next: a device of another model at the
+    // location that is a known device's identity is a device of its own, and its removal is its own.
     void anotherModelAtAKnownLocationIsANewDevice()
     {
         Fixture f;
-        DeviceDescriptor plain = switcher("JU1", "LOC-1");
-        plain.vendorID = 0x0483;
-        f.events.plugIn(plain);
-        PeltraxDevice *bound = f.only();
-        f.events.plugIn(chipBootloader("LOC-9"));
-        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), bound);
+        f.events.plugIn(switcher("", "LOC-9"));
+        PeltraxDevice *known = f.only();
+        QCOMPARE(known->uniqueID(), "LOC-9");
+        f.events.plugOut(switcher("", "LOC-9", QString()));
 
         f.log.clear();
         f.events.plugIn(switcher("AS1", "LOC-9", "/dev/hidraw0", 0x04));
         QCOMPARE(f.log, QStringList({"idle", "devicesChanged", "connected AS1"}));
         QCOMPARE(f.factory.created, 2);
-        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), bound);
+        QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), known);
         f.log.clear();
         f.events.plugOut(switcher("AS1", "LOC-9", QString(), 0x04));
         QCOMPARE(f.log, QStringList({"device- AS1", "disconnected AS1"}));
-        QVERIFY(bound->isConnected());
+    }
+
+    // Look-ups from another thread (a poller, an update) while the GUI thread plugs devices in and
+    // out, re-keys and deletes them: the lock keeps the tables whole for them, and the ThreadSanitizer
+    // build reports any access that it does not order.
+    void lookUpsFromAnotherThread()
+    {
+        Fixture f;
+        DeviceWarehouse *w = f.warehouse.get();
+        std::atomic_bool stop = false;
+        std::atomic_int rounds = 0;
+        QScopedPointer<QThread> worker(QThread::create([&] {
+            while (!stop) {
+                const bool seen = w->getDeviceByID("JU3") || w->getDeviceByName("Juniper") ||
+                                  !w->connectedDevices().isEmpty();
+                Q_UNUSED(seen)
+                ++rounds;
+            }
+        }));
+        worker->start();
+        const QDeadlineTimer deadline(60000);
+        for (int i = 0; i < 20 && !deadline.hasExpired(); ++i) {
+            f.events.plugIn(switcher("JU1"));
+            f.events.plugIn(switcher("", "LOC-3", "/dev/hidraw3"));
+            f.events.plugOut(switcher("", "LOC-3", QString()));
+            f.events.plugIn(switcher("JU3", "LOC-3", "/dev/hidraw4"));
+            f.events.plugOut(switcher("JU1"));
+            w->deleteDevice("JU1");
+            w->deleteDevice("JU3");
+            // The next look-ups come after the deletions, with nothing else on this thread between.
+            const int done = rounds;
+            while (rounds < done + 2 && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        }
+        stop = true;
+        QVERIFY(worker->wait(10000));
+        QVERIFY(rounds >= 20);
+        QVERIFY(w->connectedDevices().isEmpty());
     }
 
     // A message that comes in while one is handled (from an event loop that a receiver runs) is
@@ -359,20 +423,54 @@ private slots:
         QCOMPARE(f.warehouse->connectedDevices().size(), 2);
     }
 
-    void deleteFallsBackToTheDevicesIdentity()
+    // One identity per device: whatever an arrival changes, the device is stored under its uniqueID,
+    // and a look-up or a deletion by it finds the device.
+    void storedUnderItsIdentity_data()
     {
-        Fixture f;
+        QTest::addColumn<DeviceDescriptor>("first");
+        QTest::addColumn<DeviceDescriptor>("back");
+        QTest::addColumn<QString>("identity");
         DeviceDescriptor plain = switcher("JU1", "LOC-1");
         plain.vendorID = 0x0483;
-        f.events.plugIn(plain);
+        QTest::newRow("through a chip bootloader") << plain << chipBootloader("LOC-9") << "JU1";
+        QTest::newRow("a serial number at last")
+            << switcher("", "LOC-1") << switcher("JU1", "LOC-1", "/dev/hidraw5") << "JU1";
+    }
+    void storedUnderItsIdentity()
+    {
+        QFETCH(DeviceDescriptor, first);
+        QFETCH(DeviceDescriptor, back);
+        QFETCH(QString, identity);
+        Fixture f;
+        f.events.plugIn(first);
         QPointer<PeltraxDevice> device = f.only();
-        f.events.plugIn(chipBootloader("LOC-9"));
-        // Stored under the bootloader's location path; its identity is still its serial number.
-        QCOMPARE(device->uniqueID(), "JU1");
+        f.events.plugOut(first);
+        f.events.plugIn(back);
+        QCOMPARE(f.only(), device.data());
+        QCOMPARE(device->uniqueID(), identity);
+        QCOMPARE(f.warehouse->getDeviceByID(device->uniqueID()), device.data());
         f.log.clear();
-        f.warehouse->deleteDevice("JU1");
+        f.warehouse->deleteDevice(device->uniqueID());
         QVERIFY(device.isNull());
         QCOMPARE(f.log, QStringList({"idle"}));
+        QVERIFY(f.warehouse->connectedDevices().isEmpty());
+    }
+
+    // A receiver of the device's detailsChanged during its update deletes it by the identity the
+    // update gave it: it is gone, and the warehouse touches it no more.
+    void receiverOfTheUpdateMayDeleteTheDevice()
+    {
+        Fixture f;
+        f.events.plugIn(switcher("", "LOC-1"));
+        QPointer<PeltraxDevice> device = f.only();
+        f.events.plugOut(switcher("", "LOC-1", QString()));
+        DeviceWarehouse *w = f.warehouse.get();
+        QObject::connect(device, &PeltraxDevice::detailsChanged, w,
+                         [w, device] { w->deleteDevice(device->uniqueID()); });
+        f.log.clear();
+        f.events.plugIn(switcher("JU1", "LOC-1", "/dev/hidraw5"));
+        QVERIFY(device.isNull());
+        QCOMPARE(f.log, QStringList({"update LOC-1", "idle"}));
         QVERIFY(f.warehouse->connectedDevices().isEmpty());
     }
 

@@ -161,6 +161,15 @@ private slots:
         Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
+    void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
+
+    void switchersWithoutASerialAreDevicesOfTheirOwn()
+    {
+        Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
+    }
+
+    void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+
     // The library's own reads wait without an event loop; a receiver that runs one sees the next
     // arrival come in, and its read of a reply returns.
     void receiverReadingAReplyDuringAnArrivalReturns()

@@ -142,6 +142,15 @@ private slots:
         Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
+    void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
+
+    void switchersWithoutASerialAreDevicesOfTheirOwn()
+    {
+        Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
+    }
+
+    void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+
     // The library's reads wait in an event loop after each empty read, where the next arrival comes
     // in; the receiver's next read returns.
     void receiverReadingAReplyDuringAnArrivalReturns()

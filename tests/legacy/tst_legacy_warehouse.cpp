@@ -1,6 +1,7 @@
 #include "DeviceWarehouse.h"
 #include "MemoryDeviceSystem.h"
 #include "NativeDeviceMessage.h"
+#include "PeltraxBirch.h"
 #include "RecordingClock.h"
 #include "UsbEventFilter.h"
 
@@ -33,6 +34,15 @@ DeviceDescriptor switcher(const QString &serial, const QString &location, const 
     d.hidPath = "/dev/hidraw-none-" + serial;
     return d;
 }
+
+// A capture model that is given up for lost soon after it leaves, under a product ID of its own.
+class QuickBirch : public PeltraxBirch
+{
+public:
+    static constexpr quint16 PRODUCT_ID = 0x33;
+    using PeltraxBirch::PeltraxBirch;
+    int expectedBootDelay() const override { return 50; }
+};
 
 DeviceDescriptor chipBootloader(const QString &location, quint16 vendor = 0x0483)
 {
@@ -170,6 +180,36 @@ private slots:
         QCOMPARE(f.connected->size(), 2);
     }
 
+    // A device that is back waits for no reboot: a receiver of its detailsChanged that runs an event
+    // loop past the boot delay (as readAllUARTCommand does) sees no failed reconnection, so a host
+    // that deletes a device on one deletes nothing under the warehouse.
+    void deviceBackWaitsForNoReboot()
+    {
+        DeviceFactory().registerFactory(PeltraxPID(QuickBirch::PRODUCT_ID),
+                                        [](DeviceDescriptor d, QObject *parent) -> PeltraxDevice * {
+                                            return new QuickBirch(std::move(d), parent);
+                                        });
+        Fixture f;
+        f.start();
+        DeviceDescriptor d = switcher("QB0001", "L1");
+        d.productID = QuickBirch::PRODUCT_ID;
+        f.plugIn(d);
+        QPointer<PeltraxDevice> device = f.lastConnected();
+        DeviceWarehouse *w = f.warehouse.get();
+        QSignalSpy failed(device.data(), &PeltraxDevice::deviceReconnectionFailed);
+        QObject::connect(device, &PeltraxDevice::deviceReconnectionFailed, w,
+                         [w](const QString &id) { w->deleteDevice(id); });
+        QObject::connect(device, &PeltraxDevice::detailsChanged, w,
+                         [&] { (void)QTest::qWaitFor([&] { return !failed.isEmpty(); }, 1000); });
+        f.plugOut(d);
+        f.plugIn(d);
+        QVERIFY(!device.isNull());
+        QVERIFY(failed.isEmpty());
+        QVERIFY(device->isConnected());
+        QCOMPARE(f.connected->size(), 2);
+        QCOMPARE(f.lastConnected(), device.data());
+    }
+
     void deviceMarkedForSpecialRebootComesBackInBootloader()
     {
         Fixture f;
@@ -187,18 +227,23 @@ private slots:
         QVERIFY(device->isConnected());
     }
 
+    // It takes the bootloader's location and keeps one identity: the table's key is its uniqueID.
     void bootloaderOfAKnownVendorTakesItsLocation()
     {
         Fixture f;
         f.start();
         f.plugIn(switcher("JU0001", "L1"));
-        PeltraxDevice *device = f.lastConnected();
+        QPointer<PeltraxDevice> device = f.lastConnected();
         f.plugIn(chipBootloader("L2", maker));
-        QCOMPARE(f.lastConnected(), device);
+        QCOMPARE(f.lastConnected(), device.data());
         QCOMPARE(device->hardwareLocationPath(), "L2");
-        QCOMPARE(f.warehouse->getDeviceByID("L2"), device);
-        QCOMPARE(f.warehouse->getDeviceByID("JU0001"), nullptr);
+        QCOMPARE(device->uniqueID(), "JU0001");
+        QCOMPARE(f.warehouse->getDeviceByID(device->uniqueID()), device.data());
+        QCOMPARE(f.warehouse->getDeviceByID("L2"), nullptr);
         QCOMPARE(f.warehouse->connectedDevices().size(), 1);
+        f.warehouse->deleteDevice(device->uniqueID());
+        QVERIFY(device.isNull());
+        QVERIFY(f.warehouse->isInIdleState());
     }
 
     // The device table never holds one device under two keys, so deleting it leaves no stale entry.
@@ -216,7 +261,7 @@ private slots:
         f.plugIn(switcher("JU0001", "L1"));
         QPointer<PeltraxDevice> device = f.lastConnected();
         f.plugIn(chipBootloader("L2", maker));
-        QCOMPARE(f.warehouse->getDeviceByID("L2"), device.data());
+        QCOMPARE(f.warehouse->getDeviceByID("JU0001"), device.data());
 
         f.plugIn(switcher("JU0001", arrivalLocation));
         QCOMPARE(f.lastConnected(), device.data());

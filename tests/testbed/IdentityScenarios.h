@@ -48,6 +48,11 @@ inline std::shared_ptr<KelvaraRig::CaptureEmulator> aspenEmulator()
     return std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Aspen);
 }
 
+inline EmulatedUsbDevice juniper(const QString &serial, const QString &port = {}, int hidrawNumber = -1)
+{
+    return usbDevice(0x21, serial, QStringLiteral("Juniper"), 0xFFFF, port, hidrawNumber);
+}
+
 // An arrival message for a room switcher, handed to the events object as the system hands its
 // messages: from whatever event loop runs.
 inline void announceArrival(QAbstractNativeEventFilter &events, const QString &serial)
@@ -61,7 +66,8 @@ inline void announceArrival(QAbstractNativeEventFilter &events, const QString &s
 }
 
 // A room switcher on an unplugged capture device's node and port is a new object of its own model,
-// never the old one reading the newcomer through the node it had; its unplug is its own.
+// never the old one reading the newcomer through the node it had; asked by name, the old one says
+// what it last knew; the newcomer's unplug is its own.
 template<typename Discovery, typename Device> void freedNodeGoesToANewDevice()
 {
     UsbTestbed testbed;
@@ -88,10 +94,114 @@ template<typename Discovery, typename Device> void freedNodeGoesToANewDevice()
     QCOMPARE(discovery.warehouse.getDeviceByID("AS0001"), old.data());
     QCOMPARE(old->uniqueID(), "AS0001");
     QVERIFY(!old->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByName("Juniper"), device);
+    QCOMPARE(discovery.warehouse.getDeviceByName("Aspen"), old.data());
 
     rig.unplug(next);
     QTRY_COMPARE(discovery.disconnected.size(), 2);
     QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), device);
+}
+
+// A room switcher that is away touches no node: it says what it last knew of itself, and nothing it
+// is asked to send reaches the newcomer on its old node, neither while it is away nor once it is
+// back on another node, where what it sends reaches its own device.
+template<typename Discovery, typename Device> void awayDeviceTouchesNoNode()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const auto first = rig.plug(juniper(QStringLiteral("JU0050"), QStringLiteral("1-1"), 0),
+                                std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> away = discovery.lastConnected();
+    rig.unplug(first);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+    const auto newcomer = rig.plug(juniper(QStringLiteral("JU0051"), QStringLiteral("1-2"), 0),
+                                   std::make_shared<KelvaraRig::JuniperEmulator>());
+    QCOMPARE(newcomer.usb.hidPath, first.usb.hidPath);
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    QVERIFY(discovery.lastConnected() != away.data());
+    const int opens = newcomer.hid->openCount();
+    const int reports = newcomer.hid->receivedCount();
+    QCOMPARE(away->name(), "Juniper");
+    QCOMPARE(away->serialNumber(), "JU0050");
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    QVERIFY(!away->writeUARTCommand(&command));
+    QCOMPARE(newcomer.hid->openCount(), opens);
+    QCOMPARE(newcomer.hid->receivedCount(), reports);
+
+    const auto back = rig.plug(juniper(QStringLiteral("JU0050"), QStringLiteral("1-3"), 1),
+                               std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    QCOMPARE(discovery.lastConnected(), away.data());
+    const int sent = back.hid->receivedCount(0x0A);
+    QVERIFY(away->writeUARTCommand(&command));
+    QVERIFY(back.hid->receivedCount(0x0A) > sent);
+    QCOMPARE(newcomer.hid->openCount(), opens);
+    QCOMPARE(newcomer.hid->receivedCount(), reports);
+}
+
+// Room switchers whose serial number cannot be had are known by their ports: two of them are two
+// objects, and the unplug of one disconnects only that one.
+template<typename Discovery, typename Device> void switchersWithoutASerialAreDevicesOfTheirOwn()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const auto first =
+        rig.plug(juniper(QString(), QStringLiteral("1-3")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    const auto second =
+        rig.plug(juniper(QString(), QStringLiteral("1-4")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    Device *one = discovery.connected.first().at(0).template value<Device *>();
+    Device *other = discovery.lastConnected();
+    QVERIFY(one != other);
+    QCOMPARE(one->uniqueID(), first.usb.locationPath);
+    QCOMPARE(other->uniqueID(), second.usb.locationPath);
+    QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
+
+    rig.unplug(first);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    QCOMPARE(discovery.disconnected.first().at(0).template value<Device *>(), one);
+    QVERIFY(!one->isConnected());
+    QVERIFY(other->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID(second.usb.locationPath), other);
+}
+
+// No lock of the warehouse is held while its receivers run: a receiver of deviceConnected looks the
+// device up by its identity and by its name, and a receiver of deviceDisconnected looks it up and
+// deletes it.
+template<typename Discovery, typename Device> void receiversLookUpAndDelete()
+{
+    using Warehouse = decltype(Discovery::warehouse);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    Device *byId = nullptr;
+    Device *byName = nullptr;
+    QObject::connect(&discovery.warehouse, &Warehouse::deviceConnected, &discovery.warehouse,
+                     [&](Device *device) {
+                         byId = discovery.warehouse.getDeviceByID(device->uniqueID());
+                         byName = discovery.warehouse.getDeviceByName(device->name());
+                     });
+    QObject::connect(&discovery.warehouse, &Warehouse::deviceDisconnected, &discovery.warehouse,
+                     [&](Device *device) {
+                         const QString id = device->uniqueID();
+                         if (discovery.warehouse.getDeviceByID(id) == device)
+                             discovery.warehouse.deleteDevice(id);
+                     });
+    const auto plugged =
+        rig.plug(juniper(QStringLiteral("JU0060")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> device = discovery.lastConnected();
+    QCOMPARE(byId, device.data());
+    QCOMPARE(byName, device.data());
+
+    rig.unplug(plugged);
+    QTRY_VERIFY(device.isNull());
+    QVERIFY(discovery.warehouse.connectedDevices().isEmpty());
 }
 
 // A capture device back on another node and port is listed under its serial number, and its next
@@ -158,7 +268,8 @@ template<typename Discovery, typename Device> void unreadableCaptureDevicesKeepK
 
 // A receiver of the warehouse's deviceConnected that reads from the device while the next arrival
 // comes in (read(device, messages) waits until the events object has sent that one, then reads;
-// true when the read was answered) returns, and the arrival is handled once it has.
+// true when the read was answered) returns, and the arrival is handled once it has. A host timer
+// that fires during the read looks the device up.
 template<typename Discovery, typename Device, typename Read>
 void receiverReadingDuringAnArrivalReturns(Read read)
 {
@@ -169,22 +280,25 @@ void receiverReadingDuringAnArrivalReturns(Read read)
     Discovery discovery;
     QSignalSpy messages(&discovery.events, &Events::deviceConnectionChanged);
     bool answered = false;
+    Device *lookedUp = nullptr;
     QObject::connect(
         &discovery.warehouse, &Warehouse::deviceConnected, &discovery.warehouse, [&](Device *device) {
             if (device->uniqueID() != "JU0010")
                 return;
-            rig.plug(usbDevice(0x21, QStringLiteral("JU0011"), QStringLiteral("Juniper"), 0xFFFF),
-                     std::make_shared<KelvaraRig::JuniperEmulator>());
+            rig.plug(juniper(QStringLiteral("JU0011")), std::make_shared<KelvaraRig::JuniperEmulator>());
             QTimer::singleShot(0, &discovery.events, [&] { announceArrival(discovery.events, "JU0011"); });
+            QTimer::singleShot(0, &discovery.warehouse,
+                               [&] { lookedUp = discovery.warehouse.getDeviceByID("JU0010"); });
             answered = read(device, messages);
         });
     auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
     emulator->setUsbControllerRegister(144, 172);
-    rig.plug(usbDevice(0x21, QStringLiteral("JU0010"), QStringLiteral("Juniper"), 0xFFFF), emulator);
+    rig.plug(juniper(QStringLiteral("JU0010")), emulator);
     // The arrival that came in during the read, then the udev monitor's own message for that device,
     // which finds it known.
     QTRY_COMPARE(discovery.connected.size(), 3);
     QVERIFY(answered);
+    QCOMPARE(lookedUp, discovery.connected.first().at(0).template value<Device *>());
     QCOMPARE(messages.size(), 3);
     Device *second = discovery.connected.at(1).at(0).template value<Device *>();
     QCOMPARE(second->uniqueID(), "JU0011");

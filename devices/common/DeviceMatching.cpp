@@ -1,0 +1,65 @@
+#include "DeviceMatching.h"
+
+#include "DeviceIdentity.h"
+
+#include <QtDebug>
+
+#include <functional>
+
+namespace Kelvara::DeviceLogic::DeviceMatching {
+
+namespace {
+
+using Predicate = std::function<bool(const KnownDevice &)>;
+
+// The device whose identity is the reported serial number, else the one whose identity is the
+// reported location path, else the first for which pred holds (none without pred); only ever one
+// that the message can name, since a serial number, a port and a node can all come back with
+// another device.
+std::optional<qsizetype> find(const QList<KnownDevice> &known, const ReportedDevice &device,
+                              const Predicate &pred)
+{
+    const auto mayBe = [&](const KnownDevice &candidate) {
+        return DeviceIdentity::mayBe(candidate.productID, device.productID, device.isOnBootloaderMode);
+    };
+    for (const QString &identity : {device.serialNumber, device.hardwareLocationPath}) {
+        if (identity.isEmpty())
+            continue;
+        for (qsizetype i = 0; i < known.size(); ++i) {
+            if (known.at(i).uniqueID == identity && mayBe(known.at(i)))
+                return i;
+        }
+    }
+    if (!pred)
+        return std::nullopt;
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        if (mayBe(known.at(i)) && pred(known.at(i)))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const ReportedDevice &device)
+{
+    if (known.isEmpty())
+        return std::nullopt;
+    if (device.isOnBootloaderMode) {
+        if (const auto marked =
+                find(known, device, [](const KnownDevice &d) { return d.markedForSpecialCaseReboot; }))
+            return marked;
+        qDebug() << "find already created when bootloader mode ...";
+        return find(known, device, [&](const KnownDevice &d) { return d.vendorID == device.vendorID; });
+    }
+    qDebug() << "find already created when peltrax mode ...";
+    return find(known, device, nullptr);
+}
+
+std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device)
+{
+    return find(known, device,
+                [&](const KnownDevice &d) { return d.hardwareLocationPath == device.hardwareLocationPath; });
+}
+
+} // namespace Kelvara::DeviceLogic::DeviceMatching

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Which device of a warehouse's table a connection message names. A warehouse holds each device
+// under its identity (its uniqueID, read again once a reconnected device has taken the new
+// descriptor), and finds it again only by what discovery reports of it: Linux hands a freed hidraw
+// node, and a free port, to the next device plugged in. Like the rest of this library, none of it is
+// exported by the libraries that instantiate it.
+namespace Kelvara::DeviceLogic::DeviceMatching {
+
+// What a warehouse knows of one of its devices, without asking the device anything.
+struct Q_DECL_HIDDEN KnownDevice
+{
+    QString uniqueID;
+    QString hardwareLocationPath;
+    quint16 vendorID = 0;
+    quint16 productID = 0;
+    // Marked to be taken back by the next arrival in a chip vendor's bootloader, before any device
+    // of that vendor.
+    bool markedForSpecialCaseReboot = false;
+};
+
+// What one connection message reports of a device.
+struct Q_DECL_HIDDEN ReportedDevice
+{
+    QString hardwareLocationPath;
+    quint16 vendorID = 0;
+    quint16 productID = 0;
+    QString serialNumber;
+    bool isOnBootloaderMode = false;
+};
+
+template<typename Descriptor> Q_DECL_HIDDEN ReportedDevice reported(const Descriptor &descriptor)
+{
+    ReportedDevice device;
+    device.hardwareLocationPath = descriptor.hardwareLocationPath;
+    device.vendorID = descriptor.vendorID;
+    device.productID = descriptor.productID;
+    device.serialNumber = descriptor.serialNumber;
+    device.isOnBootloaderMode = descriptor.isOnBootloaderMode;
+    return device;
+}
+
+// The position in known (the table's order) of the device that an arrival names: in a chip vendor's
+// bootloader a marked device, else one of that vendor; otherwise only the device whose identity is
+// the reported serial number or location path.
+std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const ReportedDevice &device);
+// The position of the device that a removal names: by identity, else the one at that location.
+std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device);
+
+// What a warehouse's devices (its table's values, in its order) say of themselves without I/O.
+template<typename Device, typename Marked>
+Q_DECL_HIDDEN QList<KnownDevice> knownDevices(const QList<Device *> &devices,
+                                              Marked markedForSpecialCaseReboot)
+{
+    QList<KnownDevice> known;
+    for (const Device *device : devices) {
+        KnownDevice entry;
+        entry.uniqueID = device->uniqueID();
+        entry.hardwareLocationPath = device->hardwareLocationPath();
+        entry.vendorID = device->vendorID();
+        entry.productID = device->productID();
+        entry.markedForSpecialCaseReboot = markedForSpecialCaseReboot(device);
+        known.append(entry);
+    }
+    return known;
+}
+
+// The device of devices that an arrival of descriptor names, or null.
+template<typename Device, typename Descriptor, typename Marked>
+Q_DECL_HIDDEN Device *arriving(const QList<Device *> &devices, const Descriptor &descriptor,
+                               Marked markedForSpecialCaseReboot)
+{
+    const auto position = arrival(knownDevices(devices, markedForSpecialCaseReboot), reported(descriptor));
+    return position ? devices.at(*position) : nullptr;
+}
+
+// The device of devices that a removal of descriptor names, or null.
+template<typename Device, typename Descriptor>
+Q_DECL_HIDDEN Device *leaving(const QList<Device *> &devices, const Descriptor &descriptor)
+{
+    const auto position =
+        removal(knownDevices(devices, [](const Device *) { return false; }), reported(descriptor));
+    return position ? devices.at(*position) : nullptr;
+}
+
+} // namespace Kelvara::DeviceLogic::DeviceMatching
