@@ -51,12 +51,15 @@ void UpdateDepartureTest::departureDuringUpload_data()
     QTest::newRow("unplugged") << true << upload << 20 << -1 << 0
                                << QStringList{"error while sending data", "device cannot accept command"}
                                << oneExchange;
-    // Only the object goes: every refusal comes from the device object being deleted.
+    // Only the object goes. A device that is away does no I/O, so an exchange between its departure
+    // and its deletion fails as one with gone hardware does.
     QTest::newRow("object deleted, hardware still answering")
-        << false << upload << 20 << -1 << 0 << QStringList{"error while sending data"} << oneExchange;
+        << false << upload << 20 << -1 << 0
+        << QStringList{"error while sending data", "device cannot accept command"} << oneExchange;
     // The worker waits for a reply that does not come: the read ends within its current slice.
     QTest::newRow("object deleted during a read without reply")
-        << false << upload << 20 << 60 << 0 << QStringList{"error while sending data"} << silentReadBound;
+        << false << upload << 20 << 60 << 0
+        << QStringList{"error while sending data", "device cannot accept command"} << silentReadBound;
     // The worker sleeps between slot polls, holding nothing.
     QTest::newRow("object deleted during the slot poll")
         << false << prepare << 10 << -1 << 3
