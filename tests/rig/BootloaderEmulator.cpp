@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <thread>
+
 namespace KelvaraRig {
 
 namespace {
@@ -43,18 +45,10 @@ QByteArray replyReport(quint8 command, int status, const QByteArray &data = {})
 } // namespace
 
 BootloaderEmulator::BootloaderEmulator(std::shared_ptr<DevicePersonality> normal, bool inBootloader)
-    : m_normal(std::move(normal)), m_inBootloader(inBootloader), m_inPipe([this] { inPipe(); })
+    : m_normal(std::move(normal)), m_inBootloader(inBootloader)
 {}
 
-BootloaderEmulator::~BootloaderEmulator()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_pendingChanged.notify_all();
-    m_inPipe.join();
-}
+BootloaderEmulator::~BootloaderEmulator() = default;
 
 void BootloaderEmulator::attach(const std::shared_ptr<EmulatedHidDevice> &device)
 {
@@ -278,6 +272,9 @@ void BootloaderEmulator::handleUpdateReport(EmulatedHidDevice &device, const QBy
     }
 }
 
+// With a latency, the reply becomes readable once the link has carried it, one reply after another.
+// The device holds it until then: no thread of this emulator outlives a call, so whoever lets go of
+// the device last may destroy the emulator.
 void BootloaderEmulator::reply(EmulatedHidDevice &device, const QByteArray &report)
 {
     std::unique_lock lock(m_mutex);
@@ -289,35 +286,8 @@ void BootloaderEmulator::reply(EmulatedHidDevice &device, const QByteArray &repo
     const auto due = std::max(Clock::now(), m_inFree) + m_latency;
     m_inFree = due;
     m_wire.push_back({due - m_latency, due});
-    m_pending.push_back({due, report});
     lock.unlock();
-    m_pendingChanged.notify_all();
-}
-
-void BootloaderEmulator::inPipe()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        if (m_stopping)
-            return;
-        if (m_pending.empty()) {
-            m_pendingChanged.wait(lock);
-            continue;
-        }
-        const Clock::time_point due = m_pending.front().due;
-        if (Clock::now() < due) {
-            m_pendingChanged.wait_until(lock, due);
-            continue;
-        }
-        const QByteArray report = m_pending.front().report;
-        m_pending.pop_front();
-        const std::shared_ptr<EmulatedHidDevice> device = m_device.lock();
-        // The device lock is taken by the writer before this mutex, never the other way round.
-        lock.unlock();
-        if (device)
-            device->queueInputReport(report);
-        lock.lock();
-    }
+    device.queueInputReport(report, due);
 }
 
 void BootloaderEmulator::reboot(EmulatedHidDevice &device, quint8 target)
@@ -329,7 +299,6 @@ void BootloaderEmulator::reboot(EmulatedHidDevice &device, quint8 target)
         m_rebootTargets << target;
         if (!m_leaves)
             return;
-        m_pending.clear();
         delay = m_returnDelayMs;
         toBootloader = toBootloader || m_backInBootloader;
     }

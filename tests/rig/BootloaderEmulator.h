@@ -8,11 +8,9 @@
 #include <QObject>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace KelvaraRig {
@@ -101,7 +99,6 @@ private:
     void reboot(EmulatedHidDevice &device, quint8 target);
     void reply(EmulatedHidDevice &device, const QByteArray &report);
     void handleUpdateReport(EmulatedHidDevice &device, const QByteArray &report);
-    void inPipe();
 
     mutable std::mutex m_mutex;
     std::shared_ptr<DevicePersonality> m_normal;
@@ -128,16 +125,6 @@ private:
     std::vector<Interval> m_wire;
     std::chrono::steady_clock::time_point m_uploadBegin;
     std::chrono::steady_clock::time_point m_uploadEnd;
-
-    struct Pending
-    {
-        std::chrono::steady_clock::time_point due;
-        QByteArray report;
-    };
-    std::condition_variable m_pendingChanged;
-    std::deque<Pending> m_pending;
-    bool m_stopping = false;
-    std::thread m_inPipe;
 };
 
 } // namespace KelvaraRig

@@ -164,12 +164,12 @@ bool EmulatedHidDevice::isPlugged() const
     return m_plugged;
 }
 
-void EmulatedHidDevice::queueInputReport(const QByteArray &report)
+void EmulatedHidDevice::queueInputReport(const QByteArray &report, std::chrono::steady_clock::time_point due)
 {
     std::lock_guard lock(m_mutex);
     QByteArray padded = report.left(reportSize);
     padded.resize(reportSize, '\0');
-    m_inputReports.push_back(padded);
+    m_inputReports.push_back({padded, due});
     m_log.append({Direction::Sent, padded, QThread::currentThreadId()});
     m_replyArrived.notify_all();
 }
@@ -198,6 +198,11 @@ void EmulatedHidDevice::setPlugged(bool plugged)
 bool EmulatedHidDevice::usable(quint64 generation) const
 {
     return m_plugged && generation == m_generation;
+}
+
+bool EmulatedHidDevice::replyDue() const
+{
+    return !m_inputReports.empty() && m_inputReports.front().due <= std::chrono::steady_clock::now();
 }
 
 bool EmulatedHidDevice::open(quint64 *generation)
@@ -262,18 +267,28 @@ int EmulatedHidDevice::write(quint64 generation, const unsigned char *data, size
 
 int EmulatedHidDevice::readInterrupt(quint64 generation, unsigned char *data, size_t length, int timeoutMs)
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(m_mutex);
     ++m_interruptReads;
-    auto ready = [&] { return !usable(generation) || !m_inputReports.empty(); };
-    if (timeoutMs < 0) {
-        m_replyArrived.wait(lock, ready);
-    } else if (!m_replyArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
-        return 0;
+    const Clock::time_point deadline =
+        timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (usable(generation) && !replyDue()) {
+        // A queued report that is still on its way wakes the read when it arrives.
+        const Clock::time_point wake =
+            m_inputReports.empty() ? deadline : std::min(deadline, m_inputReports.front().due);
+        if (Clock::now() >= deadline) {
+            return 0;
+        }
+        if (wake == Clock::time_point::max()) {
+            m_replyArrived.wait(lock);
+        } else {
+            m_replyArrived.wait_until(lock, wake);
+        }
     }
     if (!usable(generation)) {
         return -1;
     }
-    const QByteArray report = m_inputReports.front();
+    const QByteArray report = m_inputReports.front().report;
     m_inputReports.pop_front();
     // Interrupt reads of unnumbered reports deliver the data without the ID byte.
     const size_t count = std::min(length, static_cast<size_t>(report.size() - 1));
@@ -285,10 +300,10 @@ int EmulatedHidDevice::getInputReport(quint64 generation, unsigned char *data, s
 {
     std::lock_guard lock(m_mutex);
     ++m_inputReportRequests;
-    if (!usable(generation) || m_inputReports.empty() || length == 0) {
+    if (!usable(generation) || !replyDue() || length == 0) {
         return -1;
     }
-    const QByteArray report = m_inputReports.front();
+    const QByteArray report = m_inputReports.front().report;
     m_inputReports.pop_front();
     // An input report keeps its ID in byte 0 and counts it.
     const size_t count = std::min(length, static_cast<size_t>(report.size()));

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -63,8 +64,11 @@ public:
     int inputReportRequestCount() const;
 
     bool isPlugged() const;
-    // For personalities: queue an input report (64 bytes, byte 0 the report ID).
-    void queueInputReport(const QByteArray &report);
+    // For personalities: queue an input report (64 bytes, byte 0 the report ID), which the host can
+    // read from due on (a link that takes time to carry it); reports are read in the order queued.
+    void
+    queueInputReport(const QByteArray &report,
+                     std::chrono::steady_clock::time_point due = std::chrono::steady_clock::time_point());
     // Leaves the bus: open handles fail from now on. Safe from inside a personality.
     void unplug();
 
@@ -85,7 +89,14 @@ private:
         int value = 0;
         int command = -1;
     };
+    struct InputReport
+    {
+        QByteArray report;
+        std::chrono::steady_clock::time_point due;
+    };
     bool usable(quint64 generation) const;
+    // Whether the first queued report may be read now.
+    bool replyDue() const;
 
     mutable std::recursive_mutex m_mutex;
     std::condition_variable_any m_replyArrived;
@@ -93,7 +104,7 @@ private:
     std::shared_ptr<DevicePersonality> m_personality;
     QMap<Fault, PendingFault> m_faults;
     int m_unplugCountdown = -1;
-    std::deque<QByteArray> m_inputReports;
+    std::deque<InputReport> m_inputReports;
     QList<LogEntry> m_log;
     int m_openCount = 0;
     int m_closeCount = 0;
