@@ -225,6 +225,10 @@ Item {
             verify(!pageChild("uploadProgressionDialog").visible);
             compare(errorHeader(), "Error: Firmware package extraction...");
             compare(updateRig.rebootTargets(), []);
+            // The failed run's worker may still be ending when its error shows, and a Retry in that
+            // moment is refused with a message of its own; a user retries a moment later.
+            tryVerify(() => pageChild("backend").getRetryPreventingError() === "", deadline,
+                      "the failed run has ended");
 
             choose(updateRig.packageUrl(20000));
             clickInError("retryBtn");
