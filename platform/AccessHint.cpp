@@ -17,12 +17,21 @@ namespace {
 // The folders udev reads rules from; a rule anywhere else takes effect only once copied into one.
 bool udevReadsFolder(const QString &folder)
 {
-    for (const char *read :
-         {"/etc/udev/rules.d", "/run/udev/rules.d", "/usr/lib/udev/rules.d", "/lib/udev/rules.d"}) {
+    for (const char *read : {"/etc/udev/rules.d", "/run/udev/rules.d", "/usr/local/lib/udev/rules.d",
+                             "/usr/lib/udev/rules.d", "/lib/udev/rules.d"}) {
         if (folder == QLatin1String(read))
             return true;
     }
     return false;
+}
+
+// The text as one word of a POSIX shell command line, whatever it holds: single quotes, each single
+// quote within closed, escaped and reopened.
+QString shellQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 // The install prefix of the shared library that holds this code (Harlune, Wendrix), when the
@@ -70,7 +79,7 @@ QString AccessHint::message(const QString &nodePath, const QString &rulePath)
             : QStringLiteral(
                   "udev reads it once it is copied into /etc/udev/rules.d: sudo install -m 644 %1 "
                   "/etc/udev/rules.d/ && sudo udevadm control --reload-rules && sudo udevadm trigger")
-                  .arg(rulePath);
+                  .arg(shellQuoted(rulePath));
     return QStringLiteral(
                "No permission to open %1. The udev rule %2 gives the logged-in user access to Peltrax "
                "devices; %3; then unplug and plug in the device again.")

@@ -8,13 +8,15 @@
 #   cmake -DSTEP=pkg-config -DSOURCE=<host folder> -DWORK=<folder> -DPREFIX=<prefix>
 #         -DLIBDIR=<lib folder name> -DHOST=<program> -DPACKAGES=<pkg-config modules> -DCXX=<compiler>
 #         [-DFLAGS=...] -P Host.cmake
-#     the same with one compiler call over the host's main.cpp and pkg-config's flags.
+#     the same with one compiler call over the host's sources and pkg-config's flags.
 #   cmake -DSTEP=run -DPROGRAM=<path> [-DRUN_ENV=<VAR=value,...>] [-DEXPECT=<regex>]
-#         [-DNAMES_FILE=<regex> -DWITHIN=<folder>] [-DAS_USER=ON] -P Host.cmake
+#         [-DNAMES_FILE=<regex> -DWITHIN=<folder>] [-DRUN_HINT=<folder>] [-DAS_USER=ON] -P Host.cmake
 #     runs a built host with RUN_ENV added to its environment, and checks its exit code, that its
 #     output (standard output and error) matches EXPECT and that the path captured by NAMES_FILE
 #     exists inside WITHIN. AS_USER: with the file permissions of an ordinary user, also when run as
-#     root.
+#     root. RUN_HINT: runs the copy command of the access hint that the host printed, as printed,
+#     with <folder>/rules.d standing in for /etc/udev/rules.d and stand-ins for sudo and udevadm,
+#     and checks that it copied the rule that NAMES_FILE names and reloaded and triggered udev.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -26,8 +28,8 @@ function(run)
 endfunction()
 
 if(STEP STREQUAL "install")
-  file(REMOVE_RECURSE ${PREFIX})
-  run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX})
+  file(REMOVE_RECURSE "${PREFIX}")
+  run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}")
   return()
 endif()
 
@@ -41,7 +43,7 @@ if(STEP STREQUAL "run")
       set(as_user setpriv --bounding-set=-dac_override,-dac_read_search --)
     endif()
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${as_user} ${PROGRAM}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${as_user} "${PROGRAM}"
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message(STATUS "${PROGRAM}:\n${out}${err}")
   if(NOT result EQUAL 0)
@@ -65,26 +67,59 @@ if(STEP STREQUAL "run")
       message(FATAL_ERROR "${PROGRAM} names ${named}, which is not inside ${within}")
     endif()
   endif()
+  if(DEFINED RUN_HINT)
+    if(NOT "${out}${err}" MATCHES "sudo install -m 644 [^\n]* /etc/udev/rules\\.d/ && sudo udevadm control --reload-rules && sudo udevadm trigger")
+      message(FATAL_ERROR "${PROGRAM} printed no command that copies the rule")
+    endif()
+    set(command "${CMAKE_MATCH_0}")
+    file(REMOVE_RECURSE "${RUN_HINT}")
+    file(MAKE_DIRECTORY "${RUN_HINT}/rules.d" "${RUN_HINT}/bin")
+    # sudo runs the command it is given; udevadm notes its arguments.
+    file(WRITE "${RUN_HINT}/bin/sudo" "#!/bin/sh\nexec \"$@\"\n")
+    file(WRITE "${RUN_HINT}/bin/udevadm" "#!/bin/sh\necho \"$*\" >>\"$KELVARA_UDEVADM_LOG\"\n")
+    file(CHMOD "${RUN_HINT}/bin/sudo" "${RUN_HINT}/bin/udevadm"
+         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    string(REPLACE "'" "'\\''" stand_in "${RUN_HINT}/rules.d/")
+    string(REPLACE " /etc/udev/rules.d/ " " '${stand_in}' " command "${command}")
+    message(STATUS "running: ${command}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${RUN_HINT}/bin:$ENV{PATH}"
+                            "KELVARA_UDEVADM_LOG=${RUN_HINT}/udevadm.log" sh -c "${command}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "the printed command failed (${result}):\n${out}${err}")
+    endif()
+    get_filename_component(rule_name "${named}" NAME)
+    file(SHA256 "${named}" expected)
+    if(NOT EXISTS "${RUN_HINT}/rules.d/${rule_name}")
+      message(FATAL_ERROR "the printed command did not copy ${rule_name}")
+    endif()
+    file(SHA256 "${RUN_HINT}/rules.d/${rule_name}" copied)
+    file(READ "${RUN_HINT}/udevadm.log" udevadm)
+    if(NOT copied STREQUAL expected OR NOT udevadm STREQUAL "control --reload-rules\ntrigger\n")
+      message(FATAL_ERROR "the printed command copied another file or did not reload and trigger udev:\n${udevadm}")
+    endif()
+  endif()
   return()
 endif()
 
-file(REMOVE_RECURSE ${WORK})
-file(COPY ${SOURCE}/ DESTINATION ${WORK}/source)
+file(REMOVE_RECURSE "${WORK}")
+file(COPY "${SOURCE}/" DESTINATION "${WORK}/source")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 if(STEP STREQUAL "cmake")
-  run(${CMAKE_COMMAND} -S ${WORK}/source -B ${WORK}/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-      -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_CXX_COMPILER=${CXX}
+  run(${CMAKE_COMMAND} -S "${WORK}/source" -B "${WORK}/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      "-DCMAKE_PREFIX_PATH=${PREFIX}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_CXX_COMPILER=${CXX}"
       "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
-  run(${CMAKE_COMMAND} --build ${WORK}/build)
+  run(${CMAKE_COMMAND} --build "${WORK}/build")
 elseif(STEP STREQUAL "pkg-config")
-  set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
   separate_arguments(packages UNIX_COMMAND "${PACKAGES}")
   run(pkg-config --cflags --libs ${packages})
   separate_arguments(package_flags UNIX_COMMAND "${out}")
-  file(MAKE_DIRECTORY ${WORK}/build)
+  file(MAKE_DIRECTORY "${WORK}/build")
   # --as-needed first, as a toolchain that drops unreferenced libraries would link.
-  run(${CXX} -std=c++17 -fPIC ${flags} ${WORK}/source/main.cpp -o ${WORK}/build/${HOST} -Wl,--as-needed
-      ${package_flags} -Wl,-rpath,${PREFIX}/${LIBDIR})
+  file(GLOB sources "${WORK}/source/*.cpp")
+  run(${CXX} -std=c++17 -fPIC ${flags} ${sources} -o "${WORK}/build/${HOST}" -Wl,--as-needed
+      ${package_flags} "-Wl,-rpath,${PREFIX}/${LIBDIR}")
 else()
   message(FATAL_ERROR "unknown step ${STEP}")
 endif()

@@ -40,32 +40,51 @@ private slots:
         QCOMPARE(rule.fileName(), QStringLiteral("70-kelvara-peltrax.rules"));
     }
 
-    // One line that names the node and the rule, and what makes udev read the rule: a reload where it
-    // lies in one of udev's folders, a copy into /etc/udev/rules.d first where it does not.
+    // One line that names the node and the rule, and what makes udev read the rule: a reload and a
+    // trigger where it lies in one of udev's folders; where it does not, a copy into
+    // /etc/udev/rules.d first, whose command quotes the rule's path so that it pastes as printed.
     void namesTheNodeAndTheFix_data()
     {
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("/usr/lib") << "/usr/lib/udev/rules.d" << true;
-        QTest::newRow("/lib") << "/lib/udev/rules.d" << true;
-        QTest::newRow("/etc") << "/etc/udev/rules.d" << true;
-        QTest::newRow("/usr/local") << "/usr/local/lib/udev/rules.d" << false;
-        QTest::newRow("a prefix of the user's") << "/home/user/kelvara/lib/udev/rules.d" << false;
+        QTest::addColumn<QString>("quotedRule");
+        const QString read;
+        QTest::newRow("/usr/lib") << "/usr/lib/udev/rules.d" << read;
+        QTest::newRow("/lib") << "/lib/udev/rules.d" << read;
+        QTest::newRow("/etc") << "/etc/udev/rules.d" << read;
+        QTest::newRow("/run") << "/run/udev/rules.d" << read;
+        QTest::newRow("/usr/local") << "/usr/local/lib/udev/rules.d" << read;
+        QTest::newRow("a prefix of the user's")
+            << "/home/user/kelvara/lib/udev/rules.d"
+            << "'/home/user/kelvara/lib/udev/rules.d/70-kelvara-peltrax.rules'";
+        QTest::newRow("a space and a quote")
+            << "/home/bob smith/bob's/lib/udev/rules.d"
+            << R"('/home/bob smith/bob'\''s/lib/udev/rules.d/70-kelvara-peltrax.rules')";
+        QTest::newRow("shell expansions")
+            << R"(/tmp/$(id) `id` $HOME \n*/lib/udev/rules.d)"
+            << R"('/tmp/$(id) `id` $HOME \n*/lib/udev/rules.d/70-kelvara-peltrax.rules')";
     }
 
     void namesTheNodeAndTheFix()
     {
         QFETCH(QString, folder);
-        QFETCH(bool, read);
+        QFETCH(QString, quotedRule);
         const QString rule = folder + QStringLiteral("/70-kelvara-peltrax.rules");
         const QString text = AccessHint::message(QStringLiteral("/dev/hidraw3"), rule);
         QVERIFY(!text.contains(QLatin1Char('\n')));
         QVERIFY(text.startsWith(QStringLiteral("No permission to open /dev/hidraw3. The udev rule ") + rule +
                                 ' '));
-        QCOMPARE(text.contains(QStringLiteral("sudo install -m 644 ") + rule +
-                               QStringLiteral(" /etc/udev/rules.d/")),
-                 !read);
-        QVERIFY(text.contains(QStringLiteral("sudo udevadm control --reload-rules && sudo udevadm trigger")));
+        const QString reload = QStringLiteral("sudo udevadm control --reload-rules && sudo udevadm trigger");
+        if (quotedRule.isEmpty()) {
+            QVERIFY2(text.contains(QStringLiteral("udev reads it from there once told to: ") + reload),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("sudo install")), qPrintable(text));
+        } else {
+            QVERIFY2(text.contains(QStringLiteral("udev reads it once it is copied into /etc/udev/rules.d: "
+                                                  "sudo install -m 644 ") +
+                                   quotedRule + QStringLiteral(" /etc/udev/rules.d/ && ") + reload +
+                                   QStringLiteral("; then unplug")),
+                     qPrintable(text));
+        }
     }
 };
 

@@ -1,0 +1,47 @@
+# cmake -DMAJOR=<major version> -DLIBRARIES=<development links> -DNEEDS=<file|lib,lib;...>
+#       -P CheckVersions.cmake
+# Fails when an installed library's SONAME is not its development link's name with the major version
+# (libFathel.so -> libFathel.so.1), when that file is missing, or when a program or host that links
+# a library records it as NEEDED by another name than that one.
+find_program(READELF readelf REQUIRED)
+
+function(dynamic_section file)
+  execute_process(COMMAND ${READELF} -d "${file}" OUTPUT_VARIABLE section RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${file}")
+  endif()
+  set(section "${section}" PARENT_SCOPE)
+endfunction()
+
+foreach(library IN LISTS LIBRARIES)
+  get_filename_component(name "${library}" NAME)
+  get_filename_component(folder "${library}" DIRECTORY)
+  dynamic_section("${library}")
+  if(NOT section MATCHES "\\(SONAME\\) +Library soname: \\[([^]]*)\\]")
+    message(FATAL_ERROR "${library} has no SONAME")
+  endif()
+  set(soname "${CMAKE_MATCH_1}")
+  if(NOT soname STREQUAL "${name}.${MAJOR}")
+    message(FATAL_ERROR "${library} has the SONAME ${soname}, not ${name}.${MAJOR}")
+  endif()
+  if(NOT EXISTS "${folder}/${soname}")
+    message(FATAL_ERROR "${folder}/${soname} is not installed")
+  endif()
+  message(STATUS "${library}: SONAME ${soname}")
+endforeach()
+
+foreach(need IN LISTS NEEDS)
+  string(REPLACE "|" ";" need "${need}")
+  list(GET need 0 file)
+  list(GET need 1 names)
+  string(REPLACE "," ";" names "${names}")
+  dynamic_section("${file}")
+  string(REGEX MATCHALL "\\(NEEDED\\) +Shared library: \\[[^]]*\\]" needed "${section}")
+  foreach(name IN LISTS names)
+    string(REPLACE "." "\\." pattern "${name}.${MAJOR}")
+    if(NOT needed MATCHES "\\[${pattern}\\]")
+      message(FATAL_ERROR "${file} does not record ${name}.${MAJOR} as NEEDED: ${needed}")
+    endif()
+  endforeach()
+  message(STATUS "${file}: ${names} by their major version")
+endforeach()
