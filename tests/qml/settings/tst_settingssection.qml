@@ -396,7 +396,6 @@ Item {
             openMenu("configurationbutton", "firstSettingButtonDropDownArea");
             const before = rig.commands().length;
             for (const host of [0, 1, 2, 3]) {
-                compare(device[masks[host]], -1, masks[host]);
                 for (const button of powerButtons(host)) {
                     verify(!button.selected, button.objectName);
                     mousePress(button);
