@@ -83,7 +83,8 @@ public:
     Q_ENUM(VbusBitmask)
 
     static constexpr int BOOT_DELAY_MS = 60000;
-    // What a setting holds after a reading whose value for it could not be read.
+    // What a setting holds before a reading has brought it, and after a reading whose value for it
+    // could not be read.
     static constexpr int UNKNOWN_SETTING = -1;
     // The serial numbers applySerialNumber sends: printable ASCII, 1 to 32 characters.
     static constexpr int SERIAL_NUMBER_MAX_LENGTH = 32;
@@ -202,14 +203,16 @@ private:
     DeviceDetail::IOVideo *m_shareVideoOutput;
     bool m_telnetEnabled = false;
     bool m_httpEnabled = false;
-    GpinMode m_gpin1Mode = GPIN_DISABLED;
-    GpinMode m_gpin2Mode = GPIN_DISABLED;
-    VoutLevel m_voutLevel = VOUT_FIRMWARE_CONTROLLED;
-    Rs232BaudRate m_rs232BaudRate = BAUD_9600;
-    VbusBitmask m_roompcDevVbusEnable = VBUS_NONE;
-    VbusBitmask m_usbcDevVbusEnable = VBUS_NONE;
-    VbusBitmask m_laptopDevVbusEnable = VBUS_NONE;
-    VbusBitmask m_noHostDevVbusEnable = VBUS_NONE;
+    // Unknown until a reading brings them: no page shows a choice for them or derives a command
+    // from a value the device never gave.
+    GpinMode m_gpin1Mode = GpinMode(UNKNOWN_SETTING);
+    GpinMode m_gpin2Mode = GpinMode(UNKNOWN_SETTING);
+    VoutLevel m_voutLevel = VoutLevel(UNKNOWN_SETTING);
+    Rs232BaudRate m_rs232BaudRate = Rs232BaudRate(UNKNOWN_SETTING);
+    VbusBitmask m_roompcDevVbusEnable = VbusBitmask(UNKNOWN_SETTING);
+    VbusBitmask m_usbcDevVbusEnable = VbusBitmask(UNKNOWN_SETTING);
+    VbusBitmask m_laptopDevVbusEnable = VbusBitmask(UNKNOWN_SETTING);
+    VbusBitmask m_noHostDevVbusEnable = VbusBitmask(UNKNOWN_SETTING);
     bool m_autoHdmiCecPwr = false;
     std::array<quint64, SETTING_COUNT> m_lastWrite{};
     // The queries that failed at their last asking; used under the transaction lock.

@@ -10,6 +10,7 @@ import "SettingCommands.js" as Commands
 // selectedTab, isApplicationBusy and editingFriendlyName.
 Rectangle {
     id: deviceHeader
+    objectName: "deviceHeader"
 
     // Shown by every row of the window's device list as well.
     readonly property alias friendlyNameText: deviceFriendlyNameText.text
@@ -52,18 +53,43 @@ Rectangle {
         color: "#262626"
     }
 
-    component InfoLabel: Text {
-        Layout.fillWidth: true
-        font.pointSize: Style.main.generalInfosFontPointSize
-        color: Style.fontColor
-    }
+    // One line of an information block: the label at the left, the value at the right, each cut
+    // short with an ellipsis where it does not fit. The value comes first: it takes the room it
+    // needs, less an eighth of the line kept for the label (its first letters and the ellipsis), so
+    // that even a long value leaves its line named.
+    component InfoRow: Item {
+        id: infoRow
 
-    component InfoValue: Text {
-        Layout.alignment: Qt.AlignRight
-        horizontalAlignment: Text.AlignRight
-        font.pointSize: Style.main.generalInfosFontPointSize
-        color: Style.fontColor
-        textFormat: Text.PlainText
+        property alias label: rowLabel.text
+        property alias labelColor: rowLabel.color
+        property alias value: rowValue.text
+        property alias valueName: rowValue.objectName
+        readonly property real spacing: 5
+
+        Layout.fillWidth: true
+        implicitHeight: Math.max(rowLabel.implicitHeight, rowValue.implicitHeight)
+
+        Text {
+            id: rowLabel
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, infoRow.width - rowValue.width - infoRow.spacing)
+            elide: Text.ElideRight
+            font.pointSize: Style.main.generalInfosFontPointSize
+            color: Style.fontColor
+        }
+
+        Text {
+            id: rowValue
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, infoRow.width - Math.min(rowLabel.implicitWidth, infoRow.width / 8) - infoRow.spacing))
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+            font.pointSize: Style.main.generalInfosFontPointSize
+            color: Style.fontColor
+            textFormat: Text.PlainText
+        }
     }
 
     component ActionButton: Rectangle {
@@ -135,8 +161,12 @@ Rectangle {
 
                 Text {
                     id: deviceFriendlyNameText
+                    objectName: "deviceFriendlyNameText"
                     anchors.bottom: parent.bottom
                     anchors.left: parent.left
+                    // A long name stops short of the pencil.
+                    width: Math.min(implicitWidth, Math.max(0, parent.width - pencil.width - 5))
+                    elide: Text.ElideRight
                     visible: !editingFriendlyName
                     text: selectedDevice ? selectedDevice.name : ""
                     textFormat: Text.PlainText
@@ -227,40 +257,31 @@ Rectangle {
                 text: qsTr("GENERAL")
             }
             BlockLine {}
-            GridLayout {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.margins: 10
-                columns: 2
-                rowSpacing: 4
+                spacing: 4
 
-                InfoLabel {
-                    text: qsTr("Firmware version")
+                InfoRow {
+                    label: qsTr("Firmware version")
+                    valueName: "firmwareVersion"
+                    value: selectedDevice ? selectedDevice.details.firmware.version : ""
                 }
-                InfoValue {
-                    objectName: "firmwareVersion"
-                    text: selectedDevice ? selectedDevice.details.firmware.version : ""
+                InfoRow {
+                    labelColor: "black"
+                    label: qsTr("MAC address")
+                    valueName: "macAddress"
+                    value: selectedDevice ? selectedDevice.details.product.MACAddress : ""
                 }
-                InfoLabel {
-                    color: "black"
-                    text: qsTr("MAC address")
+                InfoRow {
+                    label: qsTr("IP address")
+                    valueName: "ipAddress"
+                    value: deviceHeader.orFallback(selectedDevice ? selectedDevice.details.product.IPAddress : "", qsTr("Not Detected"))
                 }
-                InfoValue {
-                    objectName: "macAddress"
-                    text: selectedDevice ? selectedDevice.details.product.MACAddress : ""
-                }
-                InfoLabel {
-                    text: qsTr("IP address")
-                }
-                InfoValue {
-                    objectName: "ipAddress"
-                    text: deviceHeader.orFallback(selectedDevice ? selectedDevice.details.product.IPAddress : "", qsTr("Not Detected"))
-                }
-                InfoLabel {
-                    text: qsTr("Serial number")
-                }
-                InfoValue {
-                    objectName: "serialNumber"
-                    text: selectedDevice ? selectedDevice.details.product.serialNumber : ""
+                InfoRow {
+                    label: qsTr("Serial number")
+                    valueName: "serialNumber"
+                    value: selectedDevice ? selectedDevice.details.product.serialNumber : ""
                 }
             }
 
@@ -270,18 +291,16 @@ Rectangle {
                 text: qsTr("USB HOST")
             }
             BlockLine {}
-            GridLayout {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.margins: 10
                 Layout.bottomMargin: 24
-                columns: 2
+                spacing: 5
 
-                InfoLabel {
-                    text: qsTr("Selected USB Host")
-                }
-                InfoValue {
-                    objectName: "usbHost"
-                    text: selectedDevice ? selectedDevice.details.product.USBHost : ""
+                InfoRow {
+                    label: qsTr("Selected USB Host")
+                    valueName: "usbHost"
+                    value: selectedDevice ? selectedDevice.details.product.USBHost : ""
                 }
             }
         }
@@ -308,30 +327,24 @@ Rectangle {
                 Layout.margins: 10
                 spacing: 0
 
-                GridLayout {
+                ColumnLayout {
                     Layout.fillWidth: true
-                    columns: 2
+                    spacing: 5
 
-                    InfoLabel {
-                        text: qsTr("USB-C DisplayPort")
+                    InfoRow {
+                        label: qsTr("USB-C DisplayPort")
+                        valueName: "input0"
+                        value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 0) : "", qsTr("No Video"))
                     }
-                    InfoValue {
-                        objectName: "input0"
-                        text: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 0) : "", qsTr("No Video"))
+                    InfoRow {
+                        label: qsTr("Laptop HDMI")
+                        valueName: "input1"
+                        value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 1) : "", qsTr("No Video"))
                     }
-                    InfoLabel {
-                        text: qsTr("Laptop HDMI")
-                    }
-                    InfoValue {
-                        objectName: "input1"
-                        text: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 1) : "", qsTr("No Video"))
-                    }
-                    InfoLabel {
-                        text: qsTr("Room PC HDMI")
-                    }
-                    InfoValue {
-                        objectName: "input2"
-                        text: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 2) : "", qsTr("No Video"))
+                    InfoRow {
+                        label: qsTr("Room PC HDMI")
+                        valueName: "input2"
+                        value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 2) : "", qsTr("No Video"))
                     }
                 }
 
@@ -347,25 +360,21 @@ Rectangle {
                 text: qsTr("OUTPUTS")
             }
             BlockLine {}
-            GridLayout {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.margins: 10
                 Layout.bottomMargin: 24
-                columns: 2
+                spacing: 5
 
-                InfoLabel {
-                    text: qsTr("Display")
+                InfoRow {
+                    label: qsTr("Display")
+                    valueName: "output0"
+                    value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 0) : "", qsTr("No Output"))
                 }
-                InfoValue {
-                    objectName: "output0"
-                    text: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 0) : "", qsTr("No Output"))
-                }
-                InfoLabel {
-                    text: qsTr("Share")
-                }
-                InfoValue {
-                    objectName: "output1"
-                    text: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 1) : "", qsTr("No Output"))
+                InfoRow {
+                    label: qsTr("Share")
+                    valueName: "output1"
+                    value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 1) : "", qsTr("No Output"))
                 }
             }
         }

@@ -58,6 +58,14 @@ ApplicationWindow {
             ApplicationController.select(0);
     }
 
+    // A navigation tab's page. The page shown stays, however it was loaded: "Update" leaves the
+    // loader with the page's resolved address, the tabs name the file.
+    function showTab(tab, page) {
+        selectedTab = tab;
+        if (String(Qt.resolvedUrl(tabLoader.source)) !== String(Qt.resolvedUrl(page)))
+            tabLoader.source = page;
+    }
+
     Component.onCompleted: {
         // Covers a device selected while the window was still being built.
         if (ApplicationController.isDeviceOnPeltraxBootloaderMode)
@@ -457,8 +465,7 @@ ApplicationWindow {
                         label: qsTr("STATUS")
                         onClicked: {
                             detailsPoller.start();
-                            selectedTab = 1;
-                            tabLoader.source = "StatusSection.qml";
+                            main.showTab(1, "StatusSection.qml");
                         }
                     }
                     NavigationButton {
@@ -468,8 +475,7 @@ ApplicationWindow {
                         onClicked: {
                             detailsPoller.stop();
                             detailsPoller.runOnceInBackground();
-                            selectedTab = 2;
-                            tabLoader.source = "SettingsSection.qml";
+                            main.showTab(2, "SettingsSection.qml");
                         }
                     }
                     NavigationButton {
@@ -479,8 +485,7 @@ ApplicationWindow {
                         onClicked: {
                             detailsPoller.stop();
                             detailsPoller.runOnceInBackground();
-                            selectedTab = 3;
-                            tabLoader.source = "SystemSection.qml";
+                            main.showTab(3, "SystemSection.qml");
                         }
                     }
                     NavigationButton {
@@ -489,8 +494,7 @@ ApplicationWindow {
                         label: qsTr("RESOURCES")
                         onClicked: {
                             detailsPoller.start();
-                            selectedTab = 5;
-                            tabLoader.source = "ResourcesSection.qml";
+                            main.showTab(5, "ResourcesSection.qml");
                         }
                     }
                 }

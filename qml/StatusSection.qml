@@ -56,21 +56,26 @@ Item {
         }
     }
 
-    // Label and value columns are equally wide.
+    // Label and value columns are equally wide; a text longer than its column is cut short with an
+    // ellipsis, so that it never runs into the next column. A value ends where the rows' separators
+    // end.
     component RowLabel: Text {
         Layout.leftMargin: 65
         Layout.fillWidth: true
         Layout.preferredWidth: parent.width / 2 - Layout.leftMargin
         Layout.maximumWidth: Layout.preferredWidth
+        elide: Text.ElideRight
         lineHeight: Style.section.textLineHeight
         color: Style.fontColor
         font.pointSize: Style.section.textFontPointSize
     }
 
     component RowValue: Text {
+        Layout.rightMargin: 65
         Layout.fillWidth: true
-        Layout.preferredWidth: parent.width / 2
+        Layout.preferredWidth: parent.width / 2 - Layout.rightMargin
         Layout.maximumWidth: Layout.preferredWidth
+        elide: Text.ElideRight
         lineHeight: Style.section.textLineHeight
         color: Style.fontColor
         font.pointSize: Style.section.textFontPointSize

@@ -290,6 +290,39 @@ private slots:
         QVERIFY(juniper->telnetEnabled());
     }
 
+    // The enumerated settings are unknown until a reading brings each of them, also after a reading
+    // that stopped before them; then a reading without them keeps what the device last said.
+    void settingsAreUnknownUntilRead()
+    {
+        const char *const settings[] = {"gpin1Mode",           "gpin2Mode",           "voutLevel",
+                                        "rs232BaudRate",       "roompcDevVbusEnable", "usbcDevVbusEnable",
+                                        "laptopDevVbusEnable", "noHostDevVbusEnable"};
+        const auto values = [this, &settings] {
+            QList<int> read;
+            for (const char *name : settings) {
+                read << juniper->property(name).toInt();
+            }
+            return read;
+        };
+        const QList<int> unknown(std::size(settings), PeltraxJuniper::UNKNOWN_SETTING);
+        QCOMPARE(values(), unknown);
+
+        // The line with two "=" ends the parse ahead of every one of them.
+        statusReply(
+            "TELNETEN=1\r\nSHARE-OUT=a=b\r\nGPI1FUNCTION=1\r\nVOUT=2\r\nBAUDRATE=3\r\nUSBDEVEN1=15\r\n");
+        juniper->fetchDetails();
+        QVERIFY(juniper->telnetEnabled());
+        QCOMPARE(values(), unknown);
+
+        rig->emulator->setStatusReplyOverride(QString());
+        juniper->fetchDetails();
+        const QList<int> read{1, 3, 2, 3, 7, 5, 3, 0};
+        QCOMPARE(values(), read);
+        statusReply("SHARE-OUT=a=b\r\nUSBDEVEN1=15\r\n");
+        juniper->fetchDetails();
+        QCOMPARE(values(), read);
+    }
+
     // A number that cannot be read, or that its setting cannot hold, is unknown: no choice stands for
     // it. A power mask holds the device's 16 bits whole. A switch keeps the last value read.
     void unreadableNumbersAreUnknown_data()

@@ -1,7 +1,8 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
-// X server (Xvfb). It saves screenshots of the idle view, the status page with the device, the
-// resources page with a menu open, the settings page with its menus open, the system page with
+// X server (Xvfb). It saves screenshots of the idle view, the status page with the device (also
+// at the window's smallest size, and with long texts from the device), the resources page with a
+// menu open, the settings page with its menus open, the system page with
 // its setting menus open and its firmware update (its menu, then the progress of an upload),
 // and fails when the window does not show them. It also checks the title bar's double-click
 // and drag against a stand-in window manager.
@@ -82,6 +83,141 @@ bool menuOpen(const WindowDriver &driver, const char *dropDownName)
            qAbs(area->height() - content->implicitHeight()) < 1;
 }
 
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Half a pixel of slack for fractional layout positions.
+constexpr qreal kSlack = 0.5;
+
+bool inside(const QRectF &inner, const QRectF &outer)
+{
+    return inner.left() >= outer.left() - kSlack && inner.right() <= outer.right() + kSlack &&
+           inner.top() >= outer.top() - kSlack && inner.bottom() <= outer.bottom() + kSlack;
+}
+
+// A text draws inside its own box: what does not fit there is cut short with an ellipsis.
+QString textMisfit(const QQuickItem *text)
+{
+    const qreal width = text->width();
+    if (text->property("contentWidth").toReal() > width + kSlack)
+        return QStringLiteral("draws %1 px in %2 px").arg(text->property("contentWidth").toReal()).arg(width);
+    if (text->implicitWidth() > width + kSlack && !text->property("truncated").toBool())
+        return QStringLiteral("needs %1 px, has %2 px, is not cut short")
+            .arg(text->implicitWidth())
+            .arg(width);
+    return {};
+}
+
+// The values of the device header and of the status page, each with its label (the text drawn
+// before it in its row): both lie inside their cell (the block that holds the row) and apart, each
+// draws its text inside its own box, and every cell lies inside the window's width. With valuesWhole, no
+// value is cut short. Returns what does not hold, one line each.
+QStringList cellMisfits(const WindowDriver &driver, bool valuesWhole)
+{
+    static const char *const headerValues[] = {"firmwareVersion", "macAddress", "ipAddress", "serialNumber",
+                                               "usbHost",         "input0",     "input1",    "input2",
+                                               "output0",         "output1"};
+    static const char *const statusValues[] = {"firmwareVersion",
+                                               "hardwareRevision",
+                                               "macAddress",
+                                               "ipMode",
+                                               "ipAddress",
+                                               "subnetMask",
+                                               "gateway",
+                                               "input0Resolution",
+                                               "input0Hdcp",
+                                               "input0EdidMode",
+                                               "input1Resolution",
+                                               "input1Hdcp",
+                                               "input1EdidMode",
+                                               "input2Resolution",
+                                               "input2Hdcp",
+                                               "input2EdidMode",
+                                               "operationMode",
+                                               "displaySwitchingMode",
+                                               "shareSwitchingMode",
+                                               "usbSwitchingMode",
+                                               "selectedDisplaySource",
+                                               "selectedShareSource",
+                                               "selectedUsbHost",
+                                               "usbc4k60",
+                                               "displaySelectedSource",
+                                               "shareSelectedSource"};
+    QStringList misfits;
+    auto *header = driver.find("deviceHeader");
+    auto *loader = driver.find("tabLoader");
+    auto *page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    if (!header || !page)
+        return {QStringLiteral("no header or no status page")};
+    const QRectF window(QPointF(0, 0), driver.window()->size());
+    const auto checkPairs = [&](QQuickItem *root, const char *const *names, size_t count, const char *where) {
+        for (size_t i = 0; i < count; ++i) {
+            const QString name = QString::fromLatin1(where) + QLatin1Char(' ') + QLatin1String(names[i]);
+            auto *value = root->findChild<QQuickItem *>(QLatin1String(names[i]));
+            QQuickItem *row = value ? value->parentItem() : nullptr;
+            QQuickItem *cell = row ? row->parentItem() : nullptr;
+            const QList<QQuickItem *> siblings = row ? row->childItems() : QList<QQuickItem *>();
+            const qsizetype at = siblings.indexOf(value);
+            QQuickItem *label = at > 0 ? siblings.at(at - 1) : nullptr;
+            if (!cell || !label) {
+                misfits << name + QStringLiteral(": no value with a label");
+                continue;
+            }
+            const QRectF labelBox = sceneRect(label);
+            const QRectF valueBox = sceneRect(value);
+            const QRectF cellBox = sceneRect(cell);
+            if (!inside(labelBox, cellBox) || !inside(valueBox, cellBox))
+                misfits << name + QStringLiteral(": leaves its cell");
+            if (labelBox.right() > valueBox.left() + kSlack)
+                misfits << name + QStringLiteral(": label and value overlap");
+            // The page scrolls up and down, never sideways.
+            if (cellBox.left() < -kSlack || cellBox.right() > window.right() + kSlack)
+                misfits << name + QStringLiteral(": its cell leaves the window's width");
+            for (QQuickItem *text : {label, value}) {
+                const QString misfit = textMisfit(text);
+                if (!misfit.isEmpty())
+                    misfits << name +
+                                   (text == label ? QStringLiteral(" label: ") : QStringLiteral(" value: ")) +
+                                   misfit;
+            }
+            if (valuesWhole && value->property("truncated").toBool())
+                misfits << name + QStringLiteral(
+                                      ": value cut short: %1 (needs %2 px, has %3 px in a row of %4 px)")
+                                      .arg(textOf(value))
+                                      .arg(value->implicitWidth())
+                                      .arg(value->width())
+                                      .arg(row->width());
+        }
+    };
+    checkPairs(header, headerValues, std::size(headerValues), "header");
+    checkPairs(page, statusValues, std::size(statusValues), "status");
+    // The device's name stops short of the pencil beside it.
+    auto *nameText = header->findChild<QQuickItem *>(QStringLiteral("deviceFriendlyNameText"));
+    auto *pencil = header->findChild<QQuickItem *>(QStringLiteral("pencil"));
+    if (!nameText || !pencil)
+        misfits << QStringLiteral("header: no name or no pencil");
+    else if (sceneRect(nameText).right() > sceneRect(pencil).left() + kSlack ||
+             !textMisfit(nameText).isEmpty())
+        misfits << QStringLiteral("header name: runs into the pencil: ") + textMisfit(nameText);
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// The header and the page have taken the window's width: the header ends 10 px short of the
+// window's right edge and the page as well.
+bool laidOutToWidth(const WindowDriver &driver)
+{
+    auto *header = driver.find("deviceHeader");
+    auto *loader = driver.find("tabLoader");
+    auto *page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    const qreal right = driver.window()->width() - 10;
+    return header && page && qAbs(sceneRect(header).right() - right) < 1 &&
+           qAbs(sceneRect(page).right() - right) < 1 && page->height() > 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -138,6 +274,9 @@ int main(int argc, char *argv[])
         const QImage statusShot = driver.grab();
         if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
                    "status page screenshot is drawn"))
+            return;
+        if (!check(cellMisfits(driver, true).isEmpty(),
+                   "every label and value of the header and the status page fits its cell"))
             return;
 
         if (!check(driver.click(driver.find("resourcesTab")), "RESOURCES can be clicked") ||
@@ -280,6 +419,68 @@ int main(int argc, char *argv[])
         const QImage gpiShot = driver.grab();
         if (!check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
                    "system page screenshot of the GPI menu is drawn"))
+            return;
+
+        // The window at its smallest size: every label and value of the header and the status page
+        // stays in its cell, with the emulator's values whole, and with long texts from the device
+        // cut short, also when the window is large again.
+        if (!check(driver.click(driver.find("statusTab")), "STATUS can be clicked") ||
+            !waitFor("the status page shows the device's address", [&] {
+                return textOf(driver.find("tabLoader")->findChild<QObject *>("ipAddress")) == "192.168.1.20";
+            }))
+            return;
+        const QSize fullSize = window->size();
+        const QWindow::Visibility fullVisibility = window->visibility();
+        window->showNormal();
+        window->resize(window->minimumSize());
+        if (!waitFor("the window takes its smallest size, 1350 x 800",
+                     [&] { return window->size() == QSize(1350, 800) && laidOutToWidth(driver); }))
+            return;
+        const QImage smallShot = driver.grab();
+        if (!check(save(smallShot, QStringLiteral("status-1350x800.png")) &&
+                       WindowDriver::looksDrawn(smallShot),
+                   "status page screenshot at 1350 x 800 is drawn") ||
+            !check(cellMisfits(driver, true).isEmpty(),
+                   "at 1350 x 800 every label and value fits its cell, every value whole"))
+            return;
+
+        rig.unplug(plugged);
+        if (!waitFor("the switcher is gone", [&] { return idle->isVisible(); }))
+            return;
+        EmulatedUsbDevice longTexts = switcher;
+        longTexts.serialNumber = QStringLiteral("JU").append(QString(58, QLatin1Char('7')));
+        longTexts.productName =
+            QStringLiteral("Juniper room switcher of the large meeting room, third floor");
+        const auto longEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        const QString longHdcp =
+            QStringLiteral("HDCP2.2 repeater with downstream devices in a chain of seven");
+        longEmulator->setStatusValue(QStringLiteral("ROOMPC"),
+                                     QStringLiteral("1920x1080p59.94Hz/YUV444/8bit/") + longHdcp);
+        plugged = rig.plug(longTexts, longEmulator);
+        if (!waitFor("the long serial number and HDCP text show", [&] {
+                auto *page = driver.find("tabLoader")->property("item").value<QQuickItem *>();
+                return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber")) ==
+                           longTexts.serialNumber &&
+                       page && textOf(page->findChild<QObject *>("input2Hdcp")) == longHdcp &&
+                       laidOutToWidth(driver);
+            }))
+            return;
+        // Scrolled to its end, where the room PC input's HDCP text is.
+        if (auto *statusFlickable = driver.find("tabLoader")->findChild<QQuickItem *>("flickable"))
+            statusFlickable->setProperty("contentY", statusFlickable->property("contentHeight").toReal() -
+                                                         statusFlickable->height());
+        const QImage longShot = driver.grab();
+        if (!check(save(longShot, QStringLiteral("status-1350x800-long-texts.png")) &&
+                       WindowDriver::looksDrawn(longShot),
+                   "status page screenshot at 1350 x 800 with long texts is drawn") ||
+            !check(cellMisfits(driver, false).isEmpty(),
+                   "at 1350 x 800 long texts are cut short inside their cells"))
+            return;
+        window->resize(fullSize);
+        window->setVisibility(fullVisibility);
+        if (!waitFor("the window takes its full size again",
+                     [&] { return window->size() == fullSize && laidOutToWidth(driver); }) ||
+            !check(cellMisfits(driver, false).isEmpty(), "at full size long texts stay inside their cells"))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.

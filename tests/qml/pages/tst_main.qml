@@ -239,6 +239,36 @@ Item {
             verify(!window.isApplicationBusy);
         }
 
+        // The page that "Update" made is the SYSTEM tab's page: a click on that tab keeps it, with
+        // the menu the user has open, as it keeps a page the tab loaded itself.
+        function test_systemTabKeepsThePageThatUpdateLoaded() {
+            connect();
+            ApplicationController.isDeviceOnPeltraxBootloaderMode = true;
+            const choice = popup("deviceNextActionChoiceDialog");
+            tryCompare(choice, "opened", true);
+            mouseClick(findChild(choice.contentItem, "secondChoiceBtn"));
+            tryCompare(choice, "visible", false);
+            const page = item("tabLoader").item;
+            const fileDialog = findChild(page, "firmwareDlg");
+            verify(fileDialog.visible);
+            fileDialog.reject();
+            const menu = findChild(page, "dropDownUpdateControlArea");
+            verify(menu.visible);
+            mouseClick(item("systemTab"));
+            compare(window.selectedTab, 3);
+            compare(item("tabLoader").item, page);
+            verify(menu.visible);
+            verify(findChild(item("tabLoader").item, "dropDownUpdateControlArea").visible);
+            // Another tab and back loads the tab's own page, which the same click then keeps.
+            mouseClick(item("statusTab"));
+            mouseClick(item("systemTab"));
+            const own = item("tabLoader").item;
+            verify(own !== page);
+            verify(!findChild(own, "dropDownUpdateControlArea").visible);
+            mouseClick(item("systemTab"));
+            compare(item("tabLoader").item, own);
+        }
+
         // The choice is about a device in its bootloader: it goes once the device is out of it.
         function test_normalModeClosesTheChoice() {
             connect();

@@ -380,6 +380,40 @@ Item {
             compare(settingCommands(before), [data.sent]);
         }
 
+        // Masks that no reading has brought are unknown, before any reading and after one that stops
+        // ahead of them (the switcher holds 15 for the laptop on USB-C): the grid selects nothing
+        // and no press sends a mask, until a reading brings them.
+        function test_masksNoReadingBroughtAreUnknown_data() {
+            return [
+                { tag: "no reading", beforeReading: () => rig.refuse(["STATUS\r\n"]) },
+                { tag: "a reading that stops before the masks", status: { "SHARE-OUT": "a=b" } }
+            ];
+        }
+
+        function test_masksNoReadingBroughtAreUnknown(data) {
+            const masks = ["roompcDevVbusEnable", "usbcDevVbusEnable", "laptopDevVbusEnable", "noHostDevVbusEnable"];
+            const device = plugAndSelect(Object.assign({ USBDEVEN1: "15" }, data.status), data.beforeReading);
+            openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+            const before = rig.commands().length;
+            for (const host of [0, 1, 2, 3]) {
+                for (const button of powerButtons(host)) {
+                    verify(!button.selected, button.objectName);
+                    mousePress(button);
+                    mouseRelease(button);
+                }
+                compare(device[masks[host]], -1, masks[host]);
+            }
+            compare(settingCommands(before), []);
+
+            rig.answer("STATUS\r\n", "");
+            rig.setStatus("SHARE-OUT", "1280x720p50.00Hz/RGB/8bit/None");
+            rig.fetch();
+            verify(child("power1on1").selected);
+            mousePress(child("power1on2"));
+            mouseRelease(child("power1on2"));
+            compare(settingCommands(before), ["USBDEVEN 1 15\r\n"]);
+        }
+
         // A value that cannot be read selects no choice and shows no entry, and the block that only
         // Custom shows stays hidden.
         function test_unreadableValueSelectsNothing_data() {

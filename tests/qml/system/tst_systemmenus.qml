@@ -268,6 +268,36 @@ Item {
                 compare(item(data.box).displayText, "");
         }
 
+        // Settings that no reading has brought are unknown, before any reading and after one that
+        // stops ahead of them: no choice shows, and the rate the user picks is sent, whatever rate
+        // was never read.
+        function test_settingsNoReadingBroughtSelectNothing_data() {
+            return [
+                { tag: "no reading", refuse: true },
+                { tag: "a reading that stops before them", status: { "SHARE-OUT": "a=b" } }
+            ];
+        }
+
+        function test_settingsNoReadingBroughtSelectNothing(data) {
+            const device = rig.plug();
+            for (const key in data.status || {})
+                rig.setStatus(key, data.status[key]);
+            if (data.refuse)
+                rig.refuse(["STATUS\r\n"]);
+            ApplicationController.select(0);
+            compare(ApplicationController.selectedDevice, device);
+            detailsPoller.stop();
+            rig.clearReports();
+            load(4);
+            for (const name of choiceButtons().filter(n => /^(gpi|vout)/.test(n)))
+                verify(!item(name).selected, name);
+            load(3);
+            const box = item("baudRateComboBox");
+            compare(box.displayText, "");
+            pick(box, 0);
+            compareSent("BAUDRATE 0\r\n");
+        }
+
         function test_gpiButtonSizes() {
             connect();
             load(4);
