@@ -98,8 +98,12 @@ private slots:
         QVERIFY(handle);
         constexpr int commands = 400;
         const QByteArray text("PING\r\n");
+        std::atomic<bool> reading{false};
         std::atomic<bool> finished{false};
         std::thread program([&] {
+            while (!reading) {
+                std::this_thread::yield();
+            }
             for (int i = 0; i < commands; ++i) {
                 unsigned char part[64] = {0x00, quint8(2 * i), 0x0A, quint8(text.size())};
                 std::memcpy(part + 8, text.constData(), text.size());
@@ -111,14 +115,18 @@ private slots:
         });
         bool onlyWhatWasSent = true;
         qsizetype reportsSeen = 0;
-        do {
+        // One more look once the thread is done, so a thread that outruns every look still leaves
+        // its records to be seen.
+        for (bool done = false; !done;) {
+            done = finished;
+            reading = true;
             const QStringList received = emulator->receivedCommands();
             onlyWhatWasSent = onlyWhatWasSent && std::all_of(received.cbegin(), received.cend(),
                                                              [&](const QString &c) { return c == text; });
             for (const auto &entry : device->log()) {
                 reportsSeen += entry.report.isEmpty() ? 0 : 1;
             }
-        } while (!finished);
+        }
         program.join();
         QVERIFY(onlyWhatWasSent);
         QCOMPARE(emulator->receivedCommands().size(), commands);
