@@ -363,6 +363,7 @@ Item {
             compare(updateRig.rebootTargets().slice(reboots), [0]);
             verify(!window.isApplicationBusy);
             verify(ApplicationController.isDeviceOnPeltraxBootloaderMode);
+            verify(!rig.polling(window));
             // Nothing is left that would say the device did not come back.
             verify(!failed.visible);
             verify(!findChild(window, "rebootWait").running);
