@@ -122,12 +122,20 @@ void ApplicationController::markApplicationAsBusy(bool isBusy)
 void ApplicationController::rebootRequested()
 {
     m_rebootPending = true;
+    m_rebootIntoFirmware = false;
+}
+
+void ApplicationController::rebootIntoFirmwareRequested()
+{
+    m_rebootPending = true;
+    m_rebootIntoFirmware = true;
 }
 
 void ApplicationController::cancelReboot()
 {
     const bool wasPending = m_rebootPending;
     m_rebootPending = false;
+    m_rebootIntoFirmware = false;
     // The reboot is over without the device's return to its normal firmware: back in its
     // bootloader, it is shown as a device found there.
     if (wasPending && m_selectedDevice && m_selectedDevice->isConnected() &&
@@ -192,13 +200,18 @@ void ApplicationController::onDeviceConnected(PeltraxDevice *device)
         return;
     if (m_selectedDevice && m_selectedDevice->uniqueID() == device->uniqueID()) {
         // The selected device is back from a reboot. In its bootloader, it is where an update takes
-        // it while the reboot is pending; otherwise it is shown as a device found there.
+        // it while the update's reboot is pending; otherwise (no reboot pending, or one meant for
+        // the normal firmware) it is shown as a device found there.
         if (device->isOnPeltraxBootloaderMode()) {
-            if (!m_rebootPending)
+            if (!m_rebootPending || m_rebootIntoFirmware) {
+                m_rebootPending = false;
+                m_rebootIntoFirmware = false;
                 showSelectedInBootloader();
+            }
             return;
         }
         m_rebootPending = false;
+        m_rebootIntoFirmware = false;
         m_selectedDevice->fetchDetails();
         m_bootloaderMode = false;
         emit currentDeviceModeChanged(false);

@@ -43,7 +43,13 @@ signals:
 public:
     Q_INVOKABLE void select(int index);
     Q_INVOKABLE void markApplicationAsBusy(bool isBusy);
+    // A reboot whose return the caller awaits itself (an update's): the selected device stays listed
+    // while it is away, and a return in the maker's bootloader is left to the caller.
     Q_INVOKABLE void rebootRequested();
+    // A reboot into the normal firmware that nothing else awaits: the selected device stays listed
+    // while it is away, and its return ends the reboot in whatever mode. Back in the maker's
+    // bootloader, it is shown as found there.
+    Q_INVOKABLE void rebootIntoFirmwareRequested();
     // Sends one text command to the selected device unchanged. Refuses (false, nothing sent) a text
     // with CR, LF or NUL anywhere but in one trailing "\r\n", so a page value cannot smuggle a
     // second command, and every text to a device in the maker's bootloader.
@@ -71,5 +77,7 @@ private:
     Peltrax::Devices::PeltraxDevice *m_selectedDevice = nullptr;
     bool m_busy = false;
     bool m_rebootPending = false;
+    // The pending reboot came from rebootIntoFirmwareRequested.
+    bool m_rebootIntoFirmware = false;
     bool m_bootloaderMode = false;
 };

@@ -32,8 +32,9 @@ ApplicationWindow {
 
     // The "Reboot" choice: the device restarts into its normal firmware while the window waits.
     function rebootIntoFirmware() {
-        // Announced, so the device stays listed and selected while it restarts.
-        ApplicationController.rebootRequested();
+        // Announced, so the device stays listed and selected while it restarts, and its return ends
+        // the wait in whatever mode it comes back.
+        ApplicationController.rebootIntoFirmwareRequested();
         ApplicationController.markApplicationAsBusy(true);
         detailsPoller.stop();
         bootloaderDeviceFoundDialog.open();
@@ -122,6 +123,13 @@ ApplicationWindow {
             if (inBootloaderMode) {
                 // The mode is signalled before the new selection, so the binding has not followed yet.
                 deviceController.setDevice(ApplicationController.selectedDevice);
+                // Back from the "Reboot" choice, but in its bootloader again: the wait is over.
+                const restarted = bootloaderDeviceFoundDialog.visible;
+                if (restarted) {
+                    bootloaderDeviceFoundDialog.close();
+                    ApplicationController.markApplicationAsBusy(false);
+                }
+                deviceNextActionChoiceDialog.restartedInBootloader = restarted;
                 deviceNextActionChoiceDialog.open();
             } else {
                 ApplicationController.markApplicationAsBusy(false);
@@ -579,10 +587,14 @@ ApplicationWindow {
     SimpleUserChoiceDialog {
         id: deviceNextActionChoiceDialog
         objectName: "deviceNextActionChoiceDialog"
+
+        // The device was rebooted into its firmware and came back in its bootloader all the same.
+        property bool restartedInBootloader: false
+
         x: (main.width - width) / 2
         y: (main.height - height) / 2
         headerText: qsTr("Device in invalid mode")
-        choice: qsTr("The connected device is not in proper mode. <br/>What would you do?:<br/> Reboot to current firmware or perform a firmware update. ")
+        choice: restartedInBootloader ? qsTr("The device restarted in its bootloader, not in its firmware. <br/>What would you do?:<br/> Reboot to current firmware or perform a firmware update. ") : qsTr("The connected device is not in proper mode. <br/>What would you do?:<br/> Reboot to current firmware or perform a firmware update. ")
         firstChoiceBtnText: qsTr("Reboot")
         secondChoiceBtnText: qsTr("Update")
 

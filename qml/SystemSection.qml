@@ -262,12 +262,13 @@ Item {
     // Opens the progress dialog and starts a run. A refused run (no device, no updater for it, the
     // previous run still finishing) shows why in the error dialog, so no progress dialog is left
     // open with nothing to close it. The timers of an earlier run have nothing left to do: neither
-    // restarts nor closes anything of this one.
-    function runUpdate(refusedTitle) {
+    // restarts nor closes anything of this one. The automatic restart is a run of its own kind: its
+    // failure restarts nothing, so that only the user's next act starts another run.
+    function runUpdate(refusedTitle, automatic) {
         restartUploadDelay.stop();
         closingDialogDelay.stop();
         uploadProgressionDialog.open();
-        if (backend.updateDevice())
+        if (automatic ? backend.restartUpdate() : backend.updateDevice())
             return;
         resetAndCloseProgress();
         showError(refusedTitle, backend.getRetryPreventingError());
@@ -275,13 +276,13 @@ Item {
 
     function startUpload() {
         if (uploadBtn.enabled)
-            runUpdate(qsTr("Update unavailable"));
+            runUpdate(qsTr("Update unavailable"), false);
     }
 
-    function restartAfterError() {
+    function restartAfterError(automatic) {
         uploadProgressionErrorDialog.cleanOnClose = false;
         uploadProgressionErrorDialog.close();
-        runUpdate(qsTr("Retry unavailable"));
+        runUpdate(qsTr("Retry unavailable"), automatic);
     }
 
     SystemSectionController {
@@ -340,7 +341,7 @@ Item {
         // A run under way, with its progress dialog, is left alone.
         onTriggered: {
             if (!uploadProgressionDialog.visible)
-                root.restartAfterError();
+                root.restartAfterError(true);
         }
     }
 
@@ -412,7 +413,7 @@ Item {
                     setMessage(qsTr("Retry unavailable"), reason);
                     return;
                 }
-                root.restartAfterError();
+                root.restartAfterError(false);
             }
             onCancelBtnClicked: {
                 uploadProgressionErrorDialog.cleanOnClose = true;

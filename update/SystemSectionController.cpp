@@ -67,6 +67,16 @@ void SystemSectionController::selectFile(const QString &path)
 
 bool SystemSectionController::updateDevice()
 {
+    return startRun(true);
+}
+
+bool SystemSectionController::restartUpdate()
+{
+    return startRun(false);
+}
+
+bool SystemSectionController::startRun(bool restartAllowed)
+{
     if (m_running || m_worker.isRunning() || !m_device)
         return false;
 
@@ -99,6 +109,8 @@ bool SystemSectionController::updateDevice()
     m_updateStarted = true;
     m_updateFailed = false;
     m_restartPending = false;
+    m_restartAllowed = restartAllowed;
+    m_givenUp = false;
     m_running = true;
     m_completed = false;
     m_worker.start();
@@ -111,9 +123,16 @@ void SystemSectionController::clean()
     // During a run the worker owns the updater's state; updateDevice resets it before the next run.
     if (m_updater && !m_running)
         m_updater->reset();
+    if (m_running) {
+        // Given up while the run still awaits the device (a last chance reboot after an error):
+        // nobody waits for the device any more, and its end tells the user nothing new.
+        m_givenUp = true;
+        m_worker.quit();
+    }
     m_updateStarted = false;
     m_updateFailed = false;
     m_restartPending = false;
+    m_restartAllowed = false;
 }
 
 QString SystemSectionController::getRetryPreventingError()
@@ -157,8 +176,11 @@ void SystemSectionController::onProgressionReady(const QString &step, int progre
 
 void SystemSectionController::onErrorOccurred(const QString &title, const QString &message)
 {
+    if (m_givenUp)
+        return;
+    // The worker is not told to quit: the run goes on to its last chance reboot and awaits its end
+    // (bounded), so that the run's end tells how the device came back.
     m_updateFailed = true;
-    m_worker.quit();
     emit errorOccurred(title, message);
 }
 
@@ -177,9 +199,10 @@ void SystemSectionController::onDeviceConnected()
 void SystemSectionController::restartIfFailed()
 {
     m_restartPending = false;
-    if (m_updateStarted && m_updateFailed) {
+    if (m_updateStarted && m_updateFailed && m_restartAllowed) {
         m_updateStarted = false;
         m_updateFailed = false;
+        m_restartAllowed = false;
         emit updateShouldBeRestarted();
     }
 }

@@ -32,9 +32,16 @@ public:
     void setUpdaterFactory(IUpdaterFactory *factory);
 
     Q_INVOKABLE void selectFile(const QString &path);
-    // Whether a run started: not while the previous one is still finishing, nor without a device or
-    // an updater for it (getRetryPreventingError then tells why).
+    // A run that the user starts (Upload, Retry): its failure may be answered by one automatic
+    // restart. Whether a run started: not while the previous one is still finishing, nor without a
+    // device or an updater for it (getRetryPreventingError then tells why).
     Q_INVOKABLE bool updateDevice();
+    // The automatic restart that updateShouldBeRestarted asks for: a run as updateDevice starts it,
+    // whose own failure restarts nothing, so that a device that fails the same way every time is
+    // restarted once per user action.
+    Q_INVOKABLE bool restartUpdate();
+    // Ends the attempt: no restart is asked for any more, and a run still under way stops waiting
+    // for the device and reports no further error.
     Q_INVOKABLE void clean();
     Q_INVOKABLE QString getRetryPreventingError();
     // The updater stops at its next check; after the first reboot it brings the device back to its
@@ -60,6 +67,7 @@ private:
     void onErrorOccurred(const QString &title, const QString &message);
     void onDeviceConnected();
     void onWorkerFinished();
+    bool startRun(bool restartAllowed);
     void restartIfFailed();
     bool hasUpdaterFor(Peltrax::Devices::PeltraxDevice *device) const;
 
@@ -75,5 +83,9 @@ private:
     bool m_completed = false;
     // The device came back after the running run had failed; answered once that run has ended.
     bool m_restartPending = false;
+    // The run's failure may be answered by an automatic restart: the user started the run.
+    bool m_restartAllowed = false;
+    // The attempt was ended by clean while its run was still under way.
+    bool m_givenUp = false;
     QMetaObject::Connection m_deviceConnection;
 };

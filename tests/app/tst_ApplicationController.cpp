@@ -183,6 +183,43 @@ private slots:
         QCOMPARE(m_log, QStringList({"list:0", "selected:none", "deleted:JU0001"}));
     }
 
+    void rebootIntoFirmwareEndsWithAnyReturn_data()
+    {
+        QTest::addColumn<bool>("backInBootloader");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("back in its firmware") << false << QStringList({"mode:0"});
+        // As selecting it there would show it.
+        QTest::newRow("back in its bootloader") << true << QStringList({"mode:1"});
+    }
+
+    // A reboot into the normal firmware that nothing else awaits keeps the device through its
+    // absence, and ends with its return in whatever mode.
+    void rebootIntoFirmwareEndsWithAnyReturn()
+    {
+        QFETCH(bool, backInBootloader);
+        QFETCH(QStringList, expected);
+        m_events.present = {m_bus.add("JU0001", 0xFE, true)};
+        start();
+        m_controller->select(0);
+        PeltraxDevice *device = m_controller->selectedDevice();
+        m_controller->rebootIntoFirmwareRequested();
+        m_log.clear();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001", 0xFE, true));
+        QCOMPARE(m_log, QStringList());
+        QCOMPARE(m_controller->selectedDevice(), device);
+
+        m_events.plugIn(backInBootloader ? EmulatedRoomSwitchers::descriptor("JU0001", 0xFE, true)
+                                         : EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, expected);
+        QCOMPARE(m_controller->isDeviceOnPeltraxBootloaderMode(), backInBootloader);
+
+        // The reboot is over: the next departure removes the device.
+        m_log.clear();
+        m_events.plugOut(backInBootloader ? EmulatedRoomSwitchers::descriptor("JU0001", 0xFE, true)
+                                          : EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, QStringList({"list:0", "selected:none", "deleted:JU0001"}));
+    }
+
     void backInTheBootloaderIsShownAsFoundThere_data()
     {
         QTest::addColumn<bool>("endedWhileAway");

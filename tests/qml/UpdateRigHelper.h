@@ -96,6 +96,7 @@ public:
         return m_switcher ? int(m_switcher->bootloader->blockOffsets().size()) : 0;
     }
 
+    Q_INVOKABLE int preparations() const { return m_switcher ? m_switcher->bootloader->preparations() : 0; }
     Q_INVOKABLE bool inBootloader() const { return m_switcher && m_switcher->bootloader->inBootloader(); }
     Q_INVOKABLE QStringList commands() const
     {

@@ -140,6 +140,12 @@ int BootloaderEmulator::slotPolls() const
     return m_slotPolls;
 }
 
+int BootloaderEmulator::preparations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_preparations;
+}
+
 void BootloaderEmulator::setLinkLatency(std::chrono::microseconds latency)
 {
     std::lock_guard lock(m_mutex);
@@ -223,6 +229,7 @@ void BootloaderEmulator::handleUpdateReport(EmulatedHidDevice &device, const QBy
         m_phase = action == prepareAction ? Phase::Prepare : Phase::Install;
         const int status = m_commandStatus.value(m_phase, 0);
         if (m_phase == Phase::Prepare) {
+            ++m_preparations;
             m_image.clear();
             m_offsets.clear();
             m_wire.clear();

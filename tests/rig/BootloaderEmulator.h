@@ -81,6 +81,8 @@ public:
     QByteArray installedImage() const;
     QList<quint32> blockOffsets() const;
     int slotPolls() const;
+    // Prepare commands received: one for each update run that reached the bootloader.
+    int preparations() const;
 
     // Wire model: each report takes this long to reach the device, and each reply this long to come
     // back, one report at a time each way (0: no delay).
@@ -119,6 +121,7 @@ private:
     QByteArray m_installed;
     QList<quint32> m_offsets;
     int m_slotPolls = 0;
+    int m_preparations = 0;
 
     std::chrono::microseconds m_latency{0};
     std::chrono::steady_clock::time_point m_inFree;

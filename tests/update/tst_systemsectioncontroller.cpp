@@ -68,8 +68,8 @@ class SystemSectionControllerTest : public QObject
 private:
     struct Fixture
     {
-        explicit Fixture(const QString &dir, int imageSize = 300)
-            : package(UpdateRig::writePackage(dir, UpdateRig::image(imageSize)))
+        explicit Fixture(const QString &dir, int imageSize = 300, bool inBootloader = false)
+            : rig(inBootloader), package(UpdateRig::writePackage(dir, UpdateRig::image(imageSize)))
         {
             rig.device->getDetails()->product()->setActifUSBHost(0);
             controller.setUpdaterFactory(&factory);
@@ -115,6 +115,9 @@ private slots:
     void restartAfterAnError();
     void retryWithTheRightPackage();
     void restartWaitsForTheRunsEnd();
+    void oneRestartPerUserAction_data();
+    void oneRestartPerUserAction();
+    void givingUpEndsTheFailedRun();
     void returnInTheBootloader_data();
     void returnInTheBootloader();
     void cancelBeforeTheRunBegins();
@@ -332,6 +335,82 @@ void SystemSectionControllerTest::restartWaitsForTheRunsEnd()
                      [&] { events << QStringLiteral("restart"); });
     QVERIFY(f.controller.updateDevice());
     QTRY_COMPARE(events, (QStringList{"error", "finished", "restart"}));
+}
+
+void SystemSectionControllerTest::oneRestartPerUserAction_data()
+{
+    QTest::addColumn<bool>("stuckInBootloader");
+    QTest::addColumn<QList<quint8>>("reboots");
+    QTest::addColumn<QStringList>("errorTitles");
+    const QString upload = QStringLiteral("Uploading firmware into device...");
+    const QString lastChance = QStringLiteral("Uploading firmware into device... Last chance reboot");
+    QTest::newRow("back in its firmware")
+        << false << QList<quint8>{0x03, 0x00, 0x03, 0x00} << QStringList{upload, upload};
+    // Every reboot ends in the bootloader: each run's end tells so, after its last chance reboot.
+    QTest::newRow("stuck in its bootloader")
+        << true << QList<quint8>{0x00, 0x00} << QStringList{upload, lastChance, upload, lastChance};
+}
+
+// A device that fails at the same block every time: the user's run is restarted once when the
+// device comes back, and the restarted run's failure restarts nothing. Each run ends once its last
+// chance reboot is over.
+void SystemSectionControllerTest::oneRestartPerUserAction()
+{
+    QFETCH(bool, stuckInBootloader);
+    QFETCH(QList<quint8>, reboots);
+    QFETCH(QStringList, errorTitles);
+    Fixture f(m_dir.path(), 1000, stuckInBootloader);
+    f.rig.bootloader->setBackInBootloader(stuckInBootloader);
+    f.rig.bootloader->scriptBlockStatus(4, 2);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QSignalSpy restart(&f.controller, &SystemSectionController::updateShouldBeRestarted);
+    // As the page answers it.
+    QObject::connect(
+        &f.controller, &SystemSectionController::updateShouldBeRestarted, &f.controller,
+        [&] { QVERIFY(f.controller.restartUpdate()); }, Qt::QueuedConnection);
+    QVERIFY(f.controller.updateDevice());
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 2, 60000);
+    // The restarted run ended with the device back: no return is left to answer.
+    QVERIFY(f.rig.device->isConnected());
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(restart.count(), 1);
+    QCOMPARE(f.rig.bootloader->preparations(), 2);
+    QCOMPARE(f.rig.bootloader->rebootTargets(), reboots);
+    QStringList titles;
+    for (const QList<QVariant> &error : std::as_const(errors))
+        titles << error[0].toString();
+    QCOMPARE(titles, errorTitles);
+    if (stuckInBootloader)
+        QCOMPARE(errors.last()[1].toString(),
+                 QStringLiteral("The device restarted in its bootloader: the update was not installed."));
+    QVERIFY(!f.workerRuns());
+}
+
+// Given up while the failed run awaits its last chance reboot: the run ends without waiting for a
+// device that stays away, tells nothing more, and no return restarts it.
+void SystemSectionControllerTest::givingUpEndsTheFailedRun()
+{
+    Fixture f(m_dir.path(), 1000);
+    f.rig.bootloader->scriptBlockStatus(4, 2);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QSignalSpy restart(&f.controller, &SystemSectionController::updateShouldBeRestarted);
+    QObject::connect(&f.controller, &SystemSectionController::errorOccurred, &f.controller, [&] {
+        f.rig.bootloader->setReturns(false);
+        f.controller.clean();
+    });
+    QVERIFY(f.controller.updateDevice());
+    // Far sooner than the reboot wait's own bound, boot delay and margin.
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished[0][0].toBool(), false);
+    QCOMPARE(f.rig.bootloader->rebootTargets(), (QList<quint8>{0x03, 0x00}));
+    emit f.rig.device->deviceConnected(f.rig.device->uniqueID());
+    QTest::qWait(50);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(restart.count(), 0);
+    QVERIFY(!f.workerRuns());
 }
 
 void SystemSectionControllerTest::returnInTheBootloader_data()
@@ -600,6 +679,8 @@ void SystemSectionControllerTest::destructionCancelsFirst_data()
     QTest::newRow("the slot poll") << "prepare" << QList<quint8>{0x03, 0x00};
     // Nothing more is sent to a device that is installing.
     QTest::newRow("the installation's slot poll") << "install" << QList<quint8>{0x03};
+    // A failed upload's reboot back into the normal firmware, which the run awaits.
+    QTest::newRow("the last chance reboot") << "last chance" << QList<quint8>{0x03, 0x00};
 }
 
 // Closing the page mid-run returns at once, wherever the run waits.
@@ -611,7 +692,9 @@ void SystemSectionControllerTest::destructionCancelsFirst()
     UpdateRig rig;
     rig.device->getDetails()->product()->setActifUSBHost(0);
     int imageSize = 1000;
-    if (during == QLatin1String("upload")) {
+    if (during == QLatin1String("last chance")) {
+        rig.bootloader->scriptBlockStatus(4, 2);
+    } else if (during == QLatin1String("upload")) {
         rig.bootloader->setLinkLatency(std::chrono::microseconds(500));
         // About ten seconds of upload at this latency.
         imageSize = 600000;
@@ -624,12 +707,17 @@ void SystemSectionControllerTest::destructionCancelsFirst()
     DeviceUpdaterFactory factory;
     auto controller = controllerFor(&factory, rig, package);
     QSignalSpy progress(controller.get(), &SystemSectionController::updateProgressionReady);
+    // The device does not come back from the reboot that follows the error.
+    QObject::connect(controller.get(), &SystemSectionController::errorOccurred, controller.get(),
+                     [&] { rig.bootloader->setReturns(false); });
     controller->updateDevice();
     // Under way: some blocks sent, or the poll waiting after a few answers (the prepared slot
     // answers the installation's first).
     const int polls = during == QLatin1String("install") ? 3 : 2;
     QVERIFY(QTest::qWaitFor(
         [&] {
+            if (during == QLatin1String("last chance"))
+                return rig.bootloader->rebootTargets().size() == 2 && !rig.device->isConnected();
             return during == QLatin1String("upload") ? !progress.isEmpty() && progress.last()[1].toInt() > 15
                                                      : rig.bootloader->slotPolls() >= polls;
         },

@@ -177,13 +177,13 @@ Item {
             compare(ApplicationController.selectedDevice, device);
         }
 
-        // A device that does not come back in its normal mode ends the wait: the busy dialog
-        // closes, the user is told, and a device that stayed away leaves the list.
+        // A device that does not come back ends the wait: the busy dialog closes, the user is told,
+        // and a device that stayed away leaves the list. (One back in its bootloader is back: the
+        // update page's suite shows that with the emulated bootloader.)
         function test_rebootThatDoesNotComeBack_data() {
             return [
-                { tag: "stays away", leaves: true, back: false, listed: false },
-                { tag: "never leaves", leaves: false, back: false, listed: true },
-                { tag: "back in the bootloader", leaves: true, back: true, listed: true }
+                { tag: "stays away", leaves: true, listed: false },
+                { tag: "never leaves", leaves: false, listed: true }
             ];
         }
 
@@ -193,16 +193,14 @@ Item {
             const choice = popup("deviceNextActionChoiceDialog");
             tryCompare(choice, "opened", true);
             // The device's boot delay stands in for its own reboot wait where it does not leave.
-            findChild(window, "rebootWait").interval = data.leaves && !data.back ? 60000 : 300;
+            findChild(window, "rebootWait").interval = data.leaves ? 60000 : 300;
             mouseClick(findChild(choice.contentItem, "firstChoiceBtn"));
             const busy = popup("bootloaderDeviceFoundDialog");
             tryCompare(busy, "opened", true);
-            if (data.leaves)
+            if (data.leaves) {
                 rig.disconnect();
-            if (data.back)
-                rig.reconnect(true);
-            if (data.leaves && !data.back)
                 device.deviceReconnectionFailed("JNP00042");
+            }
 
             const failed = popup("rebootFailedDialog");
             tryCompare(failed, "opened", true, 5000);

@@ -318,6 +318,101 @@ Item {
             verify(findChild(window, "deviceNextActionChoiceDialog").visible);
         }
 
+        // The choice's "Reboot" into a device that comes back in its bootloader again: the return
+        // ends the wait, and the choice offers the update again, saying where the device restarted.
+        function test_rebootChoiceBackInBootloader_data() {
+            return [
+                { tag: "found there", afterUpdate: false },
+                { tag: "back there after an update", afterUpdate: true }
+            ];
+        }
+
+        function test_rebootChoiceBackInBootloader(data) {
+            const choice = findChild(window, "deviceNextActionChoiceDialog");
+            const wait = findChild(window, "bootloaderDeviceFoundDialog");
+            const failed = findChild(window, "rebootFailedDialog");
+            connect(!data.afterUpdate);
+            if (data.afterUpdate) {
+                openUpdateMenu();
+                updateRig.setBackInBootloader(true);
+                choose(updateRig.packageUrl(1000));
+                upload();
+                tryVerify(() => pageChild("uploadProgressionErrorDialog").visible, deadline);
+                tryVerify(() => updateRig.connected() && updateRig.inBootloader(), deadline);
+                clickInError("cancelBtn");
+            }
+            updateRig.setBackInBootloader(true);
+            tryVerify(() => choice.opened, deadline);
+            compare(choice.choice, "The connected device is not in proper mode. <br/>What would you do?:<br/> Reboot to current firmware or perform a firmware update. ");
+            // The device takes a while to restart, as a real one does.
+            updateRig.setReturnDelay(2000);
+            const reboots = updateRig.rebootTargets().length;
+            let returned = 0;
+            const onReturn = () => { returned = Date.now(); };
+            window.selectedDevice.deviceConnected.connect(onReturn);
+            mouseClick(findChild(choice.contentItem, "firstChoiceBtn"));
+            verify(wait.visible);
+            verify(!choice.visible);
+            verify(window.isApplicationBusy);
+
+            tryVerify(() => returned > 0, deadline, "the device is back");
+            window.selectedDevice.deviceConnected.disconnect(onReturn);
+            verify(updateRig.inBootloader());
+            tryVerify(() => !wait.visible && choice.opened, 5000 - (Date.now() - returned));
+            compare(choice.choice, "The device restarted in its bootloader, not in its firmware. <br/>What would you do?:<br/> Reboot to current firmware or perform a firmware update. ");
+            compare(updateRig.rebootTargets().slice(reboots), [0]);
+            verify(!window.isApplicationBusy);
+            verify(ApplicationController.isDeviceOnPeltraxBootloaderMode);
+            verify(!rig.polling(window));
+            // Nothing is left that would say the device did not come back.
+            verify(!failed.visible);
+            verify(!findChild(window, "rebootWait").running);
+        }
+
+        // A device that fails at the same block every time: one press is restarted once when the
+        // device comes back, and the restarted run's failure stays on screen until the user acts.
+        function test_sameFailureRestartsOnce_data() {
+            return [
+                { tag: "back in its firmware", inBootloader: false, reboots: [3, 0, 3, 0],
+                  header: "Error: Uploading firmware into device...", text: "error while sending data" },
+                // The last chance reboot's end is awaited, so the run tells where the device restarted.
+                { tag: "stuck in its bootloader", inBootloader: true, reboots: [0, 0],
+                  header: "Error: Uploading firmware into device... Last chance reboot",
+                  text: "The device restarted in its bootloader: the update was not installed." }
+            ];
+        }
+
+        function test_sameFailureRestartsOnce(data) {
+            connect(data.inBootloader);
+            openUpdateMenu();
+            updateRig.setBackInBootloader(data.inBootloader);
+            updateRig.setBlockStatus(4, 2);
+            choose(updateRig.packageUrl(1000));
+            const pressed = Date.now();
+            upload();
+            tryVerify(() => updateRig.preparations() === 2, deadline, "the automatic restart");
+            // The loop as reproduced took 3.2 s a cycle, 19 cycles in 60 s; this rig's device
+            // restarts at once, so 60 s are here the time of 19 of its own cycles.
+            const cycle = Date.now() - pressed;
+            const span = Math.min(60000, Math.max(3000, 19 * cycle));
+            tryVerify(() => pageChild("backend").getRetryPreventingError() === "", deadline,
+                      "the restarted run has ended with the device back");
+            while (Date.now() - pressed < span) {
+                compare(updateRig.preparations(), 2);
+                wait(100);
+            }
+            compare(updateRig.preparations(), 2);
+            compare(updateRig.rebootTargets(), data.reboots);
+            compare(steps.filter(s => s.progression === 0).length, 2);
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            verify(!pageChild("uploadProgressionDialog").visible);
+            compare(errorHeader(), data.header);
+            compare(errorText(), data.text);
+            clickInError("cancelBtn");
+            verify(dialogsClosed());
+            verify(!window.isApplicationBusy);
+        }
+
         // An upload error after the bootloader: the last chance reboot takes the device away, Retry
         // is refused until it is back, and its return restarts the update by itself.
         function test_errorRetryRefusedThenRestart() {
