@@ -24,7 +24,7 @@ static_assert(HIDDeviceBridge::UART_READ_LENGTH == BridgeCore::UART_READ_LENGTH 
 
 HIDDeviceBridge::HIDDeviceBridge(QSharedPointer<Devices::DeviceDescriptor> descriptor)
     : m_descriptor(std::move(descriptor)),
-      m_core(std::make_unique<BridgeCore>([this] { return m_descriptor->hidPath; },
+      m_core(std::make_unique<BridgeCore>([this] { return BridgeCore::nodeOf(*m_descriptor); },
                                           &Protocol::ExchangeDeadline::current))
 {
     m_core->rememberStrings(m_descriptor->productName, m_descriptor->serialNumber);

@@ -23,7 +23,8 @@ static_assert(HIDDeviceBridge::UART_READ_LENGTH == BridgeCore::UART_READ_LENGTH 
               HIDDeviceBridge::RAW_READ_LIMIT_MS == BridgeCore::RAW_READ_LIMIT_MS);
 
 HIDDeviceBridge::HIDDeviceBridge(const Infrastructure::DeviceDescriptor *descriptor)
-    : m_descriptor(descriptor), m_core(std::make_unique<BridgeCore>([this] { return m_descriptor->hidPath; }))
+    : m_descriptor(descriptor),
+      m_core(std::make_unique<BridgeCore>([this] { return BridgeCore::nodeOf(*m_descriptor); }))
 {
     m_core->rememberStrings(m_descriptor->productName, m_descriptor->serialNumber);
 }

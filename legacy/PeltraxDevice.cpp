@@ -137,6 +137,11 @@ void PeltraxDevice::startRebootTimer()
 void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 {
     if (m_specialCaseReboot) {
+        // Its identity stays as it is until the mark is cleared, but a device back on a node can talk
+        // through it: going away left it none.
+        if (!descriptor.isOnBootloaderMode) {
+            m_bridge.runExclusive([this, &descriptor] { m_descriptor.hidPath = descriptor.hidPath; });
+        }
         return;
     }
     // The device is back: its wait for a reboot cannot run out while getDetails, or a receiver of

@@ -51,6 +51,12 @@ QStringList syspaths(udev_enumerate *enumerate)
 
 } // namespace
 
+QString UdevDeviceSystem::locationPath(udev_device *usbDevice)
+{
+    const QString location = fromUdev(udev_device_get_property_value(usbDevice, "ID_PATH"));
+    return location.isEmpty() ? fromUdev(udev_device_get_syspath(usbDevice)) : location;
+}
+
 UdevDeviceSystem::UdevDeviceSystem(std::optional<quint16> hintVendorId)
     : m_udev(udev_new()), m_hintVendorId(hintVendorId)
 {
@@ -77,10 +83,7 @@ std::optional<UsbDeviceEntry> UdevDeviceSystem::entryFor(udev_device *device) co
                            .arg(product, 4, 16, QLatin1Char('0'))
                            .arg(tail)
                            .toUpper();
-    QString location = fromUdev(udev_device_get_property_value(device, "ID_PATH"));
-    if (location.isEmpty())
-        location = fromUdev(udev_device_get_syspath(device));
-    entry.locationPaths = QStringList{location};
+    entry.locationPaths = QStringList{locationPath(device)};
     entry.friendlyName = fromUdev(udev_device_get_sysattr_value(device, "product"));
     return entry;
 }

@@ -45,6 +45,8 @@ public:
 
     // The interface name of a USB device, from its instance ID.
     static QString interfaceName(const QString &instanceId);
+    // The location path of a USB device: udev's ID_PATH, else its sysfs path.
+    static QString locationPath(udev_device *usbDevice);
 
 protected:
     // The error that opening the node for reading and writing would give; 0 when it would open.

@@ -12,6 +12,8 @@ target_sources(KelvaraPlatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HidReportDescriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HidReportDescriptor.h
   ${CMAKE_CURRENT_LIST_DIR}/HappensBefore.h
+  ${CMAKE_CURRENT_LIST_DIR}/HidNodeOwner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HidNodeOwner.h
   ${CMAKE_CURRENT_LIST_DIR}/IClock.h
   ${CMAKE_CURRENT_LIST_DIR}/IDeviceSystem.h
   ${CMAKE_CURRENT_LIST_DIR}/IHidInterface.h

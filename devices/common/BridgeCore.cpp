@@ -1,5 +1,7 @@
 #include "BridgeCore.h"
 
+#include "HidNodeOwner.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtDebug>
@@ -7,6 +9,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace Kelvara::DeviceLogic {
 
@@ -18,8 +21,8 @@ void BridgeCore::HandleCloser::operator()(hid_device_ *handle) const
     hid_close(handle);
 }
 
-BridgeCore::BridgeCore(std::function<QString()> hidPath, DeadlineSource deadline)
-    : m_hidPath(std::move(hidPath)), m_deadline(deadline)
+BridgeCore::BridgeCore(std::function<Node()> node, DeadlineSource deadline)
+    : m_node(std::move(node)), m_deadline(deadline)
 {}
 
 BridgeCore::~BridgeCore() = default;
@@ -32,13 +35,65 @@ void BridgeCore::open()
 
 void BridgeCore::openLocked() const
 {
-    const QString path = m_hidPath();
-    closeStaleLocked(path);
-    if (m_handle || path.isEmpty()) {
+    const Node node = m_node();
+    closeStaleLocked(node.hidPath);
+    if (m_handle || node.hidPath.isEmpty()) {
         return;
     }
-    m_handle.reset(hid_open_path(path.toLocal8Bit().constData()));
-    m_openPath = path;
+    // Looked at before the open, so that another device's node is not even opened, and again once
+    // the handle holds the node: the kernel gives no other device a node while a handle is open on it.
+    if (!holdsTheDevice(node, nullptr)) {
+        refuseLocked(node.hidPath);
+        return;
+    }
+    Handle handle(hid_open_path(node.hidPath.toLocal8Bit().constData()));
+    if (handle && !holdsTheDevice(node, handle.get())) {
+        refuseLocked(node.hidPath);
+        return;
+    }
+    m_handle = std::move(handle);
+    m_openPath = node.hidPath;
+    if (m_handle) {
+        m_refusedPath.clear();
+    }
+}
+
+bool BridgeCore::holdsTheDevice(const Node &node, hid_device_ *handle)
+{
+    // A USB device that shows a serial number is the device when it is the device's. One that shows
+    // none is the device when it sits where the device is: a switcher without a serial number, or
+    // one whose serial number was entered while it waited in a chip vendor's bootloader and is not
+    // on it yet.
+    const auto isTheDevice = [&node](const QString &serial, const std::optional<QString> &location) {
+        if (!serial.isEmpty()) {
+            return serial == node.serialNumber;
+        }
+        return !location || *location == node.locationPath;
+    };
+    if (const auto owner = Platform::HidNodeOwner::of(node.hidPath)) {
+        return isTheDevice(owner->serialNumber, owner->locationPath);
+    }
+    if (handle == nullptr) {
+        return true;
+    }
+    // A node the system does not list: what hidapi reads through the handle. A USB string
+    // descriptor holds at most 126 characters.
+    constexpr size_t length = 128;
+    wchar_t text[length] = {};
+    if (hid_get_serial_number_string(handle, text, length) < 0) {
+        return false;
+    }
+    text[length - 1] = L'\0';
+    return isTheDevice(QString::fromWCharArray(text), std::nullopt);
+}
+
+void BridgeCore::refuseLocked(const QString &path) const
+{
+    if (m_refusedPath == path) {
+        return;
+    }
+    m_refusedPath = path;
+    qWarning().noquote() << "HID node" << path << "belongs to another device now: not opened";
 }
 
 void BridgeCore::closeStaleLocked(const QString &path) const
@@ -88,10 +143,15 @@ QString BridgeCore::getHIDInfo(UsbString which) const
     wchar_t text[length] = {};
     QMutexLocker locker(&m_mutex);
     QString &known = m_knownStrings[which];
-    if (m_hidPath().isEmpty()) {
+    const QString path = m_node().hidPath;
+    if (path.isEmpty()) {
         return known;
     }
     openLocked();
+    // A node that is another device's tells nothing of this one.
+    if (!m_handle && m_refusedPath == path) {
+        return known;
+    }
     if (!m_handle || queries[which](m_handle.get(), text, length) < 0) {
         return {};
     }
@@ -376,7 +436,7 @@ void BridgeCore::runExclusive(const std::function<void()> &task)
 {
     QMutexLocker locker(&m_mutex);
     task();
-    closeStaleLocked(m_hidPath());
+    closeStaleLocked(m_node().hidPath);
 }
 
 } // namespace Kelvara::DeviceLogic

@@ -26,9 +26,28 @@ namespace Kelvara::DeviceLogic {
 // the path is empty (a device that is away has no node) nothing is opened and nothing is sent. What
 // the device said of itself (its USB strings) is then what it last said, never a read through a
 // node that may be another device's by now.
+//
+// Linux gives a node whose last handle closed to the next device that enumerates, also before the
+// removal of the device that had it is handled. So a node is opened (first, or again after a failed
+// exchange closed the handle) only while the USB device on it is the device.
 class BridgeCore
 {
 public:
+    // The node a device's descriptor names, and what the device knows of itself: its serial number
+    // and its location path.
+    struct Node
+    {
+        QString hidPath;
+        QString serialNumber;
+        QString locationPath;
+    };
+
+    // The node and identity that a device library's descriptor gives.
+    template<typename Descriptor> static Node nodeOf(const Descriptor &descriptor)
+    {
+        return {descriptor.hidPath, descriptor.serialNumber, descriptor.hardwareLocationPath};
+    }
+
     static constexpr int UART_READ_LENGTH = BridgeCommands::UART_READ_LENGTH;
     static constexpr int RAW_READ_MAX_LENGTH = 64;
     static constexpr int REPLY_TIMEOUT_MS = 300;
@@ -39,9 +58,9 @@ public:
     // The limit over the calling thread's exchanges.
     using DeadlineSource = QDeadlineTimer (*)();
 
-    // hidPath is asked, under the mutex, each time the handle is used. Without a deadline source the
+    // node is asked, under the mutex, each time the handle is used. Without a deadline source the
     // exchanges have no limit but their own bounds.
-    explicit BridgeCore(std::function<QString()> hidPath, DeadlineSource deadline = nullptr);
+    explicit BridgeCore(std::function<Node()> node, DeadlineSource deadline = nullptr);
     ~BridgeCore();
 
     BridgeCore(const BridgeCore &) = delete;
@@ -110,6 +129,12 @@ private:
 
     // The ...Locked functions expect the mutex held.
     void openLocked() const;
+    // Whether the USB device on the node is the device, as the system lists the node, else (a node
+    // it does not list) as the serial number read through handle shows; without a handle, a node
+    // the system does not list is left to the look once it is open.
+    static bool holdsTheDevice(const Node &node, hid_device_ *handle);
+    // Logs, once a path, that its node is another device's.
+    void refuseLocked(const QString &path) const;
     void closeLocked();
     // Closes a handle opened on another node than path names.
     void closeStaleLocked(const QString &path) const;
@@ -122,11 +147,13 @@ private:
     mutable Handle m_handle;
     // The path the handle was opened on.
     mutable QString m_openPath;
+    // The path last found on another device's node, for the log.
+    mutable QString m_refusedPath;
     mutable std::array<QString, UsbStringCount> m_knownStrings;
     mutable QMutex m_mutex;
     quint8 m_sequence = 0;
     bool m_interrupt = false;
-    const std::function<QString()> m_hidPath;
+    const std::function<Node()> m_node;
     const DeadlineSource m_deadline;
     // One UART read buffer per calling thread, so that two threads never decode each other's bytes;
     // a map, whose nodes stay where they are when other threads add theirs.

@@ -15,18 +15,23 @@ using Predicate = std::function<bool(const KnownDevice &)>;
 // The device whose identity is the reported serial number, else the one whose identity is the
 // reported location path, else the first for which pred holds (none without pred); only ever one
 // that the message can name, since a serial number, a port and a node can all come back with
-// another device.
+// another device. A chip vendor's bootloader is that vendor's device on a port: by its identity it
+// names only a device of that vendor (a room switcher never enters another vendor's bootloader).
 std::optional<qsizetype> find(const QList<KnownDevice> &known, const ReportedDevice &device,
                               const Predicate &pred)
 {
     const auto mayBe = [&](const KnownDevice &candidate) {
         return DeviceIdentity::mayBe(candidate.productID, device.productID, device.isOnBootloaderMode);
     };
+    const auto isNamedBy = [&](const KnownDevice &candidate, const QString &identity) {
+        return candidate.uniqueID == identity && mayBe(candidate) &&
+               (!device.isOnBootloaderMode || candidate.vendorID == device.vendorID);
+    };
     for (const QString &identity : {device.serialNumber, device.hardwareLocationPath}) {
         if (identity.isEmpty())
             continue;
         for (qsizetype i = 0; i < known.size(); ++i) {
-            if (known.at(i).uniqueID == identity && mayBe(known.at(i)))
+            if (isNamedBy(known.at(i), identity))
                 return i;
         }
     }

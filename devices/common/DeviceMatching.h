@@ -45,9 +45,9 @@ template<typename Descriptor> Q_DECL_HIDDEN ReportedDevice reported(const Descri
     return device;
 }
 
-// The position in known (the table's order) of the device that an arrival names: in a chip vendor's
-// bootloader a marked device, else one of that vendor; otherwise only the device whose identity is
-// the reported serial number or location path.
+// The position in known (the table's order) of the device that an arrival names: the device whose
+// identity is the reported serial number or location path; in a chip vendor's bootloader only a
+// device of that vendor by identity, else a marked device, else one of that vendor.
 std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const ReportedDevice &device);
 // The position of the device that a removal names: by identity, else the one at that location.
 std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device);

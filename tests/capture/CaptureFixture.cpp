@@ -28,7 +28,7 @@ CaptureFixture::CaptureFixture(CaptureEmulator::Model model, quint16 productId, 
     descriptor.vendorID = VENDOR_ID;
     descriptor.productID = productId;
     descriptor.productName = identity.product;
-    descriptor.serialNumber = QStringLiteral("DESC0001");
+    descriptor.serialNumber = hidSerialNumber;
     descriptor.hidPath = m_path;
     descriptor.isOnBootloaderMode = bootloaderMode;
     m_device.reset(Peltrax::Devices::DeviceFactory().create(descriptor, nullptr));

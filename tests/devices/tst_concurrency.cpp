@@ -113,7 +113,8 @@ private slots:
 
     // A worker inside its exchanges (the poller, an update) when the device goes away or moves to
     // another node reaches its old node no more once the change has returned, though another device
-    // takes that node at once.
+    // takes that node at once. Going away is the kernel's order: the node goes, another device has it,
+    // and only then does the device hear of its removal; the newcomer receives nothing meanwhile.
     void workerLeavesTheOldNode_data()
     {
         QTest::addColumn<bool>("away");
@@ -147,10 +148,12 @@ private slots:
         std::shared_ptr<KelvaraRig::EmulatedHidDevice> oldNode;
         std::shared_ptr<KelvaraRig::EmulatedHidDevice> newNode;
         if (away) {
-            device->setConnectionState(Infrastructure::ConnectionState(1));
             bus.unplug(identity.path);
             identity.serialNumber = QStringLiteral("NEWCOMER");
             oldNode = bus.plug(identity, std::make_shared<KelvaraRig::JuniperEmulator>());
+            QVERIFY(moreAttempts(20));
+            QCOMPARE(oldNode->receivedCount(), 0);
+            device->setConnectionState(Infrastructure::ConnectionState(1));
         } else {
             oldNode = rig.device;
             identity.path = QStringLiteral("/dev/hidraw-juniper1");

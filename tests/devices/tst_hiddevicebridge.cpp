@@ -120,6 +120,52 @@ private slots:
         QCOMPARE(rig->device->openCount(), 2);
     }
 
+    // Linux gives the node to the next device once the handle on it has closed, before the removal
+    // of the device that had it is handled: whether it is opened the first time or again after a
+    // failure, the node must show the device. One that shows no serial number counts as the device
+    // on this bus, which knows no ports.
+    void onlyTheDevicesOwnNodeIsOpened_data()
+    {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::addColumn<QString>("serialOnTheNode");
+        QTest::addColumn<bool>("reached");
+        for (const bool openedBefore : {false, true}) {
+            const char *open = openedBefore ? "again after a failure" : "first open";
+            QTest::addRow("%s, another device", open) << openedBefore << "JNP00099" << false;
+            QTest::addRow("%s, the device back", open) << openedBefore << "JNP00042" << true;
+            QTest::addRow("%s, no serial number", open) << openedBefore << "" << true;
+        }
+    }
+    void onlyTheDevicesOwnNodeIsOpened()
+    {
+        QFETCH(bool, openedBefore);
+        QFETCH(QString, serialOnTheNode);
+        QFETCH(bool, reached);
+        if (openedBefore)
+            QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), 2);
+        auto &bus = KelvaraRig::EmulatedBus::instance();
+        KelvaraRig::HidIdentity identity = rig->device->identity();
+        bus.unplug(identity.path);
+        identity.serialNumber = serialOnTheNode;
+        auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        emulator->setUsbControllerRegister(5, 7);
+        const auto newcomer = bus.plug(identity, emulator);
+        if (openedBefore) {
+            QTest::ignoreMessage(QtWarningMsg, "HID Device message writting error");
+            QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), -1);
+        }
+        if (!reached) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "HID node /dev/hidraw-juniper0 belongs to another device now: not opened");
+            QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
+            QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
+        }
+        QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), reached ? 7 : -1);
+        QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), reached ? 7 : -1);
+        QCOMPARE(newcomer->receivedCount(), reached ? 2 : 0);
+        QCOMPARE(bridge->isOpen(), reached);
+    }
+
     void errorStatusIsReturnedAndCloses()
     {
         rig->device->injectFault(Fault::ErrorStatus, 2, 2);

@@ -426,13 +426,17 @@ private slots:
         QCOMPARE(firmware()->USBControllerVersion(), QStringLiteral("-1.-1"));
     }
 
+    // A node that shows another serial number is another device's: the switcher keeps what it knew
+    // of itself and reads nothing through it.
     void uniqueIdIsTheReportedSerial()
     {
         auto identity = rig->device->identity();
         identity.serialNumber = QStringLiteral("HIDSTRING");
         rig->device->setIdentity(identity);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "HID node /dev/hidraw-juniper0 belongs to another device now: not opened");
         QCOMPARE(juniper->uniqueID(), QStringLiteral("JNP00042"));
-        QCOMPARE(juniper->serialNumber(), QStringLiteral("HIDSTRING"));
+        QCOMPARE(juniper->serialNumber(), QStringLiteral("JNP00042"));
     }
 
     void applySerialNumber_data()
@@ -451,6 +455,10 @@ private slots:
     {
         QFETCH(QString, serial);
         QFETCH(bool, sent);
+        // Entered while the switcher waited in a chip vendor's bootloader: its node shows none yet.
+        auto identity = rig->device->identity();
+        identity.serialNumber.clear();
+        rig->device->setIdentity(identity);
         rig->descriptor.serialNumber = serial;
         Devices::DeviceFactory factory;
         std::unique_ptr<Devices::PeltraxDevice> device(factory.create(rig->descriptor, nullptr));

@@ -163,6 +163,16 @@ private slots:
 
     void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
 
+    void workerThroughAGoneDeviceReachesNoNewcomer()
+    {
+        Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
+    }
+
+    void chipBootloaderOnASerialLessSwitchersPort()
+    {
+        Scenarios::chipBootloaderOnASerialLessSwitchersPort<Discovery, PeltraxDevice>();
+    }
+
     void switchersWithoutASerialAreDevicesOfTheirOwn()
     {
         Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();

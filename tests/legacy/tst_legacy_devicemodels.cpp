@@ -283,10 +283,16 @@ private slots:
         update.hardwareLocationPath = QStringLiteral("PCIROOT(0)#USB(7)");
         update.hidPath = QStringLiteral("/dev/hidraw-other");
 
+        // Marked, it keeps what it knows of itself and reads nothing, but talks through the new node.
+        LegacyBusDevice moved(std::make_shared<KelvaraRig::JuniperEmulator>(), 0x21, QStringLiteral("JU0009"),
+                              update.hidPath);
         device->markDeviceForSpecialCaseReboot(true);
         device->updateDescriptor(update);
         QCOMPARE(device->hardwareLocationPath(), rig.descriptor.hardwareLocationPath);
         QCOMPARE(changed.size(), 0);
+        QCOMPARE(moved.hid->receivedCount(), 0);
+        QVERIFY(device->getUSBControllerRegister(DeviceRegisters(144)) >= 0);
+        QCOMPARE(moved.hid->receivedCount(0x09), 1);
         QCOMPARE(rig.hid->receivedCount(), 0);
 
         device->markDeviceForSpecialCaseReboot(false);
@@ -354,7 +360,8 @@ private slots:
     {
         QFETCH(QString, serial);
         QFETCH(bool, sent);
-        LegacyBusDevice rig(std::make_shared<KelvaraRig::JuniperEmulator>(), 0x21, QStringLiteral("HID"));
+        // Entered while the switcher waited in a chip vendor's bootloader: its node shows none yet.
+        LegacyBusDevice rig(std::make_shared<KelvaraRig::JuniperEmulator>(), 0x21, QString());
         DeviceDescriptor descriptor = rig.descriptor;
         descriptor.serialNumber = serial;
         const auto device = create(descriptor);

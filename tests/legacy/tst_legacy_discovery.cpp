@@ -144,12 +144,66 @@ private slots:
 
     void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
 
+    void workerThroughAGoneDeviceReachesNoNewcomer()
+    {
+        Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
+    }
+
+    void chipBootloaderOnASerialLessSwitchersPort()
+    {
+        Scenarios::chipBootloaderOnASerialLessSwitchersPort<Discovery, PeltraxDevice>();
+    }
+
     void switchersWithoutASerialAreDevicesOfTheirOwn()
     {
         Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
     }
 
     void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+
+    // Marked for the special-case reboot, the switcher goes through a chip vendor's bootloader on its
+    // port and comes back in normal mode: connected, it talks to its own device through the node it
+    // is on now, while marked and once the mark is cleared.
+    void markedDeviceBackInNormalModeTalks()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        auto switcher = usbDevice(0x21, "JU0070", "Juniper", 0xFFFF);
+        switcher.port = QStringLiteral("1-5");
+        const auto first = rig.plug(switcher, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        device->markDeviceForSpecialCaseReboot(true);
+        rig.unplug(first);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+        EmulatedUsbDevice chip;
+        chip.vendorId = 0x0483;
+        chip.productId = 0xDF11;
+        chip.serialNumber = QStringLiteral("3359386B3135");
+        chip.hasHidInterface = false;
+        chip.port = switcher.port;
+        const auto bootloader = testbed.plug(chip);
+        QCOMPARE(bootloader.locationPath, first.usb.locationPath);
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        testbed.unplug(bootloader);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+
+        auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        emulator->setUsbControllerRegister(144, 172);
+        const auto back = rig.plug(switcher, emulator);
+        QTRY_COMPARE(discovery.connected.size(), 3);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        QVERIFY(device->isConnected());
+        QCOMPARE(device->getUSBControllerRegister(DeviceRegisters(144)), 172);
+        bool level = false;
+        QVERIFY(device->getGpio(1, &level));
+        device->markDeviceForSpecialCaseReboot(false);
+        QCOMPARE(device->getUSBControllerRegister(DeviceRegisters(144)), 172);
+        QVERIFY(back.hid->receivedCount() >= 3);
+    }
 
     // The library's reads wait in an event loop after each empty read, where the next arrival comes
     // in; the receiver's next read returns.

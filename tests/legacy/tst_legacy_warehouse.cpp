@@ -227,6 +227,26 @@ private slots:
         QVERIFY(device->isConnected());
     }
 
+    // The mark decides before any identity: a switcher without a serial number, known by the port
+    // where the bootloader shows up, is not the bootloader and stays away.
+    void markedDeviceIsFoundBeforeASerialLessSwitcherOnThatPort()
+    {
+        Fixture f;
+        f.start();
+        f.plugIn(switcher(QString(), "L3"));
+        PeltraxDevice *serialLess = f.lastConnected();
+        f.plugIn(switcher("JU0001", "L1"));
+        PeltraxDevice *marked = f.lastConnected();
+        marked->markDeviceForSpecialCaseReboot(true);
+        f.plugOut(switcher(QString(), "L3"));
+        f.plugOut(switcher("JU0001", "L1"));
+        f.plugIn(chipBootloader("L3"));
+        QCOMPARE(f.lastConnected(), marked);
+        QVERIFY(marked->isConnected());
+        QVERIFY(!serialLess->isConnected());
+        QCOMPARE(f.warehouse->getDeviceByID("L3"), serialLess);
+    }
+
     // It takes the bootloader's location and keeps one identity: the table's key is its uniqueID.
     void bootloaderOfAKnownVendorTakesItsLocation()
     {

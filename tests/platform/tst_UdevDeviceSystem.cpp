@@ -1,4 +1,5 @@
 #include "AccessHint.h"
+#include "HidNodeOwner.h"
 #include "NativeDeviceMessage.h"
 #include "UdevDeviceSystem.h"
 #include "UsbTestbed.h"
@@ -147,6 +148,31 @@ private slots:
         QVERIFY(error != 0);
         QCOMPARE(system.locateNode(QStringLiteral("USB\\VID_2F8A&PID_0021\\OTHER"), &usb),
                  TreeResult::NoSuchDevNode);
+    }
+
+    // Whose a node is, as sysfs says now: a freed node that another device took is that device's.
+    void hidNodeOwnerIsTheDeviceOnTheNodeNow()
+    {
+        UsbTestbed testbed;
+        EmulatedUsbDevice first = switcher(QStringLiteral("JU0001"), QStringLiteral("1-1"));
+        first.hidrawNumber = 0;
+        const auto plugged = testbed.add(first);
+        auto owner = HidNodeOwner::of(plugged.hidPath);
+        QVERIFY(owner);
+        QCOMPARE(owner->serialNumber, "JU0001");
+        QCOMPARE(owner->locationPath, plugged.locationPath);
+
+        testbed.unplug(plugged);
+        QVERIFY(!HidNodeOwner::of(plugged.hidPath));
+        EmulatedUsbDevice next = switcher(QString(), QStringLiteral("1-2"));
+        next.hidrawNumber = 0;
+        const auto newcomer = testbed.add(next);
+        QCOMPARE(newcomer.hidPath, plugged.hidPath);
+        owner = HidNodeOwner::of(newcomer.hidPath);
+        QVERIFY(owner);
+        QCOMPARE(owner->serialNumber, QString());
+        QCOMPARE(owner->locationPath, newcomer.locationPath);
+        QVERIFY(!HidNodeOwner::of(QStringLiteral("/dev/hidraw-elsewhere")));
     }
 
     void removedDevicesAreRemembered()

@@ -7,13 +7,16 @@
 #include "RigTestbed.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 // Device identity over the testbed, written once for both device libraries. Discovery is a test's
@@ -102,9 +105,11 @@ template<typename Discovery, typename Device> void freedNodeGoesToANewDevice()
     QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), device);
 }
 
-// A room switcher that is away touches no node: it says what it last knew of itself, and nothing it
-// is asked to send reaches the newcomer on its old node, neither while it is away nor once it is
-// back on another node, where what it sends reaches its own device.
+// A room switcher that is gone touches no node, also before its removal is handled: the kernel
+// frees its node once its handle has failed and closed, and the newcomer that enumerates on it at
+// once, with no turn of the event loop in between, receives nothing of what it is asked to send.
+// Once away, it says what it last knew of itself; back on another node, what it sends reaches its
+// own device.
 template<typename Discovery, typename Device> void awayDeviceTouchesNoNode()
 {
     UsbTestbed testbed;
@@ -114,19 +119,25 @@ template<typename Discovery, typename Device> void awayDeviceTouchesNoNode()
                                 std::make_shared<KelvaraRig::JuniperEmulator>());
     QTRY_COMPARE(discovery.connected.size(), 1);
     QPointer<Device> away = discovery.lastConnected();
-    rig.unplug(first);
-    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    QVERIFY(away->writeUARTCommand(&command));
 
+    rig.unplug(first);
     const auto newcomer = rig.plug(juniper(QStringLiteral("JU0051"), QStringLiteral("1-2"), 0),
                                    std::make_shared<KelvaraRig::JuniperEmulator>());
     QCOMPARE(newcomer.usb.hidPath, first.usb.hidPath);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!away->writeUARTCommand(&command));
+    QCOMPARE(newcomer.hid->openCount(), 0);
+    QCOMPARE(newcomer.hid->receivedCount(), 0);
+
     QTRY_COMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.disconnected.size(), 1);
     QVERIFY(discovery.lastConnected() != away.data());
     const int opens = newcomer.hid->openCount();
     const int reports = newcomer.hid->receivedCount();
     QCOMPARE(away->name(), "Juniper");
     QCOMPARE(away->serialNumber(), "JU0050");
-    QString command = QStringLiteral("OPMODE 2\r\n");
     QVERIFY(!away->writeUARTCommand(&command));
     QCOMPARE(newcomer.hid->openCount(), opens);
     QCOMPARE(newcomer.hid->receivedCount(), reports);
@@ -140,6 +151,54 @@ template<typename Discovery, typename Device> void awayDeviceTouchesNoNode()
     QVERIFY(back.hid->receivedCount(0x0A) > sent);
     QCOMPARE(newcomer.hid->openCount(), opens);
     QCOMPARE(newcomer.hid->receivedCount(), reports);
+}
+
+// A worker that writes through a room switcher every 2 ms, as the program's poller does each second,
+// while the warehouse's thread is busy, so that neither the switcher's removal nor the arrival of the
+// newcomer on its freed node is handled: the newcomer receives none of it, and is a device of its own
+// once the messages are handled.
+template<typename Discovery, typename Device> void workerThroughAGoneDeviceReachesNoNewcomer()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const auto first = rig.plug(juniper(QStringLiteral("JU0060"), QStringLiteral("1-1"), 0),
+                                std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    Device *gone = discovery.lastConnected();
+    std::atomic_bool stop = false;
+    std::atomic_int writes = 0;
+    std::atomic_int written = 0;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        QString command = QStringLiteral("OPMODE 2\r\n");
+        while (!stop) {
+            if (gone->writeUARTCommand(&command))
+                ++written;
+            ++writes;
+            QThread::msleep(2);
+        }
+    }));
+    worker->start();
+    QTRY_VERIFY(written > 0);
+
+    rig.unplug(first);
+    const auto newcomer = rig.plug(juniper(QStringLiteral("JU0061"), QStringLiteral("1-2"), 0),
+                                   std::make_shared<KelvaraRig::JuniperEmulator>());
+    QCOMPARE(newcomer.usb.hidPath, first.usb.hidPath);
+    // Busy for about 300 ms of the worker's writes, without a turn of the event loop.
+    const int target = writes + 150;
+    const QDeadlineTimer deadline(60000);
+    while (writes < target && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    stop = true;
+    QVERIFY(worker->wait(30000));
+    QVERIFY(writes >= target);
+    QCOMPARE(newcomer.hid->receivedCount(), 0);
+
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.disconnected.size(), 1);
+    QVERIFY(!gone->isConnected());
+    QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0061");
 }
 
 // Room switchers whose serial number cannot be had are known by their ports: two of them are two
@@ -168,6 +227,38 @@ template<typename Discovery, typename Device> void switchersWithoutASerialAreDev
     QVERIFY(!one->isConnected());
     QVERIFY(other->isConnected());
     QCOMPARE(discovery.warehouse.getDeviceByID(second.usb.locationPath), other);
+}
+
+// A chip vendor's bootloader on the port where a room switcher without a serial number was is that
+// vendor's device waiting for a serial number, never the switcher, which is away and stays so: a
+// room switcher never enters another vendor's bootloader.
+template<typename Discovery, typename Device> void chipBootloaderOnASerialLessSwitchersPort()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const auto plugged =
+        rig.plug(juniper(QString(), QStringLiteral("1-3")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> switcher = discovery.lastConnected();
+    QCOMPARE(switcher->uniqueID(), plugged.usb.locationPath);
+    rig.unplug(plugged);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+    EmulatedUsbDevice chip;
+    chip.vendorId = 0x0483;
+    chip.productId = 0xDF11;
+    chip.serialNumber = QStringLiteral("3359386B3135");
+    chip.productName = QStringLiteral("DFU in FS Mode");
+    chip.hasHidInterface = false;
+    chip.port = QStringLiteral("1-3");
+    const auto bootloader = testbed.plug(chip);
+    QCOMPARE(bootloader.locationPath, plugged.usb.locationPath);
+    QTRY_COMPARE(discovery.warehouse.bootloaderDeviceId(), bootloader.locationPath);
+    QVERIFY(!discovery.warehouse.isInIdleState());
+    QCOMPARE(discovery.connected.size(), 1);
+    QVERIFY(!switcher->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID(plugged.usb.locationPath), switcher.data());
 }
 
 // No lock of the warehouse is held while its receivers run: a receiver of deviceConnected looks the
