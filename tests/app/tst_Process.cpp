@@ -52,6 +52,19 @@ bool holdsInstanceGuard(qint64 pid, const QString &lockFile)
     return false;
 }
 
+// The file on which the process holds its guard, wherever that lies; empty while it holds none.
+QString guardFileOf(qint64 pid)
+{
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &descriptor :
+         descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString file = descriptor.symLinkTarget();
+        if (file.endsWith(kInstanceKey) && holdsInstanceGuard(pid, file))
+            return file;
+    }
+    return QString();
+}
+
 // The System V segments that the process created and left behind.
 QList<int> segmentsLeftBy(qint64 pid)
 {
@@ -383,7 +396,14 @@ private slots:
         if (!canRunAs(uid))
             QSKIP("starting the program as another user needs root");
         QProcess *first = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(), firstRuntime);
-        QVERIFY(runsHoldingTheGuard(first, uid));
+        // Wherever its lock lies: the place is checked after the refusal that this is about.
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !guardFileOf(first->processId()).isEmpty() || first->state() == QProcess::NotRunning;
+            },
+            30000));
+        QCOMPARE(first->state(), QProcess::Running);
 
         QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(), secondRuntime,
                                     QProcess::SeparateChannels, secondHome);
@@ -395,7 +415,7 @@ private slots:
         QCOMPARE(errors.count("not starting"), 1);
         QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
         QCOMPARE(first->state(), QProcess::Running);
-        QVERIFY(holdsInstanceGuard(first->processId(), lockFile(uid)));
+        QCOMPARE(guardFileOf(first->processId()), lockFile(uid));
     }
 
     // The lock needs no write access: with the lock file and its folder read-only, the program
