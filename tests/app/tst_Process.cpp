@@ -159,11 +159,10 @@ private:
     // Starting another user's program needs root.
     static bool canRunAs(uid_t uid) { return uid == geteuid() || geteuid() == 0; }
 
-    // A copy of file (which may be a link) in folder of the shared folder, under its own name or name.
-    QString copyToShared(const QString &file, const QString &folder, const QString &name = QString()) const
+    // A copy of file (of what it links to, for a link) in folder of the shared folder.
+    QString copyToShared(const QString &file, const QString &folder) const
     {
-        const QString copy = m_shared.filePath(folder + QLatin1Char('/') +
-                                               (name.isEmpty() ? QFileInfo(file).fileName() : name));
+        const QString copy = m_shared.filePath(folder + QLatin1Char('/') + QFileInfo(file).fileName());
         if (QFileInfo::exists(copy) || (QDir().mkpath(QFileInfo(copy).path()) && QFile::copy(file, copy) &&
                                         chmod(QFile::encodeName(copy).constData(), 0755) == 0))
             return copy;
@@ -189,11 +188,9 @@ private:
                 QStringLiteral("user%1:x:%1:%1::%2:/bin/sh\n").arg(user.key()).arg(user.value()).toUtf8());
             group.write(QStringLiteral("user%1:x:%1:\n").arg(user.key()).toUtf8());
         }
-        return passwd.flush() && group.flush() &&
-               passwd.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
-                                     QFile::ReadGroup) &&
-               group.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
-                                    QFile::ReadGroup);
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        return passwd.flush() && group.flush() && passwd.setPermissions(readable) &&
+               group.setPermissions(readable);
     }
 
     // The folders of one user, under the test's root: home, runtime (0700), cache and work.
@@ -438,9 +435,13 @@ private slots:
 
         QProcess *first = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
         QVERIFY(runsHoldingTheGuard(first, uid));
-        QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
+        QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
+                                    QStringLiteral("runtime"), QProcess::SeparateChannels);
+        QVERIFY(second);
         QVERIFY(second->waitForFinished(60000));
         QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
+        const QByteArray errors = second->readAllStandardError();
+        QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
         QCOMPARE(first->state(), QProcess::Running);
     }
 
