@@ -242,9 +242,11 @@ private:
         environment.insert("LD_PRELOAD", QStringLiteral(KELVARA_NSS_WRAPPER));
         environment.insert("NSS_WRAPPER_PASSWD", m_shared.filePath("passwd"));
         environment.insert("NSS_WRAPPER_GROUP", m_shared.filePath("group"));
-        // The preloaded library comes ahead of a sanitizer's runtime.
+        // The preloaded library comes ahead of a sanitizer's runtime, which cannot serve a library
+        // that nss_wrapper would load with RTLD_DEEPBIND.
         environment.insert("ASAN_OPTIONS",
                            environment.value("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+        environment.insert("NSS_WRAPPER_DISABLE_DEEPBIND", QStringLiteral("1"));
         if (uid != geteuid() && !reachFromShared(environment))
             return nullptr;
         process->setProcessEnvironment(environment);
