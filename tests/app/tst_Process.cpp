@@ -519,7 +519,7 @@ private slots:
     {
         QFETCH(bool, unprivileged);
         const uid_t uid = unprivileged ? kNobody : geteuid();
-        if (!canRunAs(uid))
+        if (!canRunAs(uid) || (unprivileged && !canRunAs(kOtherUser)))
             QSKIP("starting the program as another user needs root");
         QVERIFY(prepareUser(uid));
         QVERIFY(QDir().mkpath(QFileInfo(lockFile(uid)).path()));
@@ -713,7 +713,7 @@ private slots:
     // user's killed instance leaves the other's alone.
     void oneInstancePerUser()
     {
-        if (!canRunAs(kNobody))
+        if (!canRunAs(kNobody) || !canRunAs(kOtherUser))
             QSKIP("starting the program as another user needs root");
         QProcess *first = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
         QProcess *other = launchAs(kOtherUser, QStringLiteral(KELVARA_PROGRAM));
