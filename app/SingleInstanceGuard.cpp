@@ -1,7 +1,6 @@
 #include "SingleInstanceGuard.h"
 
 #include "CrashDumpLocation.h"
-#include "StartupFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +10,28 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The home of uid in the user database; empty when the database does not know the user.
+QString homeOf(uid_t uid)
+{
+    std::vector<char> buffer(1024);
+    passwd entry{};
+    passwd *found = nullptr;
+    int error = 0;
+    while ((error = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return error == 0 && found && found->pw_dir ? QFile::decodeName(found->pw_dir) : QString();
+}
+
+} // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_path(lockFilePath(key))
 {}
@@ -26,15 +45,14 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 QString SingleInstanceGuard::lockFilePath(const QString &key)
 {
-    const QString name = QStringLiteral("kelvara-%1-%2").arg(geteuid()).arg(key);
-    // The runtime folder is the user's own and goes at log-out, as the instance does; it is used
-    // only when it exists, belongs to the user and nobody else may write to it.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo::exists(runtime) &&
-        CrashDumpLocation::prepareFolder(runtime))
-        return QDir::cleanPath(runtime + QDir::separator() + name);
-    const QString folder = StartupFolders::privateCacheFolder();
-    return folder.isEmpty() ? QString() : QDir::cleanPath(folder + QDir::separator() + name);
+    // A home that is missing is not made here: that would create folders outside the user's own.
+    const QString home = homeOf(geteuid());
+    if (!QDir::isAbsolutePath(home) || !QFileInfo(home).isDir())
+        return QString();
+    const QString folder = QDir::cleanPath(home + QStringLiteral("/.cache/kelvara"));
+    if (!CrashDumpLocation::prepareFolder(folder))
+        return QString();
+    return folder + QDir::separator() + QStringLiteral("kelvara-%1-%2").arg(geteuid()).arg(key);
 }
 
 bool SingleInstanceGuard::acquire()
@@ -45,12 +63,20 @@ bool SingleInstanceGuard::acquire()
         qWarning() << "No private folder of this user for the single-instance lock; not starting";
         return false;
     }
-    // Not inherited by programs this one starts, which would keep the lock after it ends.
+    // Read-only, since a lock needs no write access: a home that is read-only serves once the file
+    // exists. Not inherited by programs this one starts, which would keep the lock after it ends.
     const int fd =
-        open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         qWarning().noquote() << "Cannot open the single-instance lock" << m_path << ":" << strerror(errno)
                              << "; not starting";
+        return false;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+        close(fd);
+        qWarning().noquote() << "Cannot open the single-instance lock" << m_path
+                             << ": not a file of this user; not starting";
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -72,8 +72,8 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
     SingleInstanceGuard instance(kInstanceKey);
     if (!instance.acquire())
         return -1;
-    // The dump folder and the lock are placed by the folders as given; Qt gets private ones where
-    // those would have it write outside the user's own.
+    // The dump folder is placed by the folders as given; Qt gets private ones where those would
+    // have it write outside the user's own.
     StartupFolders::prepareForQt();
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

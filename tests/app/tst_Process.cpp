@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +23,9 @@ namespace {
 const QString kInstanceKey = QStringLiteral("903b050a-6df7-47eb-a952-95ca66c4ad44");
 
 // The users the program is started as: whoever runs the test and, when that is root, two users
-// without any privilege (root hides the faults of folders that only root could write to).
+// without any privilege (root hides the faults of folders that only root could write to). The user
+// database that the program sees (through nss_wrapper) is the test's own, so these need no entry on
+// the machine.
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 65533;
 
@@ -47,6 +50,19 @@ bool holdsInstanceGuard(qint64 pid, const QString &lockFile)
             return true;
     }
     return false;
+}
+
+// The file on which the process holds its guard, wherever that lies; empty while it holds none.
+QString guardFileOf(qint64 pid)
+{
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &descriptor :
+         descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString file = descriptor.symLinkTarget();
+        if (file.endsWith(kInstanceKey) && holdsInstanceGuard(pid, file))
+            return file;
+    }
+    return QString();
 }
 
 // The System V segments that the process created and left behind.
@@ -129,11 +145,53 @@ class tst_Process : public QObject
 
 private:
     QTemporaryDir m_root;
+    // What the other users need and may not reach where it was built (the build tree may lie in a
+    // private home, as a fresh clone does): the programs and their libraries, and the user database.
+    QTemporaryDir m_shared;
     std::vector<std::unique_ptr<QProcess>> m_processes;
     // System V segments a test made.
     QList<int> m_segments;
+    // The home of each user in the user database; a user without one has no entry.
+    QMap<uid_t, QString> m_homes;
 
     QString tempFolder() const { return m_root.filePath("tmp"); }
+
+    // Starting another user's program needs root.
+    static bool canRunAs(uid_t uid) { return uid == geteuid() || geteuid() == 0; }
+
+    // A copy of file (of what it links to, for a link) in folder of the shared folder.
+    QString copyToShared(const QString &file, const QString &folder) const
+    {
+        const QString copy = m_shared.filePath(folder + QLatin1Char('/') + QFileInfo(file).fileName());
+        if (QFileInfo::exists(copy) || (QDir().mkpath(QFileInfo(copy).path()) && QFile::copy(file, copy) &&
+                                        chmod(QFile::encodeName(copy).constData(), 0755) == 0))
+            return copy;
+        return QString();
+    }
+
+    // The program as uid starts it: for another user, its copy in the shared folder.
+    QString programFor(uid_t uid, const QString &program) const
+    {
+        return uid == geteuid() ? program : m_shared.filePath("bin/" + QFileInfo(program).fileName());
+    }
+
+    // Writes the user database that the started programs see: each user of m_homes with that home.
+    bool writeUserDatabase() const
+    {
+        QFile passwd(m_shared.filePath("passwd"));
+        QFile group(m_shared.filePath("group"));
+        if (!passwd.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !group.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        for (auto user = m_homes.cbegin(); user != m_homes.cend(); ++user) {
+            passwd.write(
+                QStringLiteral("user%1:x:%1:%1::%2:/bin/sh\n").arg(user.key()).arg(user.value()).toUtf8());
+            group.write(QStringLiteral("user%1:x:%1:\n").arg(user.key()).toUtf8());
+        }
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        return passwd.flush() && group.flush() && passwd.setPermissions(readable) &&
+               group.setPermissions(readable);
+    }
 
     // The folders of one user, under the test's root: home, runtime (0700), cache and work.
     QString userFolder(uid_t uid, const QString &name = QString()) const
@@ -152,30 +210,45 @@ private:
                (uid == geteuid() || chownTree(userFolder(uid), uid));
     }
 
+    // The lock in the cache folder of the home that the user database gives, which is not the one
+    // that XDG_CACHE_HOME names.
     QString lockFile(uid_t uid) const
     {
-        return userFolder(uid, QStringLiteral("runtime/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
+        return userFolder(uid, QStringLiteral(".cache/kelvara/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
     }
 
     // Starts program as uid with that user's folders; temporaryFolder is TMPDIR, runtimeFolder
-    // XDG_RUNTIME_DIR (relative to the user's home; unset when empty). Its error output goes to the
-    // test's unless channels says otherwise.
+    // XDG_RUNTIME_DIR (relative to the user's home; unset when empty), home HOME (relative to the
+    // user's home, the home itself when empty) with XDG_CACHE_HOME "cache" in it. Its error output
+    // goes to the test's unless channels says otherwise.
     QProcess *launchAs(uid_t uid, const QString &program, const QStringList &arguments = {},
                        const QString &temporaryFolder = QString(),
                        const QString &runtimeFolder = QStringLiteral("runtime"),
-                       QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+                       QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                       const QString &home = QString())
     {
         if (!QFileInfo::exists(userFolder(uid, "work")) && !prepareUser(uid))
             return nullptr;
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = crashingProcessEnvironment();
         environment.insert("TMPDIR", temporaryFolder.isEmpty() ? tempFolder() : temporaryFolder);
-        environment.insert("HOME", userFolder(uid));
-        environment.insert("XDG_CACHE_HOME", userFolder(uid, "cache"));
+        const QString homeFolder = home.isEmpty() ? userFolder(uid) : userFolder(uid, home);
+        environment.insert("HOME", homeFolder);
+        environment.insert("XDG_CACHE_HOME", homeFolder + QStringLiteral("/cache"));
         if (!runtimeFolder.isEmpty())
             environment.insert("XDG_RUNTIME_DIR", userFolder(uid, runtimeFolder));
         else
             environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("LD_PRELOAD", QStringLiteral(KELVARA_NSS_WRAPPER));
+        environment.insert("NSS_WRAPPER_PASSWD", m_shared.filePath("passwd"));
+        environment.insert("NSS_WRAPPER_GROUP", m_shared.filePath("group"));
+        // The preloaded library comes ahead of a sanitizer's runtime, which cannot serve a library
+        // that nss_wrapper would load with RTLD_DEEPBIND.
+        environment.insert("ASAN_OPTIONS",
+                           environment.value("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+        environment.insert("NSS_WRAPPER_DISABLE_DEEPBIND", QStringLiteral("1"));
+        if (uid != geteuid() && !reachFromShared(environment))
+            return nullptr;
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(userFolder(uid, "work"));
         process->setProcessChannelMode(channels);
@@ -185,7 +258,7 @@ private:
                     _exit(126);
             });
         }
-        process->start(program, arguments);
+        process->start(programFor(uid, program), arguments);
         process->waitForStarted(30000);
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
@@ -215,23 +288,45 @@ private:
                process->state() == QProcess::Running;
     }
 
-    // Skips unless this test may start the program as uid.
-    bool canRunAs(uid_t uid, QString *why) const
+    // Points another user's program at the libraries it needs and at copies of the files that the
+    // test's environment names in the build or source tree: the offscreen screen's configuration
+    // and the leak checker's suppressions.
+    bool reachFromShared(QProcessEnvironment &environment) const
     {
-        if (uid == geteuid())
-            return true;
-        if (geteuid() != 0) {
-            *why = QStringLiteral("starting the program as another user needs root");
-            return false;
-        }
-        if (!runnableBy(uid, QStringLiteral(KELVARA_PROGRAM))) {
-            *why = QStringLiteral("the build tree is not reachable by user %1").arg(uid);
-            return false;
+        environment.insert("LD_LIBRARY_PATH", m_shared.filePath("lib"));
+        static const QRegularExpression file(QStringLiteral("(configfile|suppressions)=([^:]+)"));
+        for (const char *variable : {"QT_QPA_PLATFORM", "LSAN_OPTIONS"}) {
+            QString value = environment.value(variable);
+            const QRegularExpressionMatch match = file.match(value);
+            if (!match.hasMatch())
+                continue;
+            const QString copy = copyToShared(match.captured(2), QStringLiteral("share"));
+            if (copy.isEmpty())
+                return false;
+            value.replace(match.capturedStart(2), match.capturedLength(2), copy);
+            environment.insert(variable, value);
         }
         return true;
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_shared.isValid());
+        QCOMPARE(chmod(QFile::encodeName(m_shared.path()).constData(), 0755), 0);
+        if (geteuid() != 0)
+            return;
+        // The loader finds each library under the name the program asks for.
+        for (const QString &library : QStringLiteral(KELVARA_PROGRAM_LIBRARIES).split(QLatin1Char(':')))
+            QVERIFY2(!copyToShared(library, QStringLiteral("lib")).isEmpty(), qPrintable(library));
+        for (const char *program : {KELVARA_PROGRAM, KELVARA_STARTUP_PROBE}) {
+            QVERIFY(!copyToShared(QString::fromUtf8(program), QStringLiteral("bin")).isEmpty());
+            // A skip here would hide the point wherever the tests run as root, as CI does.
+            QVERIFY2(runnableBy(kNobody, programFor(kNobody, QString::fromUtf8(program))),
+                     qPrintable(m_shared.path() + " is not reachable by another user"));
+        }
+    }
+
     void init()
     {
         QVERIFY(m_root.isValid());
@@ -241,6 +336,10 @@ private slots:
         // Reachable by the other users; the temporary folder is shared as /tmp is.
         QCOMPARE(chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
         QCOMPARE(chmod(QFile::encodeName(tempFolder()).constData(), 01777), 0);
+        m_homes.clear();
+        for (const uid_t uid : {geteuid(), kNobody, kOtherUser})
+            m_homes.insert(uid, userFolder(uid));
+        QVERIFY(writeUserDatabase());
     }
 
     void cleanup()
@@ -257,14 +356,57 @@ private slots:
         m_segments.clear();
     }
 
-    // The second start gives way, and says so in one line.
+    // The second start of a user gives way, and says so in one line, whatever its environment:
+    // with or without the runtime folder (sessions through su, remote and scheduled ones often
+    // have none), with another HOME and cache folder.
+    void secondInstanceExitsWhileFirstRuns_data()
+    {
+        QTest::addColumn<bool>("unprivileged");
+        QTest::addColumn<QString>("firstRuntime");
+        QTest::addColumn<QString>("secondRuntime");
+        QTest::addColumn<QString>("secondHome");
+        for (const bool unprivileged : {false, true}) {
+            const char *who = unprivileged ? "unprivileged, " : "";
+            const auto row = [&](const char *name) {
+                return &QTest::newRow(qPrintable(QString::fromLatin1(who) + QLatin1String(name)));
+            };
+            *row("the same environment") << unprivileged << "runtime"
+                                         << "runtime"
+                                         << "";
+            *row("with the runtime folder, then without") << unprivileged << "runtime"
+                                                          << ""
+                                                          << "";
+            *row("without the runtime folder, then with") << unprivileged << ""
+                                                          << "runtime"
+                                                          << "";
+            *row("then with another HOME and cache folder") << unprivileged << ""
+                                                            << ""
+                                                            << "elsewhere";
+        }
+    }
+
     void secondInstanceExitsWhileFirstRuns()
     {
-        QProcess *first = launchKelvara();
-        QVERIFY(runsHoldingTheGuard(first, geteuid()));
+        QFETCH(bool, unprivileged);
+        QFETCH(QString, firstRuntime);
+        QFETCH(QString, secondRuntime);
+        QFETCH(QString, secondHome);
+        const uid_t uid = unprivileged ? kNobody : geteuid();
+        if (!canRunAs(uid))
+            QSKIP("starting the program as another user needs root");
+        QProcess *first = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(), firstRuntime);
+        // Wherever its lock lies: the place is checked after the refusal that this is about.
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !guardFileOf(first->processId()).isEmpty() || first->state() == QProcess::NotRunning;
+            },
+            30000));
+        QCOMPARE(first->state(), QProcess::Running);
 
-        QProcess *second = launchAs(geteuid(), QStringLiteral(KELVARA_PROGRAM), {}, QString(),
-                                    QStringLiteral("runtime"), QProcess::SeparateChannels);
+        QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(), secondRuntime,
+                                    QProcess::SeparateChannels, secondHome);
+        QVERIFY(second);
         QVERIFY(second->waitForFinished(60000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
@@ -272,7 +414,68 @@ private slots:
         QCOMPARE(errors.count("not starting"), 1);
         QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
         QCOMPARE(first->state(), QProcess::Running);
-        QVERIFY(holdsInstanceGuard(first->processId(), lockFile(geteuid())));
+        QCOMPARE(guardFileOf(first->processId()), lockFile(uid));
+    }
+
+    // The lock needs no write access: with the lock file and its folder read-only, the program
+    // still takes its guard, and a second start still gives way.
+    void lockNeedsNoWriteAccess()
+    {
+        // Root writes anywhere.
+        const uid_t uid = geteuid() == 0 ? kNobody : geteuid();
+        QVERIFY(prepareUser(uid));
+        const QString folder = QFileInfo(lockFile(uid)).path();
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(lockFile(uid));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(chownTree(userFolder(uid), uid));
+        const QByteArray encoded = QFile::encodeName(folder);
+        QCOMPARE(chmod(QFile::encodeName(file.fileName()).constData(), 0400), 0);
+        QCOMPARE(chmod(encoded.constData(), 0500), 0);
+        const auto writable = qScopeGuard([&] { chmod(encoded.constData(), 0700); });
+
+        QProcess *first = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(runsHoldingTheGuard(first, uid));
+        QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
+                                    QStringLiteral("runtime"), QProcess::SeparateChannels);
+        QVERIFY(second);
+        QVERIFY(second->waitForFinished(60000));
+        QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
+        const QByteArray errors = second->readAllStandardError();
+        QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // Without a home in the user database the lock has no place of the user's own: the program does
+    // not start, says why, and makes no home of its own.
+    void noHomeNoStart_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::newRow("home missing") << "missing-home";
+        QTest::newRow("not in the user database") << "";
+    }
+
+    void noHomeNoStart()
+    {
+        QFETCH(QString, home);
+        const uid_t uid = geteuid();
+        if (home.isEmpty())
+            m_homes.remove(uid);
+        else
+            m_homes.insert(uid, m_root.filePath(home));
+        QVERIFY(writeUserDatabase());
+
+        QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
+                                     QStringLiteral("runtime"), QProcess::SeparateChannels);
+        QVERIFY(process);
+        QVERIFY(process->waitForFinished(60000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(static_cast<qint8>(process->exitCode()), qint8(-1));
+        const QByteArray errors = process->readAllStandardError();
+        QVERIFY2(errors.contains("No private folder of this user for the single-instance lock; not starting"),
+                 errors.constData());
+        QVERIFY(!QFileInfo::exists(m_root.filePath("missing-home")));
     }
 
     void killedInstanceLeavesNothingThatBlocks_data()
@@ -288,9 +491,8 @@ private slots:
     {
         QFETCH(bool, unprivileged);
         const uid_t uid = unprivileged ? kNobody : geteuid();
-        QString why;
-        if (!canRunAs(uid, &why))
-            QSKIP(qPrintable(why));
+        if (!canRunAs(uid))
+            QSKIP("starting the program as another user needs root");
         QProcess *first = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
         QVERIFY(runsHoldingTheGuard(first, uid));
         const qint64 pid = first->processId();
@@ -317,14 +519,14 @@ private slots:
     {
         QFETCH(bool, unprivileged);
         const uid_t uid = unprivileged ? kNobody : geteuid();
-        QString why;
-        if (!canRunAs(uid, &why) || (unprivileged && !canRunAs(kOtherUser, &why)))
-            QSKIP(qPrintable(why));
+        if (!canRunAs(uid) || (unprivileged && !canRunAs(kOtherUser)))
+            QSKIP("starting the program as another user needs root");
         QVERIFY(prepareUser(uid));
+        QVERIFY(QDir().mkpath(QFileInfo(lockFile(uid)).path()));
         QFile file(lockFile(uid));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QCOMPARE(lchown(QFile::encodeName(file.fileName()).constData(), uid, uid), 0);
+        QVERIFY(chownTree(userFolder(uid), uid));
         const key_t key = ftok(QFile::encodeName(file.fileName()).constData(), 'Q');
         QVERIFY(key != -1);
         const int segment =
@@ -336,9 +538,9 @@ private slots:
         QVERIFY(runsHoldingTheGuard(process, uid));
     }
 
-    // The program runs (it holds its guard, keyed by a file in the user's own runtime folder, or
-    // its cache folder without one) and its dump folder exists, whoever starts it and whatever the
-    // temporary folder is.
+    // The program runs (it holds its guard, a lock on a file in the cache folder of the user's home,
+    // made 0700) and its dump folder exists, whoever starts it and whatever the temporary and
+    // runtime folders are.
     void startsAndPreparesItsDumpFolder_data()
     {
         QTest::addColumn<bool>("unprivileged");
@@ -381,9 +583,8 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, runtimeFolder);
         const uid_t uid = unprivileged ? kNobody : geteuid();
-        QString why;
-        if (!canRunAs(uid, &why))
-            QSKIP(qPrintable(why));
+        if (!canRunAs(uid))
+            QSKIP("starting the program as another user needs root");
         const QString temporary = m_root.filePath(temporaryFolder);
         if (prepare == "file") {
             QFile file(temporary);
@@ -399,15 +600,9 @@ private slots:
 
         QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, temporary,
                                      runtimeFolder ? QStringLiteral("runtime") : QString());
-        QVERIFY(process);
-        const QString key =
-            runtimeFolder
-                ? lockFile(uid)
-                : userFolder(uid, QStringLiteral("cache/kelvara/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            holdsInstanceGuard(process->processId(), key) || process->state() == QProcess::NotRunning, 30000);
-        QCOMPARE(process->state(), QProcess::Running);
-        QCOMPARE(ownerOf(key), uid);
+        QVERIFY(runsHoldingTheGuard(process, uid));
+        QCOMPARE(ownerOf(lockFile(uid)), uid);
+        QCOMPARE(modeOf(QFileInfo(lockFile(uid)).path()) & 0777, mode_t(0700));
 
         // "!" marks a folder outside the user's own, shared with everyone.
         const QString folder =
@@ -470,9 +665,8 @@ private slots:
         QFETCH(QString, expectedTemporary);
         QFETCH(QString, expectedRuntime);
         const uid_t uid = unprivileged ? kNobody : geteuid();
-        QString why;
-        if (!canRunAs(uid, &why))
-            QSKIP(qPrintable(why));
+        if (!canRunAs(uid))
+            QSKIP("starting the program as another user needs root");
         QVERIFY(prepareUser(uid));
         const QString temporary = m_root.filePath(temporaryFolder);
         if (temporaryFolder == "plain-file") {
@@ -519,9 +713,8 @@ private slots:
     // user's killed instance leaves the other's alone.
     void oneInstancePerUser()
     {
-        QString why;
-        if (!canRunAs(kNobody, &why) || !canRunAs(kOtherUser, &why))
-            QSKIP(qPrintable(why));
+        if (!canRunAs(kNobody) || !canRunAs(kOtherUser))
+            QSKIP("starting the program as another user needs root");
         QProcess *first = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
         QProcess *other = launchAs(kOtherUser, QStringLiteral(KELVARA_PROGRAM));
         QVERIFY(first && other);

@@ -4,6 +4,7 @@
 #include "ApplicationController.h"
 #include "DetailsPoller.h"
 #include "JuniperEmulator.h"
+#include "PrivateHome.h"
 #include "RigTestbed.h"
 #include "Startup.h"
 
@@ -22,16 +23,17 @@ using Kelvara::Testbed::UsbTestbed;
 
 int main(int argc, char *argv[])
 {
+    const PrivateHome home;
     if (!UsbTestbed::isAvailable()) {
         std::fprintf(stderr, "needs umockdev-wrapper\n");
         return 2;
     }
+    if (!home.isValid()) {
+        std::fprintf(stderr, "needs nss_wrapper preloaded\n");
+        return 2;
+    }
     QTemporaryDir temporary;
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-    // The single-instance lock goes into the runtime folder: one of this run's own, so that the
-    // program's runs beside this one (other build trees, the user's own) do not count as this one.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 
     UsbTestbed testbed;
     RigTestbed rig(testbed);

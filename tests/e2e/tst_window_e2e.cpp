@@ -10,6 +10,7 @@
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
+#include "PrivateHome.h"
 #include "RigTestbed.h"
 #include "Startup.h"
 #include "UpdateRig.h"
@@ -222,14 +223,17 @@ bool laidOutToWidth(const WindowDriver &driver)
 
 int main(int argc, char *argv[])
 {
+    // The single-instance lock lies in the home: one of this run's own, so that the program's runs
+    // beside this one (other build trees, the user's own) do not count as this one.
+    const PrivateHome home;
     if (!UsbTestbed::isAvailable()) {
         std::fprintf(stderr, "run under umockdev-wrapper\n");
         return 1;
     }
-    // The single-instance lock goes into the runtime folder: one of this run's own, so that the
-    // program's runs beside this one (other build trees, the user's own) do not count as this one.
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    if (!home.isValid()) {
+        std::fprintf(stderr, "run with nss_wrapper preloaded\n");
+        return 1;
+    }
     // Likewise the application-data folder, where the update's package is extracted.
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
