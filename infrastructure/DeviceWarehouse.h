@@ -86,7 +86,10 @@ private:
     void proceedWithDeviceCreation(const Descriptor &descriptor);
     Device *createDevice(const Descriptor &descriptor);
     Device *createTool(const Descriptor &descriptor);
-    void moveDevice(Device *device, const QString &key);
+    bool storeUnder(Device *device, const QString &key);
+    void displace(Device *device);
+    void discard(Device *device);
+    void reportConnected(Device *device);
     static bool isTool(const Descriptor &descriptor);
 
     IOperatingSystemConnectionEvents *m_events;

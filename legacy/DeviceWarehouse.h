@@ -80,7 +80,9 @@ private:
     void proceedWithToolCreation(const Descriptor &descriptor);
     PeltraxDevice *createDevice(const Descriptor &descriptor);
     PeltraxDevice *createTool(const Descriptor &descriptor);
-    void moveDevice(PeltraxDevice *device, const QString &key);
+    bool storeUnder(PeltraxDevice *device, const QString &key);
+    void displace(PeltraxDevice *device);
+    void discard(PeltraxDevice *device);
     static bool isTool(const Descriptor &descriptor);
 
     Infrastructure::UsbEventFilter *m_events;
