@@ -89,7 +89,6 @@ template<typename Harness, typename Device> void usedFromAnotherThread()
     Harness h;
     const QStringList serials{QStringLiteral("JU0080"), QStringLiteral("JU0081")};
     std::atomic_bool stop = false;
-    std::atomic_int rounds = 0;
     std::atomic_int sent = 0;
     QScopedPointer<QThread> worker(QThread::create([&] {
         for (int i = 0; !stop; ++i) {
@@ -102,15 +101,15 @@ template<typename Harness, typename Device> void usedFromAnotherThread()
                 if (device->writeUARTCommand(&command) && named && known)
                     ++sent;
             }
-            ++rounds;
         }
     }));
     worker->start();
     const QDeadlineTimer deadline(120000);
-    // The worker looks up and sends after each step, with nothing else on this thread between.
+    // After each arrival the worker sends through the device that came, with nothing else on this
+    // thread between.
     const auto letWorkerRun = [&] {
-        const int done = rounds;
-        while (rounds < done + 4 && !deadline.hasExpired())
+        const int done = sent;
+        while (sent < done + 2 && !deadline.hasExpired())
             QThread::yieldCurrentThread();
     };
     for (int round = 0; round < 10 && !deadline.hasExpired(); ++round) {
@@ -131,7 +130,6 @@ template<typename Harness, typename Device> void usedFromAnotherThread()
     stop = true;
     QVERIFY(worker->wait(30000));
     QVERIFY(!deadline.hasExpired());
-    QVERIFY(sent > 0);
     QCOMPARE(h.warehouse.connectedDevices().size(), serials.size());
 }
 
