@@ -47,6 +47,8 @@ public:
                     bool toolDetection, QObject *parent = nullptr);
     ~DeviceWarehouse() override;
 
+    // By name, a connected device comes before one that is away (which can do nothing), in table
+    // order among equals.
     Peltrax::Devices::PeltraxDevice *getDeviceByID(QString uniqueID) override;
     Peltrax::Devices::PeltraxDevice *getDeviceByName(QString name) override;
     Peltrax::Devices::PeltraxDevice *getToolByID(QString uniqueID) override;

@@ -41,6 +41,8 @@ public:
                     QObject *parent = nullptr);
     ~DeviceWarehouse() override;
 
+    // By name, a connected device comes before one that is away (which can do nothing), in table
+    // order among equals.
     PeltraxDevice *getDeviceByID(QString uniqueID) override;
     PeltraxDevice *getDeviceByName(QString name) override;
     PeltraxDevice *getToolByID(QString uniqueID) override;

@@ -89,27 +89,30 @@ template<typename Harness, typename Device> void usedFromAnotherThread()
     Harness h;
     const QStringList serials{QStringLiteral("JU0080"), QStringLiteral("JU0081")};
     std::atomic_bool stop = false;
+    std::atomic_int used = 0;
     std::atomic_int sent = 0;
     QScopedPointer<QThread> worker(QThread::create([&] {
         for (int i = 0; !stop; ++i) {
             Device *device = i % 2 ? h.warehouse.getDeviceByName(QStringLiteral("Juniper"))
                                    : h.warehouse.getDeviceByID(serials.at(i / 2 % serials.size()));
-            if (device) {
-                const bool named = device->name() == QLatin1String("Juniper");
-                const bool known = serials.contains(device->serialNumber());
+            // What a host shows of the device, then a command while it can take one (in the maker's
+            // bootloader it takes none).
+            if (device && device->name() == QLatin1String("Juniper") &&
+                serials.contains(device->serialNumber()) && device->isConnected()) {
+                ++used;
                 QString command = QStringLiteral("OPMODE 2\r\n");
-                if (device->writeUARTCommand(&command) && named && known)
+                if (!device->isOnPeltraxBootloaderMode() && device->writeUARTCommand(&command))
                     ++sent;
             }
         }
     }));
     worker->start();
     const QDeadlineTimer deadline(120000);
-    // After each arrival the worker sends through the device that came, with nothing else on this
-    // thread between.
+    // After each arrival the worker uses the device that came, with nothing else on this thread
+    // between.
     const auto letWorkerRun = [&] {
-        const int done = sent;
-        while (sent < done + 2 && !deadline.hasExpired())
+        const int done = used;
+        while (used < done + 2 && !deadline.hasExpired())
             QThread::yieldCurrentThread();
     };
     for (int round = 0; round < 10 && !deadline.hasExpired(); ++round) {
@@ -130,6 +133,7 @@ template<typename Harness, typename Device> void usedFromAnotherThread()
     stop = true;
     QVERIFY(worker->wait(30000));
     QVERIFY(!deadline.hasExpired());
+    QVERIFY(sent > 0);
     QCOMPARE(h.warehouse.connectedDevices().size(), serials.size());
 }
 
