@@ -4,7 +4,6 @@
 #include "JuniperEmulator.h"
 
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QScopedPointer>
 #include <QTest>
 #include <QThread>
@@ -56,26 +55,27 @@ template<typename Harness, typename Device> void byNameAConnectedDeviceFirst()
 {
     using Descriptor = typename Harness::Descriptor;
     Harness h;
-    const auto first = juniper<Descriptor>(QStringLiteral("JU0070"), 0);
-    const auto second = juniper<Descriptor>(QStringLiteral("JU0071"), 1);
-    plug(h, first);
-    const auto secondOnTheBus = plug(h, second);
-    Device *away = h.warehouse.getDeviceByID(QStringLiteral("JU0070"));
-    Device *connected = h.warehouse.getDeviceByID(QStringLiteral("JU0071"));
-    QVERIFY(away && connected);
-    QCOMPARE(h.warehouse.getDeviceByName(QStringLiteral("Juniper")), away);
+    const auto firstSwitcher = juniper<Descriptor>(QStringLiteral("JU0070"), 0);
+    const auto secondSwitcher = juniper<Descriptor>(QStringLiteral("JU0071"), 1);
+    plug(h, firstSwitcher);
+    const auto secondOnTheBus = plug(h, secondSwitcher);
+    Device *first = h.warehouse.getDeviceByID(QStringLiteral("JU0070"));
+    Device *second = h.warehouse.getDeviceByID(QStringLiteral("JU0071"));
+    QVERIFY(first && second);
+    QCOMPARE(h.warehouse.getDeviceByName(QStringLiteral("Juniper")), first);
 
-    unplug(h, first);
-    QVERIFY(!away->isConnected());
+    unplug(h, firstSwitcher);
+    QVERIFY(!first->isConnected());
     Device *named = h.warehouse.getDeviceByName(QStringLiteral("Juniper"));
-    QCOMPARE(named, connected);
+    QCOMPARE(named, second);
     const int reports = secondOnTheBus->receivedCount();
     QString command = QStringLiteral("OPMODE 2\r\n");
     QVERIFY(named->writeUARTCommand(&command));
     QVERIFY(secondOnTheBus->receivedCount() > reports);
 
-    unplug(h, second);
-    QCOMPARE(h.warehouse.getDeviceByName(QStringLiteral("Juniper")), away);
+    // Both away: the first again.
+    unplug(h, secondSwitcher);
+    QCOMPARE(h.warehouse.getDeviceByName(QStringLiteral("Juniper")), first);
     QCOMPARE(h.warehouse.getDeviceByName(QStringLiteral("Aspen")), nullptr);
 }
 
