@@ -24,6 +24,23 @@ PeltraxPID pid(int value)
     return PeltraxPID(value);
 }
 
+// The first device of the table by that name, a connected one before any that is away (which can
+// do nothing); null when none has it.
+Peltrax::Devices::PeltraxDevice *firstByName(const OrderedTable<Peltrax::Devices::PeltraxDevice *> &table,
+                                             const QString &name)
+{
+    Peltrax::Devices::PeltraxDevice *away = nullptr;
+    for (Peltrax::Devices::PeltraxDevice *device : table.values()) {
+        if (device->name() != name)
+            continue;
+        if (device->isConnected())
+            return device;
+        if (!away)
+            away = device;
+    }
+    return away;
+}
+
 QMap<QString, PeltraxPID> prefixProductIds()
 {
     QMap<QString, PeltraxPID> table;
@@ -43,8 +60,6 @@ DeviceWarehouse::DeviceWarehouse(IOperatingSystemConnectionEvents *events,
 {
     connect(m_events, &IOperatingSystemConnectionEvents::deviceConnectionChanged, this,
             &DeviceWarehouse::handleDeviceConnectionEventMessageChanges);
-    // Made first, so that every deviceConnected is followed at once by connectedDevicesChanged.
-    connect(this, &IDeviceWarehouse::deviceConnected, this, [this] { emit connectedDevicesChanged(); });
     enumerateConnectedDevices();
 }
 
@@ -119,25 +134,75 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
         return true;
     // Under the identity it has now, which the update may have changed (a device first seen without a
     // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
-    moveDevice(device, device->uniqueID());
+    if (!storeUnder(device, device->uniqueID()))
+        return true;
     device->setConnectionState(connected);
     if (device)
-        emit deviceConnected(device);
+        reportConnected(device);
     return true;
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
-// under two keys (which would delete it twice) and no other device's entry is dropped. A device
-// that keeps its key keeps its place in the table.
-void DeviceWarehouse::moveDevice(Device *device, const QString &key)
+// under two keys (which would delete it twice). A device that keeps its key keeps its place in the
+// table. Another device held under key went by the identity that is this device's now: it leaves
+// (displace) before this one takes its key, so that no device is dropped from the table alive.
+// False when a receiver of that departure deleted this device.
+bool DeviceWarehouse::storeUnder(Device *device, const QString &key)
 {
+    QPointer<Device> stored = device;
+    for (auto other = m_devices.value(key); other && *other != device; other = m_devices.value(key)) {
+        displace(*other);
+        if (!stored)
+            return false;
+    }
     QMutexLocker locker(&m_mutex);
     if (const auto oldKey = m_devices.firstKeyWhere([&](Device *d) { return d == device; })) {
         if (*oldKey == key)
-            return;
+            return true;
         m_devices.take(*oldKey);
     }
     m_devices.insert(key, device);
+    return true;
+}
+
+// A connected device is unplugged as a removal unplugs it, while it still holds its key, so that a
+// receiver that deletes it by its uniqueID deletes this one; then it is deleted as deleteDevice
+// deletes it, unless a receiver did.
+void DeviceWarehouse::displace(Device *device)
+{
+    QPointer<Device> displaced = device;
+    qWarning() << "Another device goes by" << displaced->uniqueID()
+               << "now; the device known by it is dropped";
+    if (displaced->isConnected()) {
+        displaced->setConnectionState(disconnected);
+        if (displaced)
+            emit deviceDisconnected(displaced);
+    }
+    if (displaced)
+        discard(displaced);
+}
+
+// Out of the table, then deleted once no worker holds it: an update worker may be inside an exchange
+// with it, or a look-up from another thread may want the lock, so the wait holds no lock.
+void DeviceWarehouse::discard(Device *device)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        if (const auto key = m_devices.firstKeyWhere([&](Device *d) { return d == device; }))
+            m_devices.take(*key);
+    }
+    device->lease()->revoke();
+    delete device;
+}
+
+// Every receiver of deviceConnected gets the device before connectedDevicesChanged goes out, whose
+// receivers may delete it; nothing more is said of a device that a receiver deleted.
+void DeviceWarehouse::reportConnected(Device *device)
+{
+    QPointer<Device> reported = device;
+    emit deviceConnected(device);
+    if (reported)
+        emit connectedDevicesChanged();
 }
 
 void DeviceWarehouse::proceedWithDeviceCreation(const Descriptor &descriptor)
@@ -153,17 +218,15 @@ void DeviceWarehouse::proceedWithDeviceCreation(const Descriptor &descriptor)
         emit idleStateChanged();
         // A receiver of idleStateChanged may have deleted it.
         if (device)
-            emit deviceConnected(device);
+            reportConnected(device);
     }
 }
 
 DeviceWarehouse::Device *DeviceWarehouse::createDevice(const Descriptor &descriptor)
 {
     Device *device = m_factory->create(descriptor, this);
-    if (device) {
-        QMutexLocker locker(&m_mutex);
-        m_devices.insert(device->uniqueID(), device);
-    }
+    if (device && !storeUnder(device, device->uniqueID()))
+        return nullptr;
     return device;
 }
 
@@ -222,7 +285,7 @@ void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &
     if (wasIdle != isInIdleState())
         emit idleStateChanged();
     if (device)
-        emit deviceConnected(device);
+        reportConnected(device);
 }
 
 PeltraxPID DeviceWarehouse::retrieveProductIdFromSerialNumber(const QString &serialNumber)
@@ -239,15 +302,7 @@ void DeviceWarehouse::deleteDevice(QString uniqueID)
         key = m_devices.firstKeyWhere([&](Device *d) { return d->uniqueID() == uniqueID; });
     if (!key)
         return;
-    Device *device = nullptr;
-    {
-        QMutexLocker locker(&m_mutex);
-        device = *m_devices.take(*key);
-    }
-    // An update worker may be inside an exchange with it, or a look-up from another thread may want
-    // the lock: wait for the worker to let go without holding the lock.
-    device->lease()->revoke();
-    delete device;
+    discard(*m_devices.value(*key));
     emit idleStateChanged();
 }
 
@@ -260,8 +315,7 @@ DeviceWarehouse::Device *DeviceWarehouse::getDeviceByID(QString uniqueID)
 DeviceWarehouse::Device *DeviceWarehouse::getDeviceByName(QString name)
 {
     QMutexLocker locker(&m_mutex);
-    const auto key = m_devices.firstKeyWhere([&](Device *d) { return d->name() == name; });
-    return key ? *m_devices.value(*key) : nullptr;
+    return firstByName(m_devices, name);
 }
 
 DeviceWarehouse::Device *DeviceWarehouse::getToolByID(QString uniqueID)
@@ -273,8 +327,7 @@ DeviceWarehouse::Device *DeviceWarehouse::getToolByID(QString uniqueID)
 DeviceWarehouse::Device *DeviceWarehouse::getToolByName(QString name)
 {
     QMutexLocker locker(&m_mutex);
-    const auto key = m_tools.firstKeyWhere([&](Device *d) { return d->name() == name; });
-    return key ? *m_tools.value(*key) : nullptr;
+    return firstByName(m_tools, name);
 }
 
 QList<DeviceWarehouse::Device *> DeviceWarehouse::connectedTools()

@@ -47,6 +47,8 @@ public:
                     bool toolDetection, QObject *parent = nullptr);
     ~DeviceWarehouse() override;
 
+    // By name, a connected device comes before one that is away (which can do nothing), in table
+    // order among equals.
     Peltrax::Devices::PeltraxDevice *getDeviceByID(QString uniqueID) override;
     Peltrax::Devices::PeltraxDevice *getDeviceByName(QString name) override;
     Peltrax::Devices::PeltraxDevice *getToolByID(QString uniqueID) override;
@@ -86,7 +88,10 @@ private:
     void proceedWithDeviceCreation(const Descriptor &descriptor);
     Device *createDevice(const Descriptor &descriptor);
     Device *createTool(const Descriptor &descriptor);
-    void moveDevice(Device *device, const QString &key);
+    bool storeUnder(Device *device, const QString &key);
+    void displace(Device *device);
+    void discard(Device *device);
+    void reportConnected(Device *device);
     static bool isTool(const Descriptor &descriptor);
 
     IOperatingSystemConnectionEvents *m_events;

@@ -20,6 +20,25 @@ namespace {
 constexpr auto connected = ConnectionState(0);
 constexpr auto disconnected = ConnectionState(1);
 
+// The first device of the table by that name, a connected one before any that is away (which can
+// do nothing); null when none has it.
+PeltraxDevice *firstByName(const QMap<QString, PeltraxDevice *> &table, const QString &name)
+{
+    PeltraxDevice *away = nullptr;
+    for (PeltraxDevice *device : table) {
+        if (device->name() != name) {
+            continue;
+        }
+        if (device->isConnected()) {
+            return device;
+        }
+        if (away == nullptr) {
+            away = device;
+        }
+    }
+    return away;
+}
+
 } // namespace
 
 DeviceWarehouse::DeviceWarehouse(Infrastructure::UsbEventFilter *events, DeviceFactory &factory,
@@ -108,7 +127,9 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
     }
     // Under the identity it has now, which the update may have changed (a device first seen without a
     // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
-    moveDevice(device, device->uniqueID());
+    if (!storeUnder(device, device->uniqueID())) {
+        return true;
+    }
     device->setConnectionState(connected);
     if (device != nullptr) {
         emit deviceConnected(device);
@@ -117,9 +138,20 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
-// under two keys (which would leave a stale pointer once it is deleted under one of them).
-void DeviceWarehouse::moveDevice(PeltraxDevice *device, const QString &key)
+// under two keys (which would leave a stale pointer once it is deleted under one of them). Another
+// device held under key went by the identity that is this device's now: it leaves (displace) before
+// this one takes its key, so that no device is dropped from the table alive. False when a receiver
+// of that departure deleted this device.
+bool DeviceWarehouse::storeUnder(PeltraxDevice *device, const QString &key)
 {
+    QPointer<PeltraxDevice> stored = device;
+    for (PeltraxDevice *other = m_devices.value(key); other != nullptr && other != device;
+         other = m_devices.value(key)) {
+        displace(other);
+        if (stored == nullptr) {
+            return false;
+        }
+    }
     QMutexLocker locker(&m_mutex);
     for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
         if (it.value() == device) {
@@ -128,6 +160,41 @@ void DeviceWarehouse::moveDevice(PeltraxDevice *device, const QString &key)
         }
     }
     m_devices.insert(key, device);
+    return true;
+}
+
+// A connected device is unplugged as a removal unplugs it, while it still holds its key, so that a
+// receiver that deletes it by its uniqueID deletes this one; then it is deleted as deleteDevice
+// deletes it, unless a receiver did.
+void DeviceWarehouse::displace(PeltraxDevice *device)
+{
+    QPointer<PeltraxDevice> displaced = device;
+    qWarning() << "Another device goes by" << displaced->uniqueID()
+               << "now; the device known by it is dropped";
+    if (displaced->isConnected()) {
+        displaced->setConnectionState(disconnected);
+        if (displaced != nullptr) {
+            emit deviceDisconnected(displaced);
+        }
+    }
+    if (displaced != nullptr) {
+        discard(displaced);
+    }
+}
+
+// Out of the table, then deleted.
+void DeviceWarehouse::discard(PeltraxDevice *device)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
+            if (it.value() == device) {
+                m_devices.erase(it);
+                break;
+            }
+        }
+    }
+    delete device;
 }
 
 void DeviceWarehouse::proceedWithDeviceCreation(const Descriptor &descriptor)
@@ -158,9 +225,8 @@ void DeviceWarehouse::proceedWithToolCreation(const Descriptor &descriptor)
 PeltraxDevice *DeviceWarehouse::createDevice(const Descriptor &descriptor)
 {
     PeltraxDevice *device = m_factory.create(descriptor, this);
-    if (device != nullptr) {
-        QMutexLocker locker(&m_mutex);
-        m_devices.insert(device->uniqueID(), device);
+    if (device != nullptr && !storeUnder(device, device->uniqueID())) {
+        return nullptr;
     }
     return device;
 }
@@ -254,15 +320,11 @@ void DeviceWarehouse::deleteDevice(QString uniqueID)
             }
         }
     }
-    PeltraxDevice *device = nullptr;
-    {
-        QMutexLocker locker(&m_mutex);
-        device = m_devices.take(key);
-    }
+    PeltraxDevice *device = m_devices.value(key);
     if (device == nullptr) {
         return;
     }
-    delete device;
+    discard(device);
     emit idleStateChanged();
 }
 
@@ -275,12 +337,7 @@ PeltraxDevice *DeviceWarehouse::getDeviceByID(QString uniqueID)
 PeltraxDevice *DeviceWarehouse::getDeviceByName(QString name)
 {
     QMutexLocker locker(&m_mutex);
-    for (PeltraxDevice *device : std::as_const(m_devices)) {
-        if (device->name() == name) {
-            return device;
-        }
-    }
-    return nullptr;
+    return firstByName(m_devices, name);
 }
 
 PeltraxDevice *DeviceWarehouse::getToolByID(QString uniqueID)
@@ -292,12 +349,7 @@ PeltraxDevice *DeviceWarehouse::getToolByID(QString uniqueID)
 PeltraxDevice *DeviceWarehouse::getToolByName(QString name)
 {
     QMutexLocker locker(&m_mutex);
-    for (PeltraxDevice *tool : std::as_const(m_tools)) {
-        if (tool->name() == name) {
-            return tool;
-        }
-    }
-    return nullptr;
+    return firstByName(m_tools, name);
 }
 
 QSharedPointer<QList<PeltraxDevice *>> DeviceWarehouse::connectedTools()

@@ -41,6 +41,8 @@ public:
                     QObject *parent = nullptr);
     ~DeviceWarehouse() override;
 
+    // By name, a connected device comes before one that is away (which can do nothing), in table
+    // order among equals.
     PeltraxDevice *getDeviceByID(QString uniqueID) override;
     PeltraxDevice *getDeviceByName(QString name) override;
     PeltraxDevice *getToolByID(QString uniqueID) override;
@@ -80,7 +82,9 @@ private:
     void proceedWithToolCreation(const Descriptor &descriptor);
     PeltraxDevice *createDevice(const Descriptor &descriptor);
     PeltraxDevice *createTool(const Descriptor &descriptor);
-    void moveDevice(PeltraxDevice *device, const QString &key);
+    bool storeUnder(PeltraxDevice *device, const QString &key);
+    void displace(PeltraxDevice *device);
+    void discard(PeltraxDevice *device);
     static bool isTool(const Descriptor &descriptor);
 
     Infrastructure::UsbEventFilter *m_events;

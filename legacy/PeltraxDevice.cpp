@@ -12,7 +12,9 @@ using Infrastructure::ConnectionState;
 using Infrastructure::DeviceDescriptor;
 
 PeltraxDevice::PeltraxDevice(QString type, DeviceDescriptor descriptor, QObject *parent)
-    : QObject(parent), m_type(std::move(type)), m_descriptor(std::move(descriptor)), m_bridge(&m_descriptor)
+    : QObject(parent), m_type(std::move(type)), m_descriptor(std::move(descriptor)), m_bridge(&m_descriptor),
+      m_onBootloaderMode(m_descriptor.isOnBootloaderMode),
+      m_onPeltraxBootloaderMode(m_descriptor.isOnPeltraxBootloaderMode)
 {}
 
 PeltraxDevice::~PeltraxDevice()
@@ -49,7 +51,7 @@ QString PeltraxDevice::name() const
 
 QString PeltraxDevice::serialNumber() const
 {
-    if (m_descriptor.isOnBootloaderMode || m_descriptor.isOnPeltraxBootloaderMode) {
+    if (isOnBootloaderMode() || isOnPeltraxBootloaderMode()) {
         return m_descriptor.serialNumber;
     }
     return m_bridge.getSerialNumber();
@@ -163,6 +165,8 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
         m_descriptor.productID = descriptor.productID;
         m_descriptor.isOnBootloaderMode = descriptor.isOnBootloaderMode;
         m_descriptor.isOnPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
+        m_onBootloaderMode = descriptor.isOnBootloaderMode;
+        m_onPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
     });
     if (descriptor.isOnBootloaderMode) {
         return;
@@ -225,12 +229,12 @@ bool PeltraxDevice::isConnected() const
 
 bool PeltraxDevice::isOnBootloaderMode() const
 {
-    return m_descriptor.isOnBootloaderMode;
+    return m_onBootloaderMode;
 }
 
 bool PeltraxDevice::isOnPeltraxBootloaderMode() const
 {
-    return m_descriptor.isOnPeltraxBootloaderMode;
+    return m_onPeltraxBootloaderMode;
 }
 
 bool PeltraxDevice::isInitialized() const

@@ -13,6 +13,8 @@
 #include <QScopedPointer>
 #include <QTimer>
 
+#include <atomic>
+
 namespace Peltrax::Devices {
 
 // Base of every device object: its own copy of the descriptor, the HID bridge over it, the
@@ -122,7 +124,11 @@ private:
     // never outlives the descriptor it reads.
     Infrastructure::DeviceDescriptor m_descriptor;
     mutable HIDProtocol::HIDDeviceBridge m_bridge;
-    Infrastructure::ConnectionState m_state{};
+    // Read by other threads (look-ups, workers) while the device's thread changes them; the
+    // descriptor's flags change under the bridge's mutex, which those readers do not take.
+    std::atomic<Infrastructure::ConnectionState> m_state{};
+    std::atomic_bool m_onBootloaderMode;
+    std::atomic_bool m_onPeltraxBootloaderMode;
     bool m_specialCaseReboot = false;
     QByteArray m_webToken;
     mutable QRecursiveMutex m_transactionLock;

@@ -144,6 +144,17 @@ struct Fixture
                          [] { record("serialRejected"); });
         log.clear();
     }
+    // Plugs each descriptor in, or out when it has no HID path (a chip bootloader, which has none
+    // either, is plugged in).
+    void play(const QList<DeviceDescriptor> &steps)
+    {
+        for (const DeviceDescriptor &d : steps) {
+            if (d.hidPath.isEmpty() && !d.isOnBootloaderMode)
+                events.plugOut(d);
+            else
+                events.plugIn(d);
+        }
+    }
     PeltraxDevice *only()
     {
         const auto devices = warehouse->connectedDevices();
@@ -175,14 +186,13 @@ private slots:
         QCOMPARE(factory.created, 2);
     }
 
-    // The warehouse's own connection runs first: connectedDevicesChanged reaches every later
-    // receiver before deviceConnected does.
+    // connectedDevicesChanged follows once every receiver of deviceConnected has run.
     void arrivalOfANewAndOfAKnownDevice()
     {
         Fixture f;
         QVERIFY(f.warehouse->isInIdleState());
         f.events.plugIn(switcher("JU1"));
-        QCOMPARE(f.log, QStringList({"idle", "devicesChanged", "connected JU1"}));
+        QCOMPARE(f.log, QStringList({"idle", "connected JU1", "devicesChanged"}));
 
         PeltraxDevice *device = f.only();
         f.log.clear();
@@ -194,7 +204,7 @@ private slots:
         // Back on another port with a new HID path: found by its serial number.
         f.log.clear();
         f.events.plugIn(switcher("JU1", "LOC-7", "/dev/hidraw5"));
-        QCOMPARE(f.log, QStringList({"update LOC-7", "device+ JU1", "devicesChanged", "connected JU1"}));
+        QCOMPARE(f.log, QStringList({"update LOC-7", "device+ JU1", "connected JU1", "devicesChanged"}));
         QCOMPARE(f.only(), device);
         QVERIFY(device->isConnected());
         QCOMPARE(static_cast<RecordingDevice *>(device)->shared()->hidPath, "/dev/hidraw5");
@@ -279,6 +289,123 @@ private slots:
         QCOMPARE(f.log, QStringList({"device- JU1", "disconnected JU1", "idle"}));
     }
 
+    // A receiver of connectedDevicesChanged deletes the device that came in: every receiver of
+    // deviceConnected, one connected after it too, has had the device by then.
+    void receiverOfTheListChangeMayDeleteTheDevice_data()
+    {
+        QTest::addColumn<QList<DeviceDescriptor>>("before");
+        QTest::addColumn<DeviceDescriptor>("arrival");
+        QTest::addColumn<QString>("serialEntered");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("a new device")
+            << QList<DeviceDescriptor>() << switcher("JU1") << QString() << "JU1"
+            << QStringList({"idle", "connected JU1", "later JU1", "devicesChanged", "idle"});
+        QTest::newRow("a known device back")
+            << QList<DeviceDescriptor>({switcher("JU1"), switcher("JU1", "LOC-1", QString())})
+            << switcher("JU1", "LOC-7", "/dev/hidraw5") << QString() << "JU1"
+            << QStringList(
+                   {"update LOC-7", "device+ JU1", "connected JU1", "later JU1", "devicesChanged", "idle"});
+        QTest::newRow("a serial number entered")
+            << QList<DeviceDescriptor>({chipBootloader("LOC-B")}) << chipBootloader("LOC-B") << "JU0042"
+            << "LOC-B"
+            << QStringList({"bootloaderId", "connected LOC-B", "later LOC-B", "devicesChanged", "idle"});
+    }
+    void receiverOfTheListChangeMayDeleteTheDevice()
+    {
+        QFETCH(QList<DeviceDescriptor>, before);
+        QFETCH(DeviceDescriptor, arrival);
+        QFETCH(QString, serialEntered);
+        QFETCH(QString, identity);
+        QFETCH(QStringList, log);
+        Fixture f;
+        f.play(before);
+        DeviceWarehouse *w = f.warehouse.get();
+        QObject::connect(w, &IDeviceWarehouse::connectedDevicesChanged, w,
+                         [&] { w->deleteDevice(identity); });
+        QPointer<PeltraxDevice> arrived;
+        QObject::connect(w, &IDeviceWarehouse::deviceConnected, w, [&](PeltraxDevice *d) {
+            arrived = d;
+            record("later " + d->uniqueID());
+        });
+        f.log.clear();
+        if (serialEntered.isEmpty())
+            f.events.plugIn(arrival);
+        else
+            w->applySerialNumber(arrival.hardwareLocationPath, serialEntered);
+        QCOMPARE(f.log, log);
+        QVERIFY(arrived.isNull());
+        QVERIFY(w->connectedDevices().isEmpty());
+    }
+
+    // Two devices cannot share an identity: one that takes the identity of a device that the table
+    // holds (another model with its serial number, or at its port without one) stands for it from
+    // then on. The one known by it leaves as an unplugged device leaves (a connected one is reported
+    // disconnected, and a receiver that deletes it by its identity deletes that one) and is deleted,
+    // never left alive outside the table.
+    void anIdentityTakenOverDropsTheDeviceKnownByIt_data()
+    {
+        QTest::addColumn<QList<DeviceDescriptor>>("steps");
+        QTest::addColumn<bool>("receiverDeletes");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<int>("productID");
+        QTest::addColumn<QStringList>("log");
+        // The last step takes the identity over.
+        const QList<DeviceDescriptor> atAnAwayDevicesPort{switcher("", "LOC-9"),
+                                                          switcher("", "LOC-9", QString()),
+                                                          switcher("", "LOC-9", "/dev/hidraw1", 0x04)};
+        const QList<DeviceDescriptor> withAConnectedDevicesSerial{
+            switcher("JU1"), switcher("JU1", "LOC-2", "/dev/hidraw1", 0x04)};
+        const QList<DeviceDescriptor> aSerialNumberAtLast{
+            switcher("JU1", "LOC-2", "/dev/hidraw1", 0x04), switcher("", "LOC-1"),
+            switcher("", "LOC-1", QString()), switcher("JU1", "LOC-1", "/dev/hidraw5")};
+        QTest::newRow("a new device at an away device's port")
+            << atAnAwayDevicesPort << false << "LOC-9" << 0x04
+            << QStringList({"idle", "connected LOC-9", "devicesChanged"});
+        QTest::newRow("a new device with a connected device's serial number")
+            << withAConnectedDevicesSerial << false << "JU1" << 0x04
+            << QStringList({"device- JU1", "disconnected JU1", "idle", "connected JU1", "devicesChanged"});
+        QTest::newRow("a connected device's serial number, and a receiver deletes the device")
+            << withAConnectedDevicesSerial << true << "JU1" << 0x04
+            << QStringList(
+                   {"device- JU1", "disconnected JU1", "idle", "idle", "connected JU1", "devicesChanged"});
+        QTest::newRow("a device known by its port gives its serial number")
+            << aSerialNumberAtLast << false << "JU1" << 0x21
+            << QStringList({"update LOC-1", "device- JU1", "disconnected JU1", "device+ JU1", "connected JU1",
+                            "devicesChanged"});
+        QTest::newRow("a serial number at last, and a receiver deletes the device")
+            << aSerialNumberAtLast << true << "JU1" << 0x21
+            << QStringList({"update LOC-1", "device- JU1", "disconnected JU1", "idle", "device+ JU1",
+                            "connected JU1", "devicesChanged"});
+    }
+    void anIdentityTakenOverDropsTheDeviceKnownByIt()
+    {
+        QFETCH(QList<DeviceDescriptor>, steps);
+        QFETCH(bool, receiverDeletes);
+        QFETCH(QString, identity);
+        QFETCH(int, productID);
+        QFETCH(QStringList, log);
+        Fixture f;
+        DeviceWarehouse *w = f.warehouse.get();
+        f.play(steps.mid(0, steps.size() - 1));
+        if (receiverDeletes) {
+            QObject::connect(w, &IDeviceWarehouse::deviceDisconnected, w,
+                             [w](PeltraxDevice *d) { w->deleteDevice(d->uniqueID()); });
+        }
+        QPointer<PeltraxDevice> known = w->getDeviceByID(identity);
+        QVERIFY(known);
+        f.log.clear();
+        f.events.plugIn(steps.last());
+        QCOMPARE(f.log, log);
+        QVERIFY(known.isNull());
+        PeltraxDevice *device = f.only();
+        QVERIFY(device);
+        QCOMPARE(device->productID(), quint16(productID));
+        QCOMPARE(device->uniqueID(), identity);
+        QVERIFY(device->isConnected());
+        QCOMPARE(w->getDeviceByID(identity), device);
+    }
+
     // A device that is back waits for no reboot: a receiver of its detailsChanged that runs an event
     // loop past the boot delay sees no failed reconnection, so a host that deletes a device on one
     // deletes nothing under the warehouse.
@@ -300,7 +427,7 @@ private slots:
         QVERIFY(!device.isNull());
         QVERIFY(failed.isEmpty());
         QVERIFY(device->isConnected());
-        QCOMPARE(f.log, QStringList({"update LOC-1", "device+ JU1", "devicesChanged", "connected JU1"}));
+        QCOMPARE(f.log, QStringList({"update LOC-1", "device+ JU1", "connected JU1", "devicesChanged"}));
     }
 
     void makerBootloaderKeepsTheObjectAndItsKey()
@@ -315,7 +442,7 @@ private slots:
         QCOMPARE(f.warehouse->getDeviceByID("JU1"), device);
         QVERIFY(device->isOnPeltraxBootloaderMode());
         QCOMPARE(device->productID(), quint16(0xFE));
-        QCOMPARE(f.log, QStringList({"update LOC-1", "device+ JU1", "devicesChanged", "connected JU1"}));
+        QCOMPARE(f.log, QStringList({"update LOC-1", "device+ JU1", "connected JU1", "devicesChanged"}));
     }
 
     void chipBootloaderIsBoundToTheFirstDeviceOfItsVendor()
@@ -333,7 +460,7 @@ private slots:
         f.log.clear();
 
         f.events.plugIn(chipBootloader("LOC-9"));
-        QCOMPARE(f.log, QStringList({"update LOC-9", "device+ JU1", "devicesChanged", "connected JU1"}));
+        QCOMPARE(f.log, QStringList({"update LOC-9", "device+ JU1", "connected JU1", "devicesChanged"}));
         // It takes the bootloader's location and keeps its one identity, under which it is stored.
         QCOMPARE(bound->hardwareLocationPath(), "LOC-9");
         QCOMPARE(f.warehouse->getDeviceByID("JU1"), bound);
@@ -359,7 +486,7 @@ private slots:
 
         f.log.clear();
         f.events.plugIn(switcher("AS1", "LOC-9", "/dev/hidraw0", 0x04));
-        QCOMPARE(f.log, QStringList({"idle", "devicesChanged", "connected AS1"}));
+        QCOMPARE(f.log, QStringList({"idle", "connected AS1", "devicesChanged"}));
         QCOMPARE(f.factory.created, 2);
         QCOMPARE(f.warehouse->getDeviceByID("LOC-9"), known);
         f.log.clear();
@@ -418,8 +545,8 @@ private slots:
             record("receiver done");
         });
         f.events.plugIn(switcher("JU1"));
-        QCOMPARE(f.log, QStringList({"idle", "devicesChanged", "connected JU1", "receiver done", "idle",
-                                     "devicesChanged", "connected JU2"}));
+        QCOMPARE(f.log, QStringList({"idle", "connected JU1", "receiver done", "devicesChanged", "idle",
+                                     "connected JU2", "devicesChanged"}));
         QCOMPARE(f.warehouse->connectedDevices().size(), 2);
     }
 
@@ -506,7 +633,7 @@ private slots:
         QTest::addColumn<QStringList>("log");
 
         QTest::newRow("known prefix, lower case")
-            << "ju0042" << true << 33 << QStringList({"bootloaderId", "devicesChanged", "connected LOC-B"});
+            << "ju0042" << true << 33 << QStringList({"bootloaderId", "connected LOC-B", "devicesChanged"});
         QTest::newRow("known prefix, no device class")
             << "PA0001" << true << 1 << QStringList({"bootloaderId", "idle"});
         QTest::newRow("one character") << "J" << false << 0 << QStringList({"serialRejected"});
@@ -516,7 +643,7 @@ private slots:
         QTest::newRow("too long") << "JU" + QString(31, '1') << false << 0 << QStringList({"serialRejected"});
         QTest::newRow("longest accepted")
             << "JU" + QString(30, '1') << true << 33
-            << QStringList({"bootloaderId", "devicesChanged", "connected LOC-B"});
+            << QStringList({"bootloaderId", "connected LOC-B", "devicesChanged"});
     }
 
     void serialNumberEntry()

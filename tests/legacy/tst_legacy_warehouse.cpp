@@ -35,6 +35,20 @@ DeviceDescriptor switcher(const QString &serial, const QString &location, const 
     return d;
 }
 
+// A device of another model (an Aspen, 0x04) or a room switcher; unplugged, it names no HID path.
+DeviceDescriptor model(quint16 productId, const QString &serial, const QString &location)
+{
+    DeviceDescriptor d = switcher(serial, location, productId == 0x04 ? "Aspen" : "Juniper");
+    d.productID = productId;
+    return d;
+}
+
+DeviceDescriptor unplugged(DeviceDescriptor d)
+{
+    d.hidPath.clear();
+    return d;
+}
+
 // A capture model that is given up for lost soon after it leaves, under a product ID of its own.
 class QuickBirch : public PeltraxBirch
 {
@@ -92,6 +106,16 @@ struct Fixture
     }
     void plugIn(const DeviceDescriptor &d) { emit events->deviceConnectionChanged({0, d}); }
     void plugOut(const DeviceDescriptor &d) { emit events->deviceConnectionChanged({1, d}); }
+    // Plugs each descriptor in, or out when it has no HID path.
+    void play(const QList<DeviceDescriptor> &steps)
+    {
+        for (const DeviceDescriptor &d : steps) {
+            if (d.hidPath.isEmpty())
+                plugOut(d);
+            else
+                plugIn(d);
+        }
+    }
     PeltraxDevice *lastConnected() const { return connected->last().at(0).value<PeltraxDevice *>(); }
     QStringList ids() const
     {
@@ -208,6 +232,67 @@ private slots:
         QVERIFY(device->isConnected());
         QCOMPARE(f.connected->size(), 2);
         QCOMPARE(f.lastConnected(), device.data());
+    }
+
+    // Two devices cannot share an identity: one that takes the identity of a device that the table
+    // holds (another model with its serial number, or at its port without one) stands for it from
+    // then on. The one known by it leaves as an unplugged device leaves (a connected one is reported
+    // disconnected, and a receiver that deletes it by its identity deletes that one) and is deleted,
+    // never left alive outside the table.
+    void anIdentityTakenOverDropsTheDeviceKnownByIt_data()
+    {
+        QTest::addColumn<QList<DeviceDescriptor>>("steps");
+        QTest::addColumn<bool>("receiverDeletes");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<int>("productID");
+        QTest::addColumn<int>("disconnections");
+        // The last step takes the identity over.
+        const QList<DeviceDescriptor> atAnAwayDevicesPort{
+            model(0x21, "", "L9"), unplugged(model(0x21, "", "L9")), model(0x04, "", "L9")};
+        const QList<DeviceDescriptor> withAConnectedDevicesSerial{model(0x21, "JU1", "L1"),
+                                                                  model(0x04, "JU1", "L2")};
+        const QList<DeviceDescriptor> aSerialNumberAtLast{model(0x04, "JU1", "L2"), model(0x21, "", "L1"),
+                                                          unplugged(model(0x21, "", "L1")),
+                                                          model(0x21, "JU1", "L1")};
+        QTest::newRow("a new device at an away device's port")
+            << atAnAwayDevicesPort << false << "L9" << 0x04 << 0;
+        QTest::newRow("a new device with a connected device's serial number")
+            << withAConnectedDevicesSerial << false << "JU1" << 0x04 << 1;
+        QTest::newRow("a connected device's serial number, and a receiver deletes the device")
+            << withAConnectedDevicesSerial << true << "JU1" << 0x04 << 1;
+        QTest::newRow("a device known by its port gives its serial number")
+            << aSerialNumberAtLast << false << "JU1" << 0x21 << 1;
+        QTest::newRow("a serial number at last, and a receiver deletes the device")
+            << aSerialNumberAtLast << true << "JU1" << 0x21 << 1;
+    }
+    void anIdentityTakenOverDropsTheDeviceKnownByIt()
+    {
+        QFETCH(QList<DeviceDescriptor>, steps);
+        QFETCH(bool, receiverDeletes);
+        QFETCH(QString, identity);
+        QFETCH(int, productID);
+        QFETCH(int, disconnections);
+        Fixture f;
+        f.start();
+        DeviceWarehouse *w = f.warehouse.get();
+        f.play(steps.mid(0, steps.size() - 1));
+        if (receiverDeletes) {
+            QObject::connect(w, &IDeviceWarehouse::deviceDisconnected, w,
+                             [w](PeltraxDevice *d) { w->deleteDevice(d->uniqueID()); });
+        }
+        QPointer<PeltraxDevice> known = w->getDeviceByID(identity);
+        QVERIFY(known);
+        f.connected->clear();
+        f.disconnected->clear();
+        f.plugIn(steps.last());
+        QVERIFY(known.isNull());
+        QCOMPARE(f.disconnected->size(), disconnections);
+        QCOMPARE(f.connected->size(), 1);
+        QCOMPARE(f.ids(), QStringList{identity});
+        PeltraxDevice *device = f.lastConnected();
+        QCOMPARE(device->productID(), quint16(productID));
+        QVERIFY(device->isConnected());
+        QCOMPARE(w->getDeviceByID(identity), device);
     }
 
     void deviceMarkedForSpecialRebootComesBackInBootloader()
