@@ -22,16 +22,16 @@
 #include <utility>
 #include <vector>
 
-// A seeded walk through the lives of a few room switchers over the testbed, written once for both
-// device libraries. Its steps: a plug, an unplug with or without an event-loop turn before the next
-// step, a newcomer on the node just freed (on the same port or another), a return on another node
-// and port, a reboot into the maker's or a chip vendor's bootloader and back, a mark for the
-// special-case reboot (where the library has one), receivers that look up or delete, and writes
-// through a device from this thread or from a worker, while this thread is busy or runs the events.
-// After every step it checks what a host relies on; every rule broken is kept with the first step
-// that broke it, and the walk goes on, so that one seed shows every fault on its way. The seed, the
-// rules broken and the steps are printed when one breaks: KELVARA_LIFECYCLE_SEED=N (and
-// KELVARA_LIFECYCLE_STEPS=M) replays one walk. Discovery is as in IdentityScenarios.h.
+// A seeded walk through the lives of a few room switchers (one without a serial number) over the
+// testbed, written once for both device libraries. Its steps: a plug, an unplug with or without an
+// event-loop turn before the next step, a newcomer on the node just freed (on the same port or
+// another), a return on another node, a reboot into the maker's or a chip vendor's bootloader and
+// back, a mark for the special-case reboot (where the library has one), receivers that look up or
+// delete, and writes through a device from this thread or from a worker, while this thread is busy
+// or runs the events. After every step it checks what a host relies on; every rule broken is kept
+// with the first step that broke it, and the walk goes on, so that one seed shows every fault on its
+// way. The seed, the rules broken and the steps are printed when one breaks: KELVARA_LIFECYCLE_SEED=N
+// (and KELVARA_LIFECYCLE_STEPS=M) replays one walk. Discovery is as in IdentityScenarios.h.
 namespace Kelvara::Testbed::LifecycleScenario {
 
 // The seeds CI walks, and the number of steps of each walk.
@@ -86,10 +86,15 @@ template<typename Discovery, typename Device, bool canMark> class Walk
         MakerBootloader,
         ChipBootloader
     };
-    // One room switcher of the walk, known by its serial number.
+    // One room switcher of the walk, known by its serial number, or without one by the port it
+    // always comes back on.
     struct Unit
     {
         QString serial;
+        QString identity; // its uniqueID: the serial number, else the port's location path once seen
+        QString label;
+        QString chipSerial;
+        bool fixedPort = false;
         Mode mode = Mode::Away;
         bool everPlugged = false;
         // Its last plug or unplug has been handled: only such a unit is unplugged, as a device whose
@@ -124,13 +129,22 @@ template<typename Discovery, typename Device, bool canMark> class Walk
 public:
     Walk(quint64 seed, int steps) : m_seed(seed), m_steps(steps), m_random(seed)
     {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             Unit unit;
-            unit.serial = QStringLiteral("JU%1").arg(101 + i, 4, 10, QLatin1Char('0'));
             unit.port = QStringLiteral("1-%1").arg(i + 1);
+            unit.chipSerial = QStringLiteral("3359386B%1").arg(i, 4, 10, QLatin1Char('0'));
+            unit.fixedPort = i == 4;
+            if (!unit.fixedPort)
+                unit.serial = QStringLiteral("JU%1").arg(101 + i, 4, 10, QLatin1Char('0'));
+            unit.identity = unit.serial;
+            unit.label = unit.fixedPort ? QStringLiteral("no-serial@") + unit.port : unit.serial;
             m_units.push_back(unit);
         }
         m_nextPort = int(m_units.size()) + 1;
+        for (const Unit &unit : m_units) {
+            if (unit.fixedPort)
+                m_fixedPorts.insert(unit.port);
+        }
         QObject::connect(&m_discovery.warehouse, &Warehouse::deviceConnected, &m_discovery.warehouse,
                          [this](Device *device) { lookUpFromReceiver(device); });
         QObject::connect(&m_discovery.warehouse, &Warehouse::deviceDisconnected, &m_discovery.warehouse,
@@ -174,13 +188,13 @@ private:
         std::vector<std::pair<Kind, int>> choices;
         const bool afterLooseUnplug = m_lastStep == Kind::Unplug && !m_lastTurn;
         const bool afterLooseNewcomer = m_lastStep == Kind::Newcomer && !m_lastTurn;
-        if (any([](const Unit &u) { return u.mode == Mode::Away; }))
+        if (any([this](const Unit &u) { return u.mode == Mode::Away && portFits(u); }))
             choices.push_back({Kind::Plug, 3});
         if (any([](const Unit &u) { return u.mode != Mode::Away && u.settled; }))
             choices.push_back({Kind::Unplug, 4});
         if (freedNodeFree() && any([this](const Unit &u) { return newcomerFits(u); }))
             choices.push_back({Kind::Newcomer, afterLooseUnplug ? 12 : 2});
-        if (any([](const Unit &u) { return u.mode == Mode::Away && u.everPlugged; }))
+        if (any([this](const Unit &u) { return u.mode == Mode::Away && u.everPlugged && portFits(u); }))
             choices.push_back({Kind::Return, 2});
         if (any([](const Unit &u) { return u.mode == Mode::Normal && u.settled; }))
             choices.push_back({Kind::Reboot, 2});
@@ -252,8 +266,8 @@ private:
 
     void plugStep()
     {
-        Unit &unit = pickUnit([](const Unit &u) { return u.mode == Mode::Away; });
-        const QString port = m_usedPorts.contains(unit.port) ? freshPort() : unit.port;
+        Unit &unit = pickUnit([this](const Unit &u) { return u.mode == Mode::Away && portFits(u); });
+        const QString port = unit.fixedPort || !m_usedPorts.contains(unit.port) ? unit.port : freshPort();
         endWithTurnOrNot(plug(unit, Mode::Normal, port, lowestFreeNode()));
     }
 
@@ -274,15 +288,18 @@ private:
     void newcomerStep()
     {
         Unit &unit = pickUnit([this](const Unit &u) { return newcomerFits(u); });
-        const bool samePort = !m_usedPorts.contains(m_freedPort) && m_random.oneIn(3);
-        endWithTurnOrNot(QStringLiteral("newcomer: ") +
-                         plug(unit, Mode::Normal, samePort ? m_freedPort : freshPort(), m_freedNode));
+        const bool samePort =
+            !m_usedPorts.contains(m_freedPort) && !m_fixedPorts.contains(m_freedPort) && m_random.oneIn(3);
+        const QString port = unit.fixedPort ? unit.port : samePort ? m_freedPort : freshPort();
+        endWithTurnOrNot(QStringLiteral("newcomer: ") + plug(unit, Mode::Normal, port, m_freedNode));
     }
 
     void returnStep()
     {
-        Unit &unit = pickUnit([](const Unit &u) { return u.mode == Mode::Away && u.everPlugged; });
-        endWithTurnOrNot(QStringLiteral("return: ") + plug(unit, Mode::Normal, freshPort(), freshNode()));
+        Unit &unit =
+            pickUnit([this](const Unit &u) { return u.mode == Mode::Away && u.everPlugged && portFits(u); });
+        endWithTurnOrNot(QStringLiteral("return: ") +
+                         plug(unit, Mode::Normal, unit.fixedPort ? unit.port : freshPort(), freshNode()));
     }
 
     // A reboot leaves the bus and comes back in a bootloader on the same port; the bootloader takes
@@ -291,7 +308,7 @@ private:
     void rebootStep()
     {
         Unit &unit = pickUnit([](const Unit &u) { return u.mode == Mode::Normal && u.settled; });
-        const bool otherMarked = any([&unit](const Unit &u) { return u.marked && u.serial != unit.serial; });
+        const bool otherMarked = any([&unit](const Unit &u) { return u.marked && &u != &unit; });
         const bool chip = m_random.oneIn(2) && !otherMarked;
         const QString left = unplug(unit);
         settle();
@@ -314,7 +331,7 @@ private:
         if constexpr (canMark) {
             Unit &unit = m_units.at(m_random.below(int(m_units.size())));
             // A mark is the device object's: without one there is nothing to mark.
-            Device *device = m_discovery.warehouse.getDeviceByID(unit.serial);
+            Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
             if (device) {
                 unit.marked = !unit.marked;
                 device->markDeviceForSpecialCaseReboot(unit.marked);
@@ -322,8 +339,8 @@ private:
             m_log << (device ? QStringLiteral("%1: %2 %3")
                                    .arg(m_step)
                                    .arg(unit.marked ? QStringLiteral("mark") : QStringLiteral("unmark"),
-                                        unit.serial)
-                             : QStringLiteral("%1: mark %2 (no device object)").arg(m_step).arg(unit.serial));
+                                        unit.label)
+                             : QStringLiteral("%1: mark %2 (no device object)").arg(m_step).arg(unit.label));
         }
     }
 
@@ -340,7 +357,7 @@ private:
     {
         if (!m_lastUnplugged.isEmpty() && m_random.oneIn(2)) {
             for (Unit &unit : m_units) {
-                if (unit.serial == m_lastUnplugged)
+                if (unit.label == m_lastUnplugged)
                     return unit;
             }
         }
@@ -350,7 +367,7 @@ private:
     void writeStep()
     {
         Unit &unit = writeTarget();
-        Device *device = m_discovery.warehouse.getDeviceByID(unit.serial);
+        Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
         int written = 0;
         for (int i = 0; device && i < 3; ++i)
             written += write(device, noteText(device->uniqueID(), QStringLiteral("%1.%2").arg(m_step).arg(i)))
@@ -358,8 +375,8 @@ private:
                            : 0;
         m_log << QStringLiteral("%1: write through %2%3")
                      .arg(m_step)
-                     .arg(unit.serial, device ? QStringLiteral(" (%1 of 3 written)").arg(written)
-                                              : QStringLiteral(" (no device object)"));
+                     .arg(unit.label, device ? QStringLiteral(" (%1 of 3 written)").arg(written)
+                                             : QStringLiteral(" (no device object)"));
     }
 
     // A worker writes through a device object as fast as it can while this thread is busy (the
@@ -369,10 +386,10 @@ private:
     {
         Unit &unit = writeTarget();
         const bool turn = m_random.oneIn(2) && m_receivers != Receivers::Delete;
-        Device *device = m_discovery.warehouse.getDeviceByID(unit.serial);
+        Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
         m_log << QStringLiteral("%1: a worker writes through %2 while this thread %3%4")
                      .arg(m_step)
-                     .arg(unit.serial, turn ? QStringLiteral("runs the events") : QStringLiteral("is busy"),
+                     .arg(unit.label, turn ? QStringLiteral("runs the events") : QStringLiteral("is busy"),
                           device ? QString() : QStringLiteral(" (no device object)"));
         if (!device)
             return;
@@ -410,7 +427,7 @@ private:
         if (mode == Mode::ChipBootloader) {
             usb.vendorId = 0x0483;
             usb.productId = 0xDF11;
-            usb.serialNumber = QStringLiteral("3359386B") + unit.serial.right(4);
+            usb.serialNumber = unit.chipSerial;
             usb.productName = QStringLiteral("DFU in FS Mode");
             usb.hasHidInterface = false;
         } else {
@@ -423,6 +440,8 @@ private:
         }
         auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
         unit.plugged = m_rig.plug(usb, usb.hasHidInterface ? emulator : nullptr);
+        if (unit.identity.isEmpty())
+            unit.identity = unit.plugged.usb.locationPath;
         unit.mode = mode;
         unit.port = port;
         unit.node = usb.hasHidInterface ? node : -1;
@@ -431,12 +450,12 @@ private:
         m_usedPorts.insert(port);
         if (usb.hasHidInterface) {
             m_usedNodes.insert(node);
-            m_listeners.push_back({unit.serial, unit.plugged.hid});
+            m_listeners.push_back({unit.identity, unit.plugged.hid});
         }
         ++m_expectedMessages;
         const char *modes[] = {"", "", " in the maker's bootloader", " in a chip vendor's bootloader"};
         return QStringLiteral("plug %1%2 on %3%4")
-            .arg(unit.serial, QLatin1String(modes[int(mode)]), port,
+            .arg(unit.label, QLatin1String(modes[int(mode)]), port,
                  node >= 0 && usb.hasHidInterface ? QStringLiteral(" /dev/hidraw%1").arg(node) : QString());
     }
 
@@ -444,11 +463,11 @@ private:
     {
         const QString description =
             QStringLiteral("unplug %1 from %2%3")
-                .arg(unit.serial, unit.port,
+                .arg(unit.label, unit.port,
                      unit.node >= 0 ? QStringLiteral(" /dev/hidraw%1").arg(unit.node) : QString());
         m_rig.unplug(unit.plugged);
         for (Listener &listener : m_listeners) {
-            if (listener.owner == unit.serial)
+            if (listener.owner == unit.identity)
                 listener.onTheBus = false;
         }
         m_usedPorts.remove(unit.port);
@@ -457,7 +476,7 @@ private:
             m_freedNode = unit.node;
         }
         m_freedPort = unit.port;
-        m_lastUnplugged = unit.serial;
+        m_lastUnplugged = unit.label;
         unit.mode = Mode::Away;
         unit.node = -1;
         unit.plugged = {};
@@ -561,13 +580,13 @@ private:
             if (unit.mode != Mode::Normal && unit.mode != Mode::MakerBootloader)
                 continue;
             // A switcher first seen in the maker's bootloader has no device object.
-            Device *device = m_discovery.warehouse.getDeviceByID(unit.serial);
+            Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
             if (unit.mode == Mode::MakerBootloader && !device)
                 continue;
             if (!device || !device->isConnected())
                 broke(QStringLiteral("a look-up by ID gives a connected device where one exists"),
                       QStringLiteral("%1 is plugged in, getDeviceByID gives %2")
-                          .arg(unit.serial, describe(device)));
+                          .arg(unit.label, describe(device)));
         }
         for (Device *device : m_discovery.warehouse.connectedDevices()) {
             if (!device->isConnected())
@@ -583,7 +602,7 @@ private:
                 if (!unit->marked)
                     broke(QStringLiteral("only a marked device is taken into a chip vendor's bootloader"),
                           QStringLiteral("%1 says it is connected in a chip vendor's bootloader")
-                              .arg(unit->serial));
+                              .arg(unit->label));
                 continue;
             }
             const QString text = noteText(device->uniqueID(), QStringLiteral("%1.check").arg(m_step));
@@ -591,7 +610,7 @@ private:
             const QByteArray sent = text.trimmed().toLatin1();
             const bool arrived = std::any_of(m_listeners.begin(), m_listeners.end(), [&](const Listener &l) {
                 const QList<QByteArray> reports = l.hid->receivedReports();
-                return l.owner == unit->serial && l.onTheBus &&
+                return l.owner == unit->identity && l.onTheBus &&
                        std::any_of(reports.begin(), reports.end(),
                                    [&](const QByteArray &report) { return report.contains(sent); });
             });
@@ -628,7 +647,7 @@ private:
             return;
         // A new device object comes with the next arrival, without the mark.
         for (Unit &unit : m_units) {
-            if (unit.serial == id)
+            if (unit.identity == id)
                 unit.marked = false;
         }
         m_discovery.warehouse.deleteDevice(id);
@@ -696,10 +715,10 @@ private:
         return *fitting.at(m_random.below(int(fitting.size())));
     }
 
-    const Unit *unitOf(const QString &serial) const
+    const Unit *unitOf(const QString &identity) const
     {
         for (const Unit &unit : m_units) {
-            if (unit.serial == serial)
+            if (unit.identity == identity)
                 return &unit;
         }
         return nullptr;
@@ -707,8 +726,11 @@ private:
 
     bool newcomerFits(const Unit &unit) const
     {
-        return unit.mode == Mode::Away && unit.serial != m_lastUnplugged;
+        return unit.mode == Mode::Away && unit.label != m_lastUnplugged && portFits(unit);
     }
+    // A switcher without a serial number is known by its port: it comes back on that one only, and no
+    // other switcher is plugged there, which would be taken for it.
+    bool portFits(const Unit &unit) const { return !unit.fixedPort || !m_usedPorts.contains(unit.port); }
     bool freedNodeFree() const { return m_freedNode >= 0 && !m_usedNodes.contains(m_freedNode); }
 
     int lowestFreeNode() const
@@ -741,6 +763,7 @@ private:
     std::vector<Unit> m_units;
     std::vector<Listener> m_listeners;
     QSet<QString> m_usedPorts;
+    QSet<QString> m_fixedPorts;
     QSet<int> m_usedNodes;
     int m_freedNode = -1;
     QString m_freedPort;
