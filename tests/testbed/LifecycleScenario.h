@@ -35,7 +35,7 @@
 namespace Kelvara::Testbed::LifecycleScenario {
 
 // The seeds CI walks, and the number of steps of each walk.
-inline const QList<quint64> ciSeeds{5, 9, 11, 12};
+inline const QList<quint64> ciSeeds{8, 14, 23, 27};
 constexpr int ciSteps = 300;
 
 // The same numbers from a seed with every compiler and standard library: splitmix64, and bounds by
@@ -101,6 +101,8 @@ template<typename Discovery, typename Device, bool canMark> class Walk
         // arrival was never seen cannot be told to have left.
         bool settled = true;
         bool marked = false;
+        // Went into a chip vendor's bootloader while marked, and so may say it is connected there.
+        bool takenByMark = false;
         QString port; // where it is, or was last
         int node = -1;
         RigTestbed::Device plugged;
@@ -310,6 +312,7 @@ private:
         Unit &unit = pickUnit([](const Unit &u) { return u.mode == Mode::Normal && u.settled; });
         const bool otherMarked = any([&unit](const Unit &u) { return u.marked && &u != &unit; });
         const bool chip = m_random.oneIn(2) && !otherMarked;
+        unit.takenByMark = chip && unit.marked;
         const QString left = unplug(unit);
         settle();
         endWithTurnOrNot(QStringLiteral("reboot: %1, a turn, %2")
@@ -599,7 +602,7 @@ private:
                 continue;
             }
             if (unit->mode == Mode::ChipBootloader) {
-                if (!unit->marked)
+                if (!unit->takenByMark)
                     broke(QStringLiteral("only a marked device is taken into a chip vendor's bootloader"),
                           QStringLiteral("%1 says it is connected in a chip vendor's bootloader")
                               .arg(unit->label));
