@@ -3,6 +3,7 @@
 #include "EmulatedBus.h"
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
+#include "LifecycleScenario.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
 
@@ -19,6 +20,7 @@ using Peltrax::Devices::DeviceDescriptor;
 using Peltrax::Devices::PeltraxDevice;
 
 namespace Scenarios = Kelvara::Testbed::IdentityScenarios;
+namespace Lifecycle = Kelvara::Testbed::LifecycleScenario;
 
 namespace {
 
@@ -179,6 +181,9 @@ private slots:
     }
 
     void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+
+    void lifecycle_data() { Lifecycle::addSeedRows(); }
+    void lifecycle() { Lifecycle::lifecycle<Discovery, PeltraxDevice, false>(); }
 
     // The library's own reads wait without an event loop; a receiver that runs one sees the next
     // arrival come in, and its read of a reply returns.

@@ -2,6 +2,7 @@
 #include "EmulatedBus.h"
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
+#include "LifecycleScenario.h"
 #include "RigTestbed.h"
 #include "UsbEventFilter.h"
 
@@ -19,6 +20,7 @@ using Peltrax::Infrastructure::DeviceDescriptor;
 using Peltrax::Infrastructure::UsbEventFilter;
 
 namespace Scenarios = Kelvara::Testbed::IdentityScenarios;
+namespace Lifecycle = Kelvara::Testbed::LifecycleScenario;
 
 namespace {
 
@@ -204,6 +206,9 @@ private slots:
         QCOMPARE(device->getUSBControllerRegister(DeviceRegisters(144)), 172);
         QVERIFY(back.hid->receivedCount() >= 3);
     }
+
+    void lifecycle_data() { Lifecycle::addSeedRows(); }
+    void lifecycle() { Lifecycle::lifecycle<Discovery, PeltraxDevice, true>(); }
 
     // The library's reads wait in an event loop after each empty read, where the next arrival comes
     // in; the receiver's next read returns.
