@@ -457,10 +457,14 @@ void SystemSectionControllerTest::returnInTheBootloader()
 }
 
 // A cancel between updateDevice and the run's start on the worker ends that run at once; the next
-// run starts clean.
+// run starts clean. The first run's package is large, so that a cancel that a busy machine delays
+// still comes before the package has been extracted and checked.
 void SystemSectionControllerTest::cancelBeforeTheRunBegins()
 {
     Fixture f(m_dir.path());
+    const QFileInfo large =
+        UpdateRig::writePackage(m_dir.path(), UpdateRig::image(8 << 20), QStringLiteral("large.zip"));
+    f.controller.selectFile(fileUrl(large));
     QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
     QSignalSpy finished(&f.controller, &SystemSectionController::finished);
     QVERIFY(f.controller.updateDevice());
@@ -471,6 +475,7 @@ void SystemSectionControllerTest::cancelBeforeTheRunBegins()
     QVERIFY(!f.progress.contains(5));
     QCOMPARE(f.rig.updateReports(), QList<QByteArray>());
 
+    f.controller.selectFile(fileUrl(f.package));
     QVERIFY(f.controller.updateDevice());
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished[1][0].toBool(), true);
