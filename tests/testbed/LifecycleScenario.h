@@ -405,8 +405,9 @@ private:
         });
         if (turn) {
             m_lastTurn = true;
+            // The join below waits for a worker that outlasts this turn.
             if (settle())
-                QTest::qWaitFor([&done] { return bool(done); }, 20000);
+                static_cast<void>(QTest::qWaitFor([&done] { return bool(done); }, 20000));
         }
         worker.join();
     }
