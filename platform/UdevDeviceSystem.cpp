@@ -376,6 +376,12 @@ bool UdevDeviceSystem::registerDeviceNotifications()
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { receiveEvents(); });
+    // Ports enumerated before the monitor listened may have changed hands unseen: their next
+    // removals stand for the devices there now.
+    if (!m_leavingNext.isEmpty()) {
+        m_leavingNext.clear();
+        usbDevices(DeviceSetScope::Present);
+    }
     return true;
 }
 

@@ -336,6 +336,28 @@ private slots:
         QCoreApplication::instance()->removeNativeEventFilter(&recorder);
     }
 
+    // A port that changed hands before the monitor listened, as when registering had to be tried
+    // again after the first enumeration: its next removal is the device's that is there now.
+    void portTakenBeforeListening()
+    {
+        UsbTestbed testbed;
+        UdevDeviceSystem system;
+        const auto first = testbed.add(switcher(QStringLiteral("Q1"), QStringLiteral("1-3")));
+        QCOMPARE(system.usbDevices(DeviceSetScope::Present)->size(), 1);
+        testbed.unplug(first);
+        const auto second = testbed.add(switcher(QStringLiteral("Q2"), QStringLiteral("1-3")));
+        QVERIFY(system.registerDeviceNotifications());
+        LookingUpRecorder recorder(system);
+        QCoreApplication::instance()->installNativeEventFilter(&recorder);
+
+        testbed.unplug(second);
+        QTRY_COMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages.first().change, deviceRemoveComplete);
+        QCOMPARE(recorder.messages.first().instanceId, "USB\\VID_2F8A&PID_0021\\Q2");
+        QCOMPARE(recorder.messages.first().locationPaths, QStringList{second.locationPath});
+        QCoreApplication::instance()->removeNativeEventFilter(&recorder);
+    }
+
     // The hint names the fix for the maker's devices only (the rule covers no others), once per device
     // however often the search opens its node.
     void accessHintOncePerMakerDevice()
