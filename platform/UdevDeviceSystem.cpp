@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace Kelvara::Platform {
 
@@ -90,19 +91,19 @@ std::optional<UsbDeviceEntry> UdevDeviceSystem::entryFor(udev_device *device) co
 
 void UdevDeviceSystem::remember(const QString &syspath, const UsbDeviceEntry &entry)
 {
-    auto it =
-        std::find_if(m_seen.begin(), m_seen.end(), [&](const SeenDevice &d) { return d.syspath == syspath; });
-    if (it != m_seen.end())
-        it->entry = entry;
+    SeenDevice *device = seen(syspath, entry.instanceId);
+    if (device)
+        device->entry = entry;
     else
-        it = m_seen.insert(m_seen.end(), {syspath, entry});
-    it->lastSeen = ++m_seenClock;
+        device = &*m_seen.insert(m_seen.end(), {syspath, entry});
+    device->lastSeen = ++m_seenClock;
 }
 
-const UdevDeviceSystem::SeenDevice *UdevDeviceSystem::seen(const QString &syspath) const
+UdevDeviceSystem::SeenDevice *UdevDeviceSystem::seen(const QString &syspath, const QString &instanceId)
 {
-    auto it =
-        std::find_if(m_seen.begin(), m_seen.end(), [&](const SeenDevice &d) { return d.syspath == syspath; });
+    auto it = std::find_if(m_seen.begin(), m_seen.end(), [&](const SeenDevice &d) {
+        return d.syspath == syspath && d.entry.instanceId == instanceId;
+    });
     return it == m_seen.end() ? nullptr : &*it;
 }
 
@@ -123,11 +124,17 @@ std::optional<QList<UsbDeviceEntry>> UdevDeviceSystem::usbDevices(DeviceSetScope
             continue;
         if (auto entry = entryFor(device.get())) {
             remember(path, *entry);
+            if (!m_leavingNext.contains(path))
+                m_leavingNext.insert(path, entry->instanceId);
             present.append(*entry);
         }
     }
     if (scope == DeviceSetScope::Present)
         return present;
+    if (m_removing) {
+        if (SeenDevice *leaving = seen(m_removing->first, m_removing->second))
+            leaving->lastSeen = ++m_seenClock;
+    }
 
     // One record per instance ID, its newest, so that a removal finds where the device was last.
     QList<UsbDeviceEntry> all;
@@ -166,13 +173,14 @@ TreeResult UdevDeviceSystem::locateNode(const QString &instanceId, DevNode *node
     if (!m_udev)
         return TreeResult::Failure;
     // What was seen is refreshed by every enumeration, which precedes every search; enumerate again
-    // only for an ID not seen yet.
+    // only for an ID not seen yet. A port where it was seen may hold another device by now.
     for (int pass = 0; pass < 2; ++pass) {
         for (const SeenDevice &device : m_seen) {
             if (device.entry.instanceId != instanceId)
                 continue;
             UdevHandle<udev_device> present = deviceAt(device.syspath);
-            if (present) {
+            const auto entry = present ? entryFor(present.get()) : std::nullopt;
+            if (entry && entry->instanceId == instanceId) {
                 *node = device.syspath;
                 return TreeResult::Success;
             }
@@ -368,6 +376,12 @@ bool UdevDeviceSystem::registerDeviceNotifications()
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { receiveEvents(); });
+    // Ports enumerated before the monitor listened may have changed hands unseen: their next
+    // removals stand for the devices there now.
+    if (!m_leavingNext.isEmpty()) {
+        m_leavingNext.clear();
+        usbDevices(DeviceSetScope::Present);
+    }
     return true;
 }
 
@@ -389,15 +403,19 @@ void UdevDeviceSystem::receiveEvents()
             if (!entry)
                 continue;
             remember(syspath, *entry);
+            m_leavingNext.insert(syspath, entry->instanceId);
             deliver(deviceArrival, entry->instanceId);
         } else if (action == QLatin1String("remove")) {
-            // The record of this port is the newest while its removal is handled, even when the
-            // same device has since arrived on another.
-            if (const SeenDevice *known = seen(syspath)) {
-                const QString instanceId = known->entry.instanceId;
-                remember(syspath, known->entry);
-                deliver(deviceRemoveComplete, instanceId);
-            }
+            // The kernel removes a port's device before the next one arrives there, so this is the
+            // device of the port's last arrival, whatever an enumeration found there since.
+            const QString instanceId = m_leavingNext.take(syspath);
+            SeenDevice *known = instanceId.isEmpty() ? nullptr : seen(syspath, instanceId);
+            if (!known)
+                continue;
+            known->lastSeen = ++m_seenClock;
+            const auto outer = std::exchange(m_removing, std::make_pair(syspath, instanceId));
+            deliver(deviceRemoveComplete, instanceId);
+            m_removing = outer;
         }
     }
 }

@@ -53,6 +53,7 @@ protected:
     virtual int nodeAccessError(const QString &nodePath) const;
 
 private:
+    // One device as seen on one port: a port that another device took since keeps a record of each.
     struct SeenDevice
     {
         QString syspath;
@@ -64,7 +65,7 @@ private:
 
     std::optional<UsbDeviceEntry> entryFor(udev_device *device) const;
     void remember(const QString &syspath, const UsbDeviceEntry &entry);
-    const SeenDevice *seen(const QString &syspath) const;
+    SeenDevice *seen(const QString &syspath, const QString &instanceId);
     std::optional<QStringList> children(const QString &syspath) const;
     UdevHandle<udev_device> deviceAt(const QString &syspath) const;
     QStringList hidrawNodes(const QString &syspath);
@@ -79,6 +80,13 @@ private:
     // device once its removal arrives.
     std::vector<SeenDevice> m_seen;
     quint64 m_seenClock = 0;
+    // The instance ID that the next removal on each port stands for: the device that the port's last
+    // arrival brought, or, with no arrival received since, the one an enumeration found there first.
+    // An enumeration may already see the newcomer on a port whose removal is still queued.
+    QHash<QString, QString> m_leavingNext;
+    // The record of the device whose removal is being delivered: the newest of its instance ID while
+    // the removal is looked up, even when that device is present on another port by then.
+    std::optional<std::pair<QString, QString>> m_removing;
     std::optional<quint16> m_hintVendorId;
     // The USB devices whose inaccessible node was already reported.
     QSet<QString> m_hinted;

@@ -156,6 +156,18 @@ private slots:
         Scenarios::chipBootloaderOnASerialLessSwitchersPort<Discovery, PeltraxDevice>();
     }
 
+    void newcomerOnThePortBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
+    void newcomerOnThePortBeforeTheRemovalIsHandled()
+    {
+        Scenarios::newcomerOnThePortBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
+    }
+
+    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
+    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
+    {
+        Scenarios::outOfTheMakersBootloaderBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
+    }
+
     void switchersWithoutASerialAreDevicesOfTheirOwn()
     {
         Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();

@@ -40,6 +40,47 @@ public:
     QList<SeenMessage> seen;
 };
 
+// Looks each message's device up as the discovery logic does, at once: an arrival among the present
+// devices, a removal among all seen.
+class LookingUpRecorder : public QAbstractNativeEventFilter
+{
+public:
+    explicit LookingUpRecorder(UdevDeviceSystem &system) : m_system(system) {}
+
+    struct Message
+    {
+        quintptr change;
+        QString instanceId;
+        QStringList locationPaths; // what the look-up gives; empty when it finds nothing
+    };
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != deviceMessageEventType)
+            return false;
+        const auto *msg = static_cast<const NativeDeviceMessage *>(message);
+        if (msg->message != deviceChangeMessage)
+            return false;
+        const bool removal = msg->wParam == deviceRemoveComplete;
+        const auto devices =
+            m_system.usbDevices(removal ? DeviceSetScope::AllEverSeen : DeviceSetScope::Present);
+        Message seen{msg->wParam, {}, {}};
+        for (const UsbDeviceEntry &entry : *devices) {
+            if (UdevDeviceSystem::interfaceName(entry.instanceId) == msg->lParam->name) {
+                seen.instanceId = entry.instanceId;
+                seen.locationPaths = entry.locationPaths;
+            }
+        }
+        messages.append(seen);
+        return true;
+    }
+
+    QList<Message> messages;
+
+private:
+    UdevDeviceSystem &m_system;
+};
+
 EmulatedUsbDevice switcher(const QString &serial, const QString &port = {})
 {
     EmulatedUsbDevice device;
@@ -223,6 +264,98 @@ private slots:
 
         testbed.unplug(second);
         QTRY_COMPARE(locationOfM1(), QStringList{second.locationPath});
+    }
+
+    // A device leaves a port and another arrives there (or the same one in another mode) before the
+    // removal is handled, with both events queued or the newcomer already enumerated: the removal
+    // is the leaver's, found where it was, and the leaver's ID no longer locates the port.
+    void portTakenBeforeTheRemovalIsHandled_data()
+    {
+        QTest::addColumn<int>("leaverProduct");
+        QTest::addColumn<QString>("leaverSerial");
+        QTest::addColumn<int>("newcomerProduct");
+        QTest::addColumn<QString>("newcomerSerial");
+        QTest::addColumn<bool>("enumeratedFirst");
+        for (const bool enumerated : {false, true}) {
+            const char *order = enumerated ? "newcomer enumerated first" : "both queued";
+            QTest::addRow("another switcher, %s", order)
+                << 0x21 << QStringLiteral("P1") << 0x21 << QStringLiteral("P2") << enumerated;
+            QTest::addRow("out of the maker's bootloader, %s", order)
+                << 0xFE << QString() << 0x21 << QString() << enumerated;
+        }
+    }
+
+    void portTakenBeforeTheRemovalIsHandled()
+    {
+        QFETCH(int, leaverProduct);
+        QFETCH(QString, leaverSerial);
+        QFETCH(int, newcomerProduct);
+        QFETCH(QString, newcomerSerial);
+        QFETCH(bool, enumeratedFirst);
+        UsbTestbed testbed;
+        UdevDeviceSystem system;
+        QVERIFY(system.registerDeviceNotifications());
+        LookingUpRecorder recorder(system);
+        QCoreApplication::instance()->installNativeEventFilter(&recorder);
+
+        auto leaverDevice = switcher(leaverSerial, QStringLiteral("1-3"));
+        leaverDevice.productId = quint16(leaverProduct);
+        const auto leaver = testbed.plug(leaverDevice);
+        QTRY_COMPARE(recorder.messages.size(), 1);
+        const QString leaverId = recorder.messages.first().instanceId;
+        QVERIFY(!leaverId.isEmpty());
+
+        testbed.unplug(leaver);
+        auto newcomerDevice = switcher(newcomerSerial, QStringLiteral("1-3"));
+        newcomerDevice.productId = quint16(newcomerProduct);
+        const auto newcomer = testbed.plug(newcomerDevice);
+        QCOMPARE(newcomer.syspath, leaver.syspath);
+        if (enumeratedFirst)
+            QCOMPARE(system.usbDevices(DeviceSetScope::Present)->size(), 1);
+
+        QTRY_COMPARE(recorder.messages.size(), 3);
+        QCOMPARE(recorder.messages.at(1).change, deviceRemoveComplete);
+        QCOMPARE(recorder.messages.at(1).instanceId, leaverId);
+        QCOMPARE(recorder.messages.at(1).locationPaths, QStringList{leaver.locationPath});
+        QCOMPARE(recorder.messages.at(2).change, deviceArrival);
+        const QString newcomerId = recorder.messages.at(2).instanceId;
+        QVERIFY(!newcomerId.isEmpty());
+        QVERIFY(newcomerId != leaverId);
+
+        DevNode node;
+        QCOMPARE(system.locateNode(leaverId, &node), TreeResult::NoSuchDevNode);
+        QCOMPARE(system.locateNode(newcomerId, &node), TreeResult::Success);
+        QCOMPARE(node, newcomer.syspath);
+
+        // The port's next removal is the newcomer's.
+        testbed.unplug(newcomer);
+        QTRY_COMPARE(recorder.messages.size(), 4);
+        QCOMPARE(recorder.messages.at(3).change, deviceRemoveComplete);
+        QCOMPARE(recorder.messages.at(3).instanceId, newcomerId);
+        QCOMPARE(recorder.messages.at(3).locationPaths, QStringList{newcomer.locationPath});
+        QCoreApplication::instance()->removeNativeEventFilter(&recorder);
+    }
+
+    // A port that changed hands before the monitor listened, as when registering had to be tried
+    // again after the first enumeration: its next removal is the device's that is there now.
+    void portTakenBeforeListening()
+    {
+        UsbTestbed testbed;
+        UdevDeviceSystem system;
+        const auto first = testbed.add(switcher(QStringLiteral("Q1"), QStringLiteral("1-3")));
+        QCOMPARE(system.usbDevices(DeviceSetScope::Present)->size(), 1);
+        testbed.unplug(first);
+        const auto second = testbed.add(switcher(QStringLiteral("Q2"), QStringLiteral("1-3")));
+        QVERIFY(system.registerDeviceNotifications());
+        LookingUpRecorder recorder(system);
+        QCoreApplication::instance()->installNativeEventFilter(&recorder);
+
+        testbed.unplug(second);
+        QTRY_COMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages.first().change, deviceRemoveComplete);
+        QCOMPARE(recorder.messages.first().instanceId, "USB\\VID_2F8A&PID_0021\\Q2");
+        QCOMPARE(recorder.messages.first().locationPaths, QStringList{second.locationPath});
+        QCoreApplication::instance()->removeNativeEventFilter(&recorder);
     }
 
     // The hint names the fix for the maker's devices only (the rule covers no others), once per device

@@ -201,6 +201,120 @@ template<typename Discovery, typename Device> void workerThroughAGoneDeviceReach
     QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0061");
 }
 
+// Rows for a port taken before the removal is handled: the kernel's remove and add both queued
+// when the events are handled, or the newcomer first found by an enumeration of present devices.
+inline void addEventOrderRows()
+{
+    QTest::addColumn<bool>("enumeratedFirst");
+    QTest::newRow("both queued") << false;
+    QTest::newRow("newcomer enumerated first") << true;
+}
+
+// Notes each removal that the events object reports, as "serial productID".
+template<typename Events> void recordRemovals(Events &events, QStringList &removals)
+{
+    QObject::connect(&events, &Events::deviceConnectionChanged, &events, [&removals](const auto &message) {
+        if (message.connectionState == 1)
+            removals << QStringLiteral("%1 %2")
+                            .arg(message.descriptor.serialNumber)
+                            .arg(message.descriptor.productID, 4, 16, QLatin1Char('0'));
+    });
+}
+
+// A room switcher unplugged from a port, and another plugged there before the removal is handled:
+// the removal is the first one's, which stays away and reaches nothing; the newcomer is a device
+// of its own, and the port's next removal is the newcomer's.
+template<typename Discovery, typename Device> void newcomerOnThePortBeforeTheRemovalIsHandled()
+{
+    QFETCH(bool, enumeratedFirst);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QStringList removals;
+    recordRemovals(discovery.events, removals);
+    const auto first = rig.plug(juniper(QStringLiteral("JU0070"), QStringLiteral("1-3")),
+                                std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> left = discovery.lastConnected();
+
+    rig.unplug(first);
+    const auto newcomer = rig.plug(juniper(QStringLiteral("JU0071"), QStringLiteral("1-3")),
+                                   std::make_shared<KelvaraRig::JuniperEmulator>());
+    QCOMPARE(newcomer.usb.locationPath, first.usb.locationPath);
+    if (enumeratedFirst)
+        QCOMPARE(discovery.events.enumerateAlreadyConnectedDevices().size(), 1);
+
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    QCOMPARE(discovery.disconnected.first().at(0).template value<Device *>(), left.data());
+    QCOMPARE(removals, QStringList{"JU0070 0021"});
+    QVERIFY(!left->isConnected());
+    Device *arrived = discovery.lastConnected();
+    QVERIFY(arrived != left.data());
+    QCOMPARE(arrived->uniqueID(), "JU0071");
+    QVERIFY(arrived->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID("JU0070"), left.data());
+    const int reports = newcomer.hid->receivedCount();
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    QVERIFY(!left->writeUARTCommand(&command));
+    QCOMPARE(newcomer.hid->receivedCount(), reports);
+
+    rig.unplug(newcomer);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), arrived);
+    QCOMPARE(removals, (QStringList{"JU0070 0021", "JU0071 0021"}));
+    QVERIFY(!arrived->isConnected());
+    QVERIFY(!left->isConnected());
+    QCOMPARE(discovery.connected.size(), 2);
+}
+
+// A room switcher without a serial number leaves the maker's bootloader, as every firmware update
+// ends, and is back on the same port in normal mode before the removal is handled: the bootloader's
+// removal is reported, then the return, and the same object talks to its device.
+template<typename Discovery, typename Device> void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
+{
+    QFETCH(bool, enumeratedFirst);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QStringList removals;
+    recordRemovals(discovery.events, removals);
+    const auto normal =
+        rig.plug(juniper(QString(), QStringLiteral("1-5")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> switcher = discovery.lastConnected();
+    rig.unplug(normal);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    const auto bootloader =
+        rig.plug(usbDevice(0xFE, QString(), QStringLiteral("Juniper"), 0xFFFF, QStringLiteral("1-5")),
+                 std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.lastConnected(), switcher.data());
+
+    rig.unplug(bootloader);
+    const auto back =
+        rig.plug(juniper(QString(), QStringLiteral("1-5")), std::make_shared<KelvaraRig::JuniperEmulator>());
+    if (enumeratedFirst)
+        QCOMPARE(discovery.events.enumerateAlreadyConnectedDevices().size(), 1);
+
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), switcher.data());
+    QCOMPARE(removals, (QStringList{"1-5 0021", "1-5 00fe"}));
+    QCOMPARE(discovery.lastConnected(), switcher.data());
+    QVERIFY(switcher->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID(back.usb.locationPath), switcher.data());
+    const int sent = back.hid->receivedCount(0x0A);
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    QVERIFY(switcher->writeUARTCommand(&command));
+    QVERIFY(back.hid->receivedCount(0x0A) > sent);
+
+    rig.unplug(back);
+    QTRY_COMPARE(discovery.disconnected.size(), 3);
+    QCOMPARE(removals, (QStringList{"1-5 0021", "1-5 00fe", "1-5 0021"}));
+    QVERIFY(!switcher->isConnected());
+}
+
 // Room switchers whose serial number cannot be had are known by their ports: two of them are two
 // objects, and the unplug of one disconnects only that one.
 template<typename Discovery, typename Device> void switchersWithoutASerialAreDevicesOfTheirOwn()
