@@ -119,6 +119,8 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
             return;
         }
         m_descriptor->hidPath = descriptor.hidPath;
+        // Back on another port, it is there now: a removal from its old port is another device's.
+        m_descriptor->hardwareLocationPath = descriptor.hardwareLocationPath;
         // A device first seen without a serial number is known by it from now on.
         if (m_descriptor->serialNumber.isEmpty()) {
             m_descriptor->serialNumber = descriptor.serialNumber;

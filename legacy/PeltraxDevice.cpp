@@ -140,9 +140,12 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 {
     if (m_specialCaseReboot) {
         // Its identity stays as it is until the mark is cleared, but a device back on a node can talk
-        // through it: going away left it none.
+        // through it (going away left it none), and it is on that node's port, whose removal is its own.
         if (!descriptor.isOnBootloaderMode) {
-            m_bridge.runExclusive([this, &descriptor] { m_descriptor.hidPath = descriptor.hidPath; });
+            m_bridge.runExclusive([this, &descriptor] {
+                m_descriptor.hidPath = descriptor.hidPath;
+                m_descriptor.hardwareLocationPath = descriptor.hardwareLocationPath;
+            });
         }
         return;
     }
@@ -157,6 +160,8 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
             return;
         }
         m_descriptor.hidPath = descriptor.hidPath;
+        // Back on another port, it is there now: a removal from its old port is another device's.
+        m_descriptor.hardwareLocationPath = descriptor.hardwareLocationPath;
         // A device first seen without a serial number is known by it from now on.
         if (m_descriptor.serialNumber.isEmpty()) {
             m_descriptor.serialNumber = descriptor.serialNumber;

@@ -194,9 +194,9 @@ private slots:
         QCOMPARE(changed.count(), fetches);
         QCOMPARE(device->isOnPeltraxBootloaderMode(), peltraxBootloader);
         QCOMPARE(device->productID(), quint16(fresh.productID));
-        // Serial number and location stay as first reported.
+        // The serial number stays as first reported; the location is where it is now.
         QCOMPARE(device->specialIdentifier(), QChar('P'));
-        QCOMPARE(device->hardwareLocationPath(), QStringLiteral("PCIROOT(0)#USB(1)"));
+        QCOMPARE(device->hardwareLocationPath(), QStringLiteral("elsewhere"));
         // The bridge opens the new path.
         QVERIFY(!device->clearUARTBuffer());
         QVERIFY(KelvaraRig::EmulatedBus::instance().unknownOpenAttempts().contains(fresh.hidPath));

@@ -158,6 +158,11 @@ private slots:
         Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
     }
 
+    void switcherBackOnAnotherPortLeavesItsOldOne()
+    {
+        Scenarios::switcherBackOnAnotherPortLeavesItsOldOne<Discovery, PeltraxDevice>();
+    }
+
     void unreadableCaptureDevicesKeepKeysOfTheirOwn()
     {
         Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();

@@ -283,12 +283,14 @@ private slots:
         update.hardwareLocationPath = QStringLiteral("PCIROOT(0)#USB(7)");
         update.hidPath = QStringLiteral("/dev/hidraw-other");
 
-        // Marked, it keeps what it knows of itself and reads nothing, but talks through the new node.
+        // Marked, it keeps what it knows of itself and reads nothing, but talks through the new node
+        // and is on its port.
         LegacyBusDevice moved(std::make_shared<KelvaraRig::JuniperEmulator>(), 0x21, QStringLiteral("JU0009"),
                               update.hidPath);
         device->markDeviceForSpecialCaseReboot(true);
         device->updateDescriptor(update);
-        QCOMPARE(device->hardwareLocationPath(), rig.descriptor.hardwareLocationPath);
+        QCOMPARE(device->hardwareLocationPath(), "PCIROOT(0)#USB(7)");
+        QCOMPARE(device->uniqueID(), "JU0009");
         QCOMPARE(changed.size(), 0);
         QCOMPARE(moved.hid->receivedCount(), 0);
         QVERIFY(device->getUSBControllerRegister(DeviceRegisters(144)) >= 0);
@@ -297,18 +299,23 @@ private slots:
 
         device->markDeviceForSpecialCaseReboot(false);
         update.hidPath = rig.descriptor.hidPath;
+        update.hardwareLocationPath = rig.descriptor.hardwareLocationPath;
+        update.serialNumber = QStringLiteral("OTHER");
         update.isOnPeltraxBootloaderMode = true;
         device->updateDescriptor(update);
-        // Only the HID path, IDs and flags are taken; the device is read again all the same.
+        // The HID path, location, IDs and flags are taken, not the serial number; the device is read
+        // again all the same.
         QCOMPARE(device->hardwareLocationPath(), rig.descriptor.hardwareLocationPath);
+        QCOMPARE(device->uniqueID(), "JU0009");
         QVERIFY(device->isOnPeltraxBootloaderMode());
         QCOMPARE(changed.size(), 1);
         QVERIFY(rig.hid->receivedCount(0x09) > 0);
 
         DeviceDescriptor chip = update;
         chip.isOnBootloaderMode = true;
+        chip.hardwareLocationPath = QStringLiteral("PCIROOT(0)#USB(8)");
         device->updateDescriptor(chip);
-        QCOMPARE(device->hardwareLocationPath(), "PCIROOT(0)#USB(7)");
+        QCOMPARE(device->hardwareLocationPath(), "PCIROOT(0)#USB(8)");
         QVERIFY(!device->isOnBootloaderMode());
         QCOMPARE(changed.size(), 1);
     }

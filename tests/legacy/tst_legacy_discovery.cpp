@@ -139,6 +139,11 @@ private slots:
         Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
     }
 
+    void switcherBackOnAnotherPortLeavesItsOldOne()
+    {
+        Scenarios::switcherBackOnAnotherPortLeavesItsOldOne<Discovery, PeltraxDevice>();
+    }
+
     void unreadableCaptureDevicesKeepKeysOfTheirOwn()
     {
         Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
@@ -217,6 +222,44 @@ private slots:
         device->markDeviceForSpecialCaseReboot(false);
         QCOMPARE(device->getUSBControllerRegister(DeviceRegisters(144)), 172);
         QVERIFY(back.hid->receivedCount() >= 3);
+    }
+
+    // Marked, the switcher comes back in normal mode on another port, then reboots there into a chip
+    // vendor's bootloader, which takes it by its mark: that bootloader's unplug disconnects it.
+    void markedDeviceBackOnAnotherPortLeavesWithItsBootloader()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        auto switcher = usbDevice(0x21, "JU0071", "Juniper", 0xFFFF);
+        switcher.port = QStringLiteral("1-5");
+        const auto first = rig.plug(switcher, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        device->markDeviceForSpecialCaseReboot(true);
+        rig.unplug(first);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+        switcher.port = QStringLiteral("1-6");
+        const auto back = rig.plug(switcher, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        rig.unplug(back);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+
+        EmulatedUsbDevice chip;
+        chip.vendorId = 0x0483;
+        chip.productId = 0xDF11;
+        chip.serialNumber = QStringLiteral("3359386B3136");
+        chip.hasHidInterface = false;
+        chip.port = switcher.port;
+        const auto bootloader = testbed.plug(chip);
+        QTRY_COMPARE(discovery.connected.size(), 3);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        testbed.unplug(bootloader);
+        QTRY_COMPARE(discovery.disconnected.size(), 3);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), device.data());
+        QVERIFY(!device->isConnected());
+        QCOMPARE(discovery.warehouse.getDeviceByID("JU0071"), device.data());
     }
 
     void lifecycle_data() { Lifecycle::addSeedRows(); }

@@ -439,6 +439,42 @@ template<typename Discovery, typename Device> void captureDeviceBackOnAnotherNod
     QVERIFY(device.isNull());
 }
 
+// A room switcher back on another port is there, not on its old one: the removal of another device
+// from the old port, whose object a host has deleted, leaves the switcher connected, and the
+// switcher's own next unplug disconnects it.
+template<typename Discovery, typename Device> void switcherBackOnAnotherPortLeavesItsOldOne()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QSignalSpy messages(&discovery.events, &decltype(discovery.events)::deviceConnectionChanged);
+    const auto first = rig.plug(juniper(QStringLiteral("JU0080"), QStringLiteral("1-1")),
+                                std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> device = discovery.lastConnected();
+    rig.unplug(first);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    const auto back = rig.plug(juniper(QStringLiteral("JU0080"), QStringLiteral("1-2")),
+                               std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.lastConnected(), device.data());
+
+    const auto other = rig.plug(juniper(QStringLiteral("JU0081"), QStringLiteral("1-1")),
+                                std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    discovery.warehouse.deleteDevice(QStringLiteral("JU0081"));
+    QCOMPARE(messages.size(), 4);
+    rig.unplug(other);
+    QTRY_COMPARE(messages.size(), 5);
+    QCOMPARE(discovery.disconnected.size(), 1);
+    QVERIFY(device->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID("JU0080"), device.data());
+
+    rig.unplug(back);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), device.data());
+}
+
 // A user without the udev rule cannot open the nodes: each device still has a key of its own, its
 // serial number or, without one, its location path, and its signals carry it.
 template<typename Discovery, typename Device> void unreadableCaptureDevicesKeepKeysOfTheirOwn()

@@ -35,7 +35,7 @@
 namespace Kelvara::Testbed::LifecycleScenario {
 
 // The seeds CI walks, and the number of steps of each walk.
-inline const QList<quint64> ciSeeds{3, 5, 8, 14, 23, 27};
+inline const QList<quint64> ciSeeds{3, 5, 8, 14, 23, 25, 27, 40};
 constexpr int ciSteps = 300;
 
 // The same numbers from a seed with every compiler and standard library: splitmix64, and bounds by
