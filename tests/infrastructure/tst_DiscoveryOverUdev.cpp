@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace Peltrax::Infrastructure;
+using Kelvara::Testbed::chipBootloader;
 using Kelvara::Testbed::EmulatedUsbDevice;
 using Kelvara::Testbed::RigTestbed;
 using Kelvara::Testbed::UsbTestbed;
@@ -33,17 +34,6 @@ EmulatedUsbDevice switcher(const QString &serial, quint16 productId = 0x21, cons
     device.productName = QStringLiteral("Juniper");
     device.usagePage = 0xFFFF;
     device.port = port;
-    return device;
-}
-
-EmulatedUsbDevice chipBootloader()
-{
-    EmulatedUsbDevice device;
-    device.vendorId = 0x0483;
-    device.productId = 0xDF11;
-    device.serialNumber = QStringLiteral("3359386B3135");
-    device.productName = QStringLiteral("DFU in FS Mode");
-    device.hasHidInterface = false;
     return device;
 }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace Peltrax::Devices;
+using Kelvara::Testbed::chipBootloader;
 using Kelvara::Testbed::EmulatedUsbDevice;
 using Kelvara::Testbed::RigTestbed;
 using Kelvara::Testbed::UsbTestbed;
@@ -197,13 +198,7 @@ private slots:
         rig.unplug(first);
         QTRY_COMPARE(discovery.disconnected.size(), 1);
 
-        EmulatedUsbDevice chip;
-        chip.vendorId = 0x0483;
-        chip.productId = 0xDF11;
-        chip.serialNumber = QStringLiteral("3359386B3135");
-        chip.hasHidInterface = false;
-        chip.port = switcher.port;
-        const auto bootloader = testbed.plug(chip);
+        const auto bootloader = testbed.plug(chipBootloader(switcher.port));
         QCOMPARE(bootloader.locationPath, first.usb.locationPath);
         QTRY_COMPARE(discovery.connected.size(), 2);
         QCOMPARE(discovery.lastConnected(), device.data());
@@ -246,13 +241,7 @@ private slots:
         rig.unplug(back);
         QTRY_COMPARE(discovery.disconnected.size(), 2);
 
-        EmulatedUsbDevice chip;
-        chip.vendorId = 0x0483;
-        chip.productId = 0xDF11;
-        chip.serialNumber = QStringLiteral("3359386B3136");
-        chip.hasHidInterface = false;
-        chip.port = switcher.port;
-        const auto bootloader = testbed.plug(chip);
+        const auto bootloader = testbed.plug(chipBootloader(switcher.port, QStringLiteral("3359386B3136")));
         QTRY_COMPARE(discovery.connected.size(), 3);
         QCOMPARE(discovery.lastConnected(), device.data());
         testbed.unplug(bootloader);

@@ -23,4 +23,18 @@ struct EmulatedUsbDevice
     int hidrawNumber = -1;
 };
 
+// A chip vendor's bootloader (0x0483:DF11): a bare usb device with a serial number of its own.
+inline EmulatedUsbDevice chipBootloader(const QString &port = {},
+                                        const QString &serial = QStringLiteral("3359386B3135"))
+{
+    EmulatedUsbDevice device;
+    device.vendorId = 0x0483;
+    device.productId = 0xDF11;
+    device.serialNumber = serial;
+    device.productName = QStringLiteral("DFU in FS Mode");
+    device.hasHidInterface = false;
+    device.port = port;
+    return device;
+}
+
 } // namespace Kelvara::Testbed

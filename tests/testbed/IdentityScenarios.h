@@ -359,14 +359,7 @@ template<typename Discovery, typename Device> void chipBootloaderOnASerialLessSw
     rig.unplug(plugged);
     QTRY_COMPARE(discovery.disconnected.size(), 1);
 
-    EmulatedUsbDevice chip;
-    chip.vendorId = 0x0483;
-    chip.productId = 0xDF11;
-    chip.serialNumber = QStringLiteral("3359386B3135");
-    chip.productName = QStringLiteral("DFU in FS Mode");
-    chip.hasHidInterface = false;
-    chip.port = QStringLiteral("1-3");
-    const auto bootloader = testbed.plug(chip);
+    const auto bootloader = testbed.plug(chipBootloader(QStringLiteral("1-3")));
     QCOMPARE(bootloader.locationPath, plugged.usb.locationPath);
     QTRY_COMPARE(discovery.warehouse.bootloaderDeviceId(), bootloader.locationPath);
     QVERIFY(!discovery.warehouse.isInIdleState());
