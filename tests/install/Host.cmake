@@ -2,9 +2,9 @@
 #   cmake -DSTEP=install -DBUILD=<build tree> -DPREFIX=<prefix> -P Host.cmake
 #     installs the build tree into a fresh prefix.
 #   cmake -DSTEP=cmake -DSOURCE=<host folder> -DWORK=<folder> -DPREFIX=<prefix> -DCXX=<compiler>
-#         [-DFLAGS=<compile and link flags>] -P Host.cmake
+#         [-DFLAGS=<compile and link flags>] [-DOPTIONS=<configure options>] -P Host.cmake
 #     copies the host's source into a fresh folder and builds its CMake project there against the
-#     prefix alone; the programs land in <folder>/build.
+#     prefix alone, configured with OPTIONS added; the programs land in <folder>/build.
 #   cmake -DSTEP=pkg-config -DSOURCE=<host folder> -DWORK=<folder> -DPREFIX=<prefix>
 #         -DLIBDIR=<lib folder name> -DHOST=<program> -DPACKAGES=<pkg-config modules> -DCXX=<compiler>
 #         [-DFLAGS=...] -P Host.cmake
@@ -106,9 +106,10 @@ file(REMOVE_RECURSE "${WORK}")
 file(COPY "${SOURCE}/" DESTINATION "${WORK}/source")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 if(STEP STREQUAL "cmake")
+  separate_arguments(options UNIX_COMMAND "${OPTIONS}")
   run(${CMAKE_COMMAND} -S "${WORK}/source" -B "${WORK}/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
       "-DCMAKE_PREFIX_PATH=${PREFIX}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_CXX_COMPILER=${CXX}"
-      "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+      "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" ${options})
   run(${CMAKE_COMMAND} --build "${WORK}/build")
 elseif(STEP STREQUAL "pkg-config")
   set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
