@@ -15,6 +15,10 @@ QString Firmware::version() const
 
 QString Firmware::boardRevision() const
 {
+    // Negative: never read, or the read failed.
+    if (m_boardRevision < 0) {
+        return {};
+    }
     return QStringLiteral("%1.%2").arg(MAJOR_BOARD_REVISION).arg(m_boardRevision);
 }
 

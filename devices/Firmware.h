@@ -38,6 +38,7 @@ public:
     explicit Firmware(QObject *parent = nullptr);
 
     QString version() const;
+    // Empty while no revision has been read.
     QString boardRevision() const;
     QString USBControllerVersion() const;
     QString videoProcessorVersion() const;

@@ -75,6 +75,8 @@ PeltraxJuniper::PeltraxJuniper(QSharedPointer<DeviceDescriptor> descriptor, Prot
     for (IOVideo *input : {m_usbcDpVideoInput, m_laptopHdmiVideoInput, m_roomPcHdmiInput}) {
         input->setVideo(IOVideo::INPUT, unknown);
     }
+    // Nor is the address mode, which the network menu would otherwise show as static.
+    getDetails()->product()->setIPMode(UNKNOWN_SETTING);
 }
 
 DeviceDetail::Details *PeltraxJuniper::fetchDetails()
@@ -224,10 +226,11 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
     auto *firmware = getDetails()->firmware();
     const QString &key = line.key;
     // A value that cannot be read (no number, or one out of its setting's range) is unknown: -1,
-    // which no choice of a page stands for. A switch has no unknown state: an unreadable one, like an
-    // unreadable firmware version, keeps the last value read.
+    // which no choice of a page stands for, and no state for a switch. An unreadable firmware
+    // version keeps the last value read.
     const std::optional<int> read = UARTTextProtocol::toNumber(line.value);
     const auto number = static_cast<short>(read.value_or(UNKNOWN_SETTING));
+    const std::optional<bool> flag = read ? std::optional<bool>(*read != 0) : std::nullopt;
     // A power mask keeps every one of the 16 bits the device has.
     const int mask = UARTTextProtocol::toNumber(line.value, 0, 0xFFFF).value_or(UNKNOWN_SETTING);
     // Whether no setter wrote the setting since the reading began.
@@ -291,12 +294,12 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
             product->setUSBCPortSpeed(number);
         }
     } else if (key == QLatin1String("TELNETEN")) {
-        if (read && fresh(TELNET)) {
-            store(this, m_telnetEnabled, number != 0, &PeltraxJuniper::telnetEnabledChanged);
+        if (fresh(TELNET)) {
+            store(this, m_telnetEnabled, flag, &PeltraxJuniper::telnetEnabledChanged);
         }
     } else if (key == QLatin1String("HTTPEN")) {
-        if (read && fresh(HTTP)) {
-            store(this, m_httpEnabled, number != 0, &PeltraxJuniper::httpEnabledChanged);
+        if (fresh(HTTP)) {
+            store(this, m_httpEnabled, flag, &PeltraxJuniper::httpEnabledChanged);
         }
     } else if (key == QLatin1String("GPI1FUNCTION")) {
         if (fresh(GPIN1)) {
@@ -334,8 +337,8 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
                   &PeltraxJuniper::noHostDevVbusEnableChanged);
         }
     } else if (key == QLatin1String("AUTOHDMICECPWR")) {
-        if (read && fresh(AUTO_CEC_POWER)) {
-            store(this, m_autoHdmiCecPwr, number != 0, &PeltraxJuniper::autoHdmiCecPwrChanged);
+        if (fresh(AUTO_CEC_POWER)) {
+            store(this, m_autoHdmiCecPwr, flag, &PeltraxJuniper::autoHdmiCecPwrChanged);
         }
     }
 }
@@ -394,12 +397,12 @@ IOVideo *PeltraxJuniper::shareVideoOutput() const
 
 bool PeltraxJuniper::telnetEnabled() const
 {
-    return m_telnetEnabled;
+    return m_telnetEnabled.value_or(false);
 }
 
 bool PeltraxJuniper::httpEnabled() const
 {
-    return m_httpEnabled;
+    return m_httpEnabled.value_or(false);
 }
 
 PeltraxJuniper::GpinMode PeltraxJuniper::gpin1Mode() const
@@ -444,19 +447,34 @@ PeltraxJuniper::VbusBitmask PeltraxJuniper::noHostDevVbusEnable() const
 
 bool PeltraxJuniper::autoHdmiCecPwr() const
 {
-    return m_autoHdmiCecPwr;
+    return m_autoHdmiCecPwr.value_or(false);
+}
+
+bool PeltraxJuniper::telnetEnabledKnown() const
+{
+    return m_telnetEnabled.has_value();
+}
+
+bool PeltraxJuniper::httpEnabledKnown() const
+{
+    return m_httpEnabled.has_value();
+}
+
+bool PeltraxJuniper::autoHdmiCecPwrKnown() const
+{
+    return m_autoHdmiCecPwr.has_value();
 }
 
 void PeltraxJuniper::setTelnetEnabled(bool enabled)
 {
     m_lastWrite[TELNET] = WriteGeneration::next();
-    store(this, m_telnetEnabled, enabled, &PeltraxJuniper::telnetEnabledChanged);
+    store(this, m_telnetEnabled, std::optional<bool>(enabled), &PeltraxJuniper::telnetEnabledChanged);
 }
 
 void PeltraxJuniper::setHttpEnabled(bool enabled)
 {
     m_lastWrite[HTTP] = WriteGeneration::next();
-    store(this, m_httpEnabled, enabled, &PeltraxJuniper::httpEnabledChanged);
+    store(this, m_httpEnabled, std::optional<bool>(enabled), &PeltraxJuniper::httpEnabledChanged);
 }
 
 void PeltraxJuniper::setGpin1Mode(GpinMode mode)
@@ -510,7 +528,7 @@ void PeltraxJuniper::setNoHostDevVbusEnable(VbusBitmask mask)
 void PeltraxJuniper::setAutoHdmiCecPwr(bool enabled)
 {
     m_lastWrite[AUTO_CEC_POWER] = WriteGeneration::next();
-    store(this, m_autoHdmiCecPwr, enabled, &PeltraxJuniper::autoHdmiCecPwrChanged);
+    store(this, m_autoHdmiCecPwr, std::optional<bool>(enabled), &PeltraxJuniper::autoHdmiCecPwrChanged);
 }
 
 } // namespace Peltrax::Devices

@@ -40,6 +40,11 @@ class CORVANE_EXPORT PeltraxJuniper : public PeltraxDevice
     Q_PROPERTY(VbusBitmask noHostDevVbusEnable READ noHostDevVbusEnable WRITE setNoHostDevVbusEnable NOTIFY
                    noHostDevVbusEnableChanged)
     Q_PROPERTY(bool autoHdmiCecPwr READ autoHdmiCecPwr WRITE setAutoHdmiCecPwr NOTIFY autoHdmiCecPwrChanged)
+    // Whether a switch has a state: a reading brought it, or a page wrote it. Until then its bool
+    // reads false, and no page shows it on or off.
+    Q_PROPERTY(bool telnetEnabledKnown READ telnetEnabledKnown NOTIFY telnetEnabledChanged)
+    Q_PROPERTY(bool httpEnabledKnown READ httpEnabledKnown NOTIFY httpEnabledChanged)
+    Q_PROPERTY(bool autoHdmiCecPwrKnown READ autoHdmiCecPwrKnown NOTIFY autoHdmiCecPwrChanged)
 
 public:
     enum GpinMode : int
@@ -119,6 +124,9 @@ public:
     VbusBitmask laptopDevVbusEnable() const;
     VbusBitmask noHostDevVbusEnable() const;
     bool autoHdmiCecPwr() const;
+    bool telnetEnabledKnown() const;
+    bool httpEnabledKnown() const;
+    bool autoHdmiCecPwrKnown() const;
 
     void setTelnetEnabled(bool enabled);
     void setHttpEnabled(bool enabled);
@@ -201,10 +209,10 @@ private:
     DeviceDetail::IOVideo *m_roomPcHdmiInput;
     DeviceDetail::IOVideo *m_displayVideoOutput;
     DeviceDetail::IOVideo *m_shareVideoOutput;
-    bool m_telnetEnabled = false;
-    bool m_httpEnabled = false;
     // Unknown until a reading brings them: no page shows a choice for them or derives a command
     // from a value the device never gave.
+    std::optional<bool> m_telnetEnabled;
+    std::optional<bool> m_httpEnabled;
     GpinMode m_gpin1Mode = GpinMode(UNKNOWN_SETTING);
     GpinMode m_gpin2Mode = GpinMode(UNKNOWN_SETTING);
     VoutLevel m_voutLevel = VoutLevel(UNKNOWN_SETTING);
@@ -213,7 +221,7 @@ private:
     VbusBitmask m_usbcDevVbusEnable = VbusBitmask(UNKNOWN_SETTING);
     VbusBitmask m_laptopDevVbusEnable = VbusBitmask(UNKNOWN_SETTING);
     VbusBitmask m_noHostDevVbusEnable = VbusBitmask(UNKNOWN_SETTING);
-    bool m_autoHdmiCecPwr = false;
+    std::optional<bool> m_autoHdmiCecPwr;
     std::array<quint64, SETTING_COUNT> m_lastWrite{};
     // The queries that failed at their last asking; used under the transaction lock.
     QSet<QString> m_failingQueries;

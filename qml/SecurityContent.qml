@@ -16,7 +16,7 @@ RowLayout {
 
         required property string caption
         required property string objectPrefix
-        // Whether a device is selected and the server is on, or off.
+        // Whether a device is selected and the server is known to be on, or off.
         required property bool isOn
         required property bool isOff
         signal switched(bool on)
@@ -63,8 +63,8 @@ RowLayout {
     ServerSwitch {
         caption: qsTr("Telnet connection")
         objectPrefix: "telnet"
-        isOn: !!content.device && content.device.telnetEnabled
-        isOff: !!content.device && !content.device.telnetEnabled
+        isOn: !!content.device && content.device.telnetEnabledKnown && content.device.telnetEnabled
+        isOff: !!content.device && content.device.telnetEnabledKnown && !content.device.telnetEnabled
         onSwitched: on => {
             if (!content.device)
                 return;
@@ -76,8 +76,8 @@ RowLayout {
     ServerSwitch {
         caption: qsTr("HTTP server")
         objectPrefix: "http"
-        isOn: !!content.device && content.device.httpEnabled
-        isOff: !!content.device && !content.device.httpEnabled
+        isOn: !!content.device && content.device.httpEnabledKnown && content.device.httpEnabled
+        isOff: !!content.device && content.device.httpEnabledKnown && !content.device.httpEnabled
         onSwitched: on => {
             if (!content.device)
                 return;

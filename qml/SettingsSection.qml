@@ -871,7 +871,7 @@ Item {
                             text: qsTr("On")
                             lightStyle: true
                             highlightText: true
-                            selected: !!selectedDevice && selectedDevice.autoHdmiCecPwr
+                            selected: !!selectedDevice && selectedDevice.autoHdmiCecPwrKnown && selectedDevice.autoHdmiCecPwr
                             onTriggered: root.setAutoCecPower(true)
                         }
                         ChoiceButton {
@@ -881,7 +881,7 @@ Item {
                             text: qsTr("Off")
                             lightStyle: true
                             highlightText: true
-                            selected: !!selectedDevice && !selectedDevice.autoHdmiCecPwr
+                            selected: !!selectedDevice && selectedDevice.autoHdmiCecPwrKnown && !selectedDevice.autoHdmiCecPwr
                             onTriggered: root.setAutoCecPower(false)
                         }
                     }

@@ -154,7 +154,7 @@ private slots:
     {
         Firmware firmware;
         QCOMPARE(firmware.version(), QString());
-        QCOMPARE(firmware.boardRevision(), QStringLiteral("1.-1"));
+        QCOMPARE(firmware.boardRevision(), QString());
         QCOMPARE(firmware.USBSpeed(), QStringLiteral("USB 0.0"));
         QCOMPARE(firmware.USBControllerVersion(), QStringLiteral("0.0"));
         QCOMPARE(firmware.videoProcessorVersion(), QStringLiteral("0.0"));
@@ -182,6 +182,8 @@ private slots:
         firmware.setBoardRevision(3);
         QCOMPARE(board.count(), 1);
         QCOMPARE(firmware.boardRevision(), QStringLiteral("1.3"));
+        firmware.setBoardRevision(0);
+        QCOMPARE(firmware.boardRevision(), QStringLiteral("1.0"));
         firmware.setUSBControllerSerialNumber(QStringLiteral("ab12"));
         QCOMPARE(firmware.USBControllerSerialNumber(), QStringLiteral("AB12"));
         firmware.setVideoProcessorVersion(Firmware::VideoProcessorInfo{4, -1});

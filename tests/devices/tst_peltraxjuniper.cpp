@@ -268,10 +268,14 @@ private slots:
         statusReply("TELNETEN=1\r\nHTTPEN=0\r\n");
         QSignalSpy telnet(juniper.get(), &PeltraxJuniper::telnetEnabledChanged);
         QSignalSpy http(juniper.get(), &PeltraxJuniper::httpEnabledChanged);
+        // A first value is a change, off included: the switch had no state before.
         juniper->fetchDetails();
         QCOMPARE(telnet.count(), 1);
-        QCOMPARE(http.count(), 0);
+        QCOMPARE(http.count(), 1);
         QVERIFY(juniper->telnetEnabled());
+        http.clear();
+        juniper->fetchDetails();
+        QCOMPARE(http.count(), 0);
 
         statusReply(
             "TELNETEN=0\r\nVOUT=7\r\nMAC=00:1a:2B:3c:4D:5e\r\nIP=10.0.0.300\r\nOPMODE=2=3\r\nHTTPEN=1\r\n");
@@ -290,41 +294,52 @@ private slots:
         QVERIFY(juniper->telnetEnabled());
     }
 
-    // The enumerated settings are unknown until a reading brings each of them, also after a reading
-    // that stopped before them; then a reading without them keeps what the device last said.
+    // The enumerated settings, the switches and the address mode are unknown until a reading brings
+    // each of them, also after a reading that stopped before them; then a reading without them keeps
+    // what the device last said.
     void settingsAreUnknownUntilRead()
     {
         const char *const settings[] = {"gpin1Mode",           "gpin2Mode",           "voutLevel",
                                         "rs232BaudRate",       "roompcDevVbusEnable", "usbcDevVbusEnable",
                                         "laptopDevVbusEnable", "noHostDevVbusEnable"};
-        const auto values = [this, &settings] {
+        const char *const switches[] = {"httpEnabled", "autoHdmiCecPwr"};
+        const auto values = [this, &settings, &switches] {
             QList<int> read;
             for (const char *name : settings) {
                 read << juniper->property(name).toInt();
             }
+            read << product()->getIPMode();
+            for (const char *name : switches) {
+                const QByteArray known = QByteArray(name) + "Known";
+                read << (juniper->property(known).toBool() ? int(juniper->property(name).toBool())
+                                                           : PeltraxJuniper::UNKNOWN_SETTING);
+            }
             return read;
         };
-        const QList<int> unknown(std::size(settings), PeltraxJuniper::UNKNOWN_SETTING);
+        const QList<int> unknown(std::size(settings) + 1 + std::size(switches),
+                                 PeltraxJuniper::UNKNOWN_SETTING);
         QCOMPARE(values(), unknown);
+        QVERIFY(!juniper->telnetEnabledKnown());
 
         // The line with two "=" ends the parse ahead of every one of them.
-        statusReply(
-            "TELNETEN=1\r\nSHARE-OUT=a=b\r\nGPI1FUNCTION=1\r\nVOUT=2\r\nBAUDRATE=3\r\nUSBDEVEN1=15\r\n");
+        statusReply("TELNETEN=1\r\nSHARE-OUT=a=b\r\nGPI1FUNCTION=1\r\nVOUT=2\r\nBAUDRATE=3\r\nUSBDEVEN1="
+                    "15\r\nDHCP=1\r\nHTTPEN=1\r\nAUTOHDMICECPWR=0\r\n");
         juniper->fetchDetails();
+        QVERIFY(juniper->telnetEnabledKnown());
         QVERIFY(juniper->telnetEnabled());
         QCOMPARE(values(), unknown);
 
         rig->emulator->setStatusReplyOverride(QString());
         juniper->fetchDetails();
-        const QList<int> read{1, 3, 2, 3, 7, 5, 3, 0};
+        const QList<int> read{1, 3, 2, 3, 7, 5, 3, 0, 0, 0, 1};
         QCOMPARE(values(), read);
-        statusReply("SHARE-OUT=a=b\r\nUSBDEVEN1=15\r\n");
+        statusReply("SHARE-OUT=a=b\r\nUSBDEVEN1=15\r\nHTTPEN=1\r\n");
         juniper->fetchDetails();
         QCOMPARE(values(), read);
     }
 
     // A number that cannot be read, or that its setting cannot hold, is unknown: no choice stands for
-    // it. A power mask holds the device's 16 bits whole. A switch keeps the last value read.
+    // it, and a switch has no state. A power mask holds the device's 16 bits whole.
     void unreadableNumbersAreUnknown_data()
     {
         QTest::addColumn<QString>("key");
@@ -352,9 +367,10 @@ private slots:
         row("USBDEVEN1", "70000", "device", "usbcDevVbusEnable", -1);
         row("USBDEVEN1", "abc", "device", "usbcDevVbusEnable", -1);
         row("USBDEVEN0", "-2", "device", "roompcDevVbusEnable", -1);
-        // Kept: on, on and version 1 as last read.
-        row("TELNETEN", "abc", "device", "telnetEnabled", 1);
-        row("AUTOHDMICECPWR", "70000", "device", "autoHdmiCecPwr", 1);
+        row("TELNETEN", "abc", "device", "telnetEnabledKnown", 0);
+        row("HTTPEN", "", "device", "httpEnabledKnown", 0);
+        row("AUTOHDMICECPWR", "70000", "device", "autoHdmiCecPwrKnown", 0);
+        // Kept: version 1 as last read.
         row("MAJOR", "abc", "firmware", "major", 1);
     }
     void unreadableNumbersAreUnknown()
@@ -418,11 +434,12 @@ private slots:
         QCOMPARE(juniper->roomPcHdmiInput()->EDIDModeValue(), 6);
     }
 
-    void failedRegisterReadsShowMinusOne()
+    // A revision that could not be read shows none; the controller version shows what the reads gave.
+    void failedRegisterReads()
     {
         rig->device->injectFault(KelvaraRig::Fault::ErrorStatus, 100, 2, 0x09);
         juniper->fetchDetails();
-        QCOMPARE(firmware()->boardRevision(), QStringLiteral("1.-1"));
+        QCOMPARE(firmware()->boardRevision(), QString());
         QCOMPARE(firmware()->USBControllerVersion(), QStringLiteral("-1.-1"));
     }
 
@@ -476,10 +493,12 @@ private slots:
         QSignalSpy cec(juniper.get(), &PeltraxJuniper::autoHdmiCecPwrChanged);
         QVERIFY(juniper->setProperty("voutLevel", int(PeltraxJuniper::VOUT_LOW)));
         QVERIFY(juniper->setProperty("voutLevel", int(PeltraxJuniper::VOUT_LOW)));
+        // Off is a change from no state.
         juniper->setAutoHdmiCecPwr(false);
-        juniper->setAutoHdmiCecPwr(true);
+        juniper->setAutoHdmiCecPwr(false);
         QCOMPARE(vout.count(), 1);
         QCOMPARE(cec.count(), 1);
+        QVERIFY(juniper->autoHdmiCecPwrKnown());
         QCOMPARE(rig->device->receivedCount(), 0);
     }
 

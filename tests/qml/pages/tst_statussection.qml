@@ -111,6 +111,23 @@ Item {
             verify(expected !== "" || data.tag.indexOf("source") < 0, "the emulator reports a source");
         }
 
+        // The switcher's board revision is 2; a switcher never read (one back in its bootloader is
+        // not) has none to show.
+        function test_hardwareRevisionOnceRead_data() {
+            return [
+                { tag: "never read", read: false, text: "" },
+                { tag: "read", read: true, text: "1.2" }
+            ];
+        }
+
+        function test_hardwareRevisionOnceRead(data) {
+            const device = rig.plug();
+            if (data.read)
+                rig.fetch();
+            root.selectedDevice = device;
+            compare(value("hardwareRevision"), data.text);
+        }
+
         function test_sampleReply() {
             plugAndSelect();
             compare(value("ipAddress"), "192.168.1.20");

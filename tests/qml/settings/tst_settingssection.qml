@@ -716,6 +716,34 @@ Item {
             verify(file.y >= 0 && file.y + file.contentHeight <= file.parent.height, "inside its box");
         }
 
+        // The switcher has automatic CEC power on. Until a reading brings it, neither state shows,
+        // also after a reading cut short by a line it cannot read; a press still sends its own
+        // value. A full reading then shows the device's value.
+        function test_autoCecPowerNoReadingBroughtShowsNeitherState_data() {
+            return [
+                { tag: "STATUS refused", beforeReading: () => rig.refuse(["STATUS\r\n"]) },
+                { tag: "a reading that stops before AUTOHDMICECPWR", status: { "SHARE-OUT": "a=b" } }
+            ];
+        }
+
+        function test_autoCecPowerNoReadingBroughtShowsNeitherState(data) {
+            plugAndSelect(data.status, data.beforeReading);
+            openMenu("displayControlButton", "dropDownCECDisplayControlArea");
+            verify(!child("autoCecPowerOn").selected);
+            verify(!child("autoCecPowerOff").selected);
+            const before = rig.commands().length;
+            mouseClick(child("autoCecPowerOn"));
+            verify(child("autoCecPowerOn").selected);
+            compare(settingCommands(before), ["AUTOHDMICECPWR 1\r\n"]);
+
+            rig.answer("STATUS\r\n", "");
+            rig.setStatus("SHARE-OUT", "1280x720p50.00Hz/RGB/8bit/None");
+            rig.setStatus("AUTOHDMICECPWR", "0");
+            rig.fetch();
+            verify(child("autoCecPowerOff").selected);
+            verify(!child("autoCecPowerOn").selected);
+        }
+
         function test_autoCecPowerFollowsReadings() {
             const device = plugAndSelect();
             openMenu("displayControlButton", "dropDownCECDisplayControlArea");

@@ -298,6 +298,54 @@ Item {
             compareSent("BAUDRATE 0\r\n");
         }
 
+        // The switcher has Telnet on, HTTP off and DHCP. Until a reading brings a switch's key, the
+        // switch shows neither state, also after a reading cut short by a line it cannot read; a
+        // press still sends its own value. A full reading then shows the device's values.
+        function test_switchesNoReadingBroughtShowNeitherState_data() {
+            const cutBeforeTelnet = ["SHARE-OUT", "a=b", "1280x720p50.00Hz/RGB/8bit/None"];
+            const cutBeforeDhcp = ["MAC", "a=b", "00:1a:2B:3c:4D:5e"];
+            const security = { menu: 1, unknown: ["telnetOn", "telnetOff", "httpOn", "httpOff"], press: "httpOn", sent: "HTTPEN 1\r\n", untouched: ["telnetOn", "telnetOff"], read: ["telnetOn", "httpOn"] };
+            const network = { menu: 2, unknown: ["dhcpButton", "staticButton"], hidden: ["staticIpMenu", "dhcpIpMenu"], press: "dhcpButton", sent: "NETWORK dhcp\r\n", read: ["dhcpButton"] };
+            return [
+                Object.assign({ tag: "security, STATUS refused", refuse: true }, security),
+                Object.assign({ tag: "security, a reading that stops before TELNETEN", cut: cutBeforeTelnet }, security),
+                Object.assign({ tag: "network, STATUS refused", refuse: true }, network),
+                Object.assign({ tag: "network, a reading that stops before DHCP", cut: cutBeforeDhcp }, network)
+            ];
+        }
+
+        function test_switchesNoReadingBroughtShowNeitherState(data) {
+            const device = rig.plug();
+            rig.setStatus("DHCP", "1");
+            if (data.cut)
+                rig.setStatus(data.cut[0], data.cut[1]);
+            if (data.refuse)
+                rig.refuse(["STATUS\r\n"]);
+            ApplicationController.select(0);
+            compare(ApplicationController.selectedDevice, device);
+            detailsPoller.stop();
+            rig.fetch();
+            rig.clearReports();
+            load(data.menu);
+            for (const name of data.unknown)
+                verify(!item(name).selected, name);
+            for (const name of data.hidden || [])
+                verify(!item(name).visible, name);
+
+            mouseClick(item(data.press));
+            verify(item(data.press).selected);
+            for (const name of data.untouched || [])
+                verify(!item(name).selected, name);
+            compareSent(data.sent);
+
+            rig.answer("STATUS\r\n", "");
+            if (data.cut)
+                rig.setStatus(data.cut[0], data.cut[2]);
+            rig.fetch();
+            for (const name of data.unknown)
+                compare(item(name).selected, data.read.includes(name), name);
+        }
+
         function test_gpiButtonSizes() {
             connect();
             load(4);
