@@ -1,13 +1,13 @@
 #include "SingleInstanceGuard.h"
 
-#include "CrashDumpLocation.h"
-
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QtDebug>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -17,6 +17,11 @@
 #include <vector>
 
 namespace {
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
 
 // The home of uid in the user database; empty when the database does not know the user.
 QString homeOf(uid_t uid)
@@ -31,9 +36,102 @@ QString homeOf(uid_t uid)
     return error == 0 && found && found->pw_dir ? QFile::decodeName(found->pw_dir) : QString();
 }
 
+// This machine: its machine ID, which stays when the host is renamed, else its host name (made
+// safe for a file name: a host name may hold any byte but NUL).
+QString machineIdentity()
+{
+    QFile file(QStringLiteral("/etc/machine-id"));
+    if (file.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression id(QStringLiteral("^[0-9a-f]{32}$"));
+        const QString text = QString::fromLatin1(file.read(64)).trimmed();
+        if (id.match(text).hasMatch())
+            return text;
+    }
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return QString();
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(name)));
+}
+
+// Why path is no private folder of this user: empty when it is a folder (not a link to one) of the
+// user that grants others none of the access in forbidden.
+QString folderProblem(const QString &path, mode_t forbidden)
+{
+    struct stat status;
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errorText(errno);
+    if (!S_ISDIR(status.st_mode))
+        return QStringLiteral("not a folder");
+    if (status.st_uid != geteuid())
+        return QStringLiteral("owned by another user");
+    if ((status.st_mode & forbidden) != 0)
+        return QStringLiteral("open to other users");
+    return QString();
+}
+
+// Makes folder (0700) unless something stands at its path; why not, when that fails.
+QString makeFolder(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat status;
+    if (lstat(encoded.constData(), &status) == 0 || mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST)
+        return QString();
+    const int error = errno;
+    return QStringLiteral("cannot be made: %1").arg(errorText(error));
+}
+
+// "<home>/.cache/kelvara" of the user's home in the user database, made where missing; empty with
+// problem set ("<folder>: <reason>") when it does not serve.
+QString homeCacheFolder(uid_t uid, QString *problem)
+{
+    const QString home = homeOf(uid);
+    if (!QDir::isAbsolutePath(home)) {
+        *problem = QStringLiteral("no home in the user database");
+        return QString();
+    }
+    // A home that is missing is not made here: that would create folders outside the user's own.
+    struct stat status;
+    if (stat(QFile::encodeName(home).constData(), &status) != 0) {
+        const int error = errno;
+        *problem = home + QStringLiteral(": ") + errorText(error);
+        return QString();
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        *problem = home + QStringLiteral(": not a folder");
+        return QString();
+    }
+    const QString cache = QDir::cleanPath(home + QStringLiteral("/.cache"));
+    const QString folder = cache + QStringLiteral("/kelvara");
+    QString reason = makeFolder(cache);
+    if (!reason.isEmpty()) {
+        *problem = cache + QStringLiteral(": ") + reason;
+        return QString();
+    }
+    reason = makeFolder(folder);
+    if (reason.isEmpty())
+        reason = folderProblem(folder, S_IWGRP | S_IWOTH);
+    if (!reason.isEmpty()) {
+        *problem = folder + QStringLiteral(": ") + reason;
+        return QString();
+    }
+    return folder;
+}
+
+// The user's runtime folder by uid, which the login manager makes private to the user; empty with
+// problem set when it does not serve. Never made here: it belongs to the login manager.
+QString runtimeFolder(uid_t uid, QString *problem)
+{
+    const QString folder = QStringLiteral("/run/user/%1").arg(uid);
+    const QString reason = folderProblem(folder, S_IRWXG | S_IRWXO);
+    if (reason.isEmpty())
+        return folder;
+    *problem = folder + QStringLiteral(": ") + reason;
+    return QString();
+}
+
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_path(lockFilePath(key))
+SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_key(key)
 {}
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -43,52 +141,64 @@ SingleInstanceGuard::~SingleInstanceGuard()
         close(m_fd);
 }
 
-QString SingleInstanceGuard::lockFilePath(const QString &key)
-{
-    // A home that is missing is not made here: that would create folders outside the user's own.
-    const QString home = homeOf(geteuid());
-    if (!QDir::isAbsolutePath(home) || !QFileInfo(home).isDir())
-        return QString();
-    const QString folder = QDir::cleanPath(home + QStringLiteral("/.cache/kelvara"));
-    if (!CrashDumpLocation::prepareFolder(folder))
-        return QString();
-    return folder + QDir::separator() + QStringLiteral("kelvara-%1-%2").arg(geteuid()).arg(key);
-}
-
 bool SingleInstanceGuard::acquire()
 {
     if (m_fd >= 0)
         return true;
-    if (m_path.isEmpty()) {
-        qWarning() << "No private folder of this user for the single-instance lock; not starting";
-        return false;
+    const uid_t uid = geteuid();
+    QStringList problems;
+    for (const auto place : {&homeCacheFolder, &runtimeFolder}) {
+        QString problem;
+        const QString folder = place(uid, &problem);
+        if (!folder.isEmpty()) {
+            switch (lockIn(folder, &problem)) {
+            case Outcome::Held:
+                return true;
+            case Outcome::HeldByAnother:
+                return false;
+            case Outcome::Unusable:
+                break;
+            }
+        }
+        problems << problem;
     }
-    // Read-only, since a lock needs no write access: a home that is read-only serves once the file
-    // exists. Not inherited by programs this one starts, which would keep the lock after it ends.
-    const int fd =
-        open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    qWarning().noquote() << QStringLiteral(
+                                "No private folder of this user for the single-instance lock (%1); "
+                                "not starting")
+                                .arg(problems.join(QStringLiteral("; ")));
+    return false;
+}
+
+SingleInstanceGuard::Outcome SingleInstanceGuard::lockIn(const QString &folder, QString *problem)
+{
+    const QString path =
+        folder + QStringLiteral("/kelvara-%1-%2-%3").arg(geteuid()).arg(machineIdentity(), m_key);
+    // Read-only, since a lock needs no write access: a read-only folder serves once the file exists.
+    // Without blocking, or a FIFO at the path would wait for a writer before the check below could
+    // refuse it. Not inherited by programs this one starts, which would keep the lock after it ends.
+    const int fd = open(QFile::encodeName(path).constData(),
+                        O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        qWarning().noquote() << "Cannot open the single-instance lock" << m_path << ":" << strerror(errno)
-                             << "; not starting";
-        return false;
+        const int error = errno;
+        *problem = path + QStringLiteral(": ") + errorText(error);
+        return Outcome::Unusable;
     }
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
         close(fd);
-        qWarning().noquote() << "Cannot open the single-instance lock" << m_path
-                             << ": not a file of this user; not starting";
-        return false;
+        *problem = path + QStringLiteral(": not a file of this user");
+        return Outcome::Unusable;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         close(fd);
-        if (error == EWOULDBLOCK)
+        if (error == EWOULDBLOCK) {
             qWarning() << "Kelvara already runs for this user; not starting a second instance";
-        else
-            qWarning().noquote() << "Cannot lock the single-instance lock" << m_path << ":" << strerror(error)
-                                 << "; not starting";
-        return false;
+            return Outcome::HeldByAnother;
+        }
+        *problem = path + QStringLiteral(": cannot be locked: ") + errorText(error);
+        return Outcome::Unusable;
     }
     m_fd = fd;
-    return true;
+    return Outcome::Held;
 }

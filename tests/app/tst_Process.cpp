@@ -1,17 +1,22 @@
 #include "CrashTesting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
 #include <grp.h>
+#include <sched.h>
 #include <sys/ipc.h>
+#include <sys/mount.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +26,17 @@
 namespace {
 
 const QString kInstanceKey = QStringLiteral("903b050a-6df7-47eb-a952-95ca66c4ad44");
+
+// What names a machine in the lock's file name: the machine ID in machineIdFile when it holds one,
+// else the host name, percent-encoded.
+QString machineName(const QString &machineIdFile, const QString &hostName)
+{
+    QFile file(machineIdFile);
+    const QString id =
+        file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
+    static const QRegularExpression valid(QStringLiteral("^[0-9a-f]{32}$"));
+    return valid.match(id).hasMatch() ? id : QString::fromLatin1(QUrl::toPercentEncoding(hostName));
+}
 
 // The users the program is started as: whoever runs the test and, when that is root, two users
 // without any privilege (root hides the faults of folders that only root could write to). The user
@@ -153,11 +169,24 @@ private:
     QList<int> m_segments;
     // The home of each user in the user database; a user without one has no entry.
     QMap<uid_t, QString> m_homes;
+    // The machine that the next programs started run on, where it is not this one: a host name of
+    // their own, and a file in place of /etc/machine-id.
+    QString m_hostName;
+    QString m_machineIdFile;
 
     QString tempFolder() const { return m_root.filePath("tmp"); }
 
     // Starting another user's program needs root.
     static bool canRunAs(uid_t uid) { return uid == geteuid() || geteuid() == 0; }
+
+    // So does giving the programs a /run/user and a machine of the test's own (namespaces).
+    static bool canReplaceTheMachine() { return geteuid() == 0; }
+
+    // What the programs started as root see as "/run/user", so that no test reaches the machine's.
+    QString runUserFolder() const { return m_root.filePath("run-user"); }
+
+    // The runtime folder of uid, as the login manager makes it, in that /run/user.
+    QString runtimeFolderOf(uid_t uid) const { return runUserFolder() + QStringLiteral("/%1").arg(uid); }
 
     // A copy of file (of what it links to, for a link) in folder of the shared folder.
     QString copyToShared(const QString &file, const QString &folder) const
@@ -210,11 +239,21 @@ private:
                (uid == geteuid() || chownTree(userFolder(uid), uid));
     }
 
-    // The lock in the cache folder of the home that the user database gives, which is not the one
-    // that XDG_CACHE_HOME names.
-    QString lockFile(uid_t uid) const
+    // The lock's file name for uid on the machine that the next programs run on.
+    QString lockName(uid_t uid) const
     {
-        return userFolder(uid, QStringLiteral(".cache/kelvara/kelvara-%1-%2").arg(uid).arg(kInstanceKey));
+        const QString machine = m_machineIdFile.isEmpty() ? machineName(QStringLiteral("/etc/machine-id"),
+                                                                        QSysInfo::machineHostName())
+                                                          : machineName(m_machineIdFile, m_hostName);
+        return QStringLiteral("kelvara-%1-%2-%3").arg(uid).arg(machine, kInstanceKey);
+    }
+
+    // The lock in folder, by default the cache folder of the home that the user database gives,
+    // which is not the one that XDG_CACHE_HOME names.
+    QString lockFile(uid_t uid, const QString &folder = QString()) const
+    {
+        return (folder.isEmpty() ? userFolder(uid, QStringLiteral(".cache/kelvara")) : folder) +
+               QLatin1Char('/') + lockName(uid);
     }
 
     // Starts program as uid with that user's folders; temporaryFolder is TMPDIR, runtimeFolder
@@ -252,9 +291,22 @@ private:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(userFolder(uid, "work"));
         process->setProcessChannelMode(channels);
-        if (uid != geteuid()) {
-            process->setChildProcessModifier([uid] {
-                if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+        if (canReplaceTheMachine()) {
+            const QByteArray runUser = QFile::encodeName(runUserFolder());
+            const QByteArray hostName = m_hostName.toLatin1();
+            const QByteArray machineId = QFile::encodeName(m_machineIdFile);
+            process->setChildProcessModifier([uid, runUser, hostName, machineId] {
+                // Mount and host name namespaces of its own: its /run/user is the test's, and the
+                // machine the test's where it gives one.
+                if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0 ||
+                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount(runUser.constData(), "/run/user", nullptr, MS_BIND, nullptr) != 0 ||
+                    (!hostName.isEmpty() &&
+                     sethostname(hostName.constData(), size_t(hostName.size())) != 0) ||
+                    (!machineId.isEmpty() &&
+                     mount(machineId.constData(), "/etc/machine-id", nullptr, MS_BIND, nullptr) != 0))
+                    _exit(125);
+                if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
                     _exit(126);
             });
         }
@@ -275,17 +327,93 @@ private:
         return launch(QStringLiteral(KELVARA_PROGRAM), {}, temporaryFolder);
     }
 
-    // The program started as uid holds its guard, or has ended (false then).
-    bool runsHoldingTheGuard(QProcess *process, uid_t uid)
+    // The program started as uid holds its guard (in folder, by default the home's cache folder),
+    // or has ended (false then).
+    bool runsHoldingTheGuard(QProcess *process, uid_t uid, const QString &folder = QString())
     {
+        const QString lock = lockFile(uid, folder);
         return process &&
                QTest::qWaitFor(
                    [&] {
-                       return holdsInstanceGuard(process->processId(), lockFile(uid)) ||
+                       return holdsInstanceGuard(process->processId(), lock) ||
                               process->state() == QProcess::NotRunning;
                    },
                    30000) &&
                process->state() == QProcess::Running;
+    }
+
+    // The program holds a guard, wherever its lock lies, or has ended (false then).
+    static bool runsHoldingAGuard(QProcess *process)
+    {
+        return process &&
+               QTest::qWaitFor(
+                   [&] {
+                       return !guardFileOf(process->processId()).isEmpty() ||
+                              process->state() == QProcess::NotRunning;
+                   },
+                   30000) &&
+               process->state() == QProcess::Running;
+    }
+
+    // Makes the home of uid (as the user database gives it) unusable for the lock, as state says:
+    // "cache owned by root", "kelvara folder owned by root", "not writable" (owned by root),
+    // "missing", "unknown" (not in the user database), "FIFO at the lock".
+    bool spoilHome(uid_t uid, const QString &state)
+    {
+        const QString home = userFolder(uid);
+        const QString cache = home + QStringLiteral("/.cache");
+        const auto folderOfRoot = [](const QString &path) {
+            return QDir().mkpath(path) && lchown(QFile::encodeName(path).constData(), 0, 0) == 0 &&
+                   chmod(QFile::encodeName(path).constData(), 0755) == 0;
+        };
+        if (state == "cache owned by root")
+            return folderOfRoot(cache);
+        if (state == "kelvara folder owned by root")
+            return QDir().mkpath(cache) && chownTree(cache, uid) && folderOfRoot(cache + "/kelvara");
+        if (state == "not writable")
+            return folderOfRoot(home);
+        if (state == "missing") {
+            m_homes.insert(uid, userFolder(uid, "missing-home"));
+            return writeUserDatabase();
+        }
+        if (state == "unknown") {
+            m_homes.remove(uid);
+            return writeUserDatabase();
+        }
+        if (state == "FIFO at the lock") {
+            const QByteArray lock = QFile::encodeName(lockFile(uid));
+            return QDir().mkpath(cache + "/kelvara") && chownTree(cache, uid) &&
+                   chmod(QFile::encodeName(cache + "/kelvara").constData(), 0700) == 0 &&
+                   mkfifo(lock.constData(), 0600) == 0 && lchown(lock.constData(), uid, uid) == 0;
+        }
+        return false;
+    }
+
+    // Makes the runtime folder of uid in the test's /run/user as state says: "private" (the user's,
+    // 0700), "open to others" (0750), "another user's", "a link" (to a private folder of the user),
+    // "FIFO at the lock" (private, with a FIFO at the lock's path); none for an empty state.
+    bool makeRuntimeFolder(uid_t uid, const QString &state)
+    {
+        const QString folder = runtimeFolderOf(uid);
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (state.isEmpty())
+            return true;
+        if (state == "a link") {
+            const QString target = userFolder(uid, "private-runtime");
+            return QDir().mkpath(target) && lchown(QFile::encodeName(target).constData(), uid, uid) == 0 &&
+                   chmod(QFile::encodeName(target).constData(), 0700) == 0 &&
+                   symlink(QFile::encodeName(target).constData(), encoded.constData()) == 0 &&
+                   lchown(encoded.constData(), uid, uid) == 0;
+        }
+        const uid_t owner = state == "another user's" ? kOtherUser : uid;
+        const mode_t mode = state == "open to others" ? 0750 : 0700;
+        if (mkdir(encoded.constData(), 0700) != 0 || chown(encoded.constData(), owner, owner) != 0 ||
+            chmod(encoded.constData(), mode) != 0)
+            return false;
+        if (state != "FIFO at the lock")
+            return true;
+        const QByteArray lock = QFile::encodeName(lockFile(uid, folder));
+        return mkfifo(lock.constData(), 0600) == 0 && lchown(lock.constData(), uid, uid) == 0;
     }
 
     // Points another user's program at the libraries it needs and at copies of the files that the
@@ -316,6 +444,8 @@ private slots:
         QCOMPARE(chmod(QFile::encodeName(m_shared.path()).constData(), 0755), 0);
         if (geteuid() != 0)
             return;
+        // Where the programs see the test's folder of runtime folders.
+        QVERIFY2(QFileInfo(QStringLiteral("/run/user")).isDir(), "/run/user is missing");
         // The loader finds each library under the name the program asks for.
         for (const QString &library : QStringLiteral(KELVARA_PROGRAM_LIBRARIES).split(QLatin1Char(':')))
             QVERIFY2(!copyToShared(library, QStringLiteral("lib")).isEmpty(), qPrintable(library));
@@ -333,9 +463,12 @@ private slots:
         QDir root(m_root.path());
         QVERIFY(root.removeRecursively());
         QVERIFY(root.mkpath("tmp"));
+        QVERIFY(root.mkpath("run-user"));
         // Reachable by the other users; the temporary folder is shared as /tmp is.
         QCOMPARE(chmod(QFile::encodeName(m_root.path()).constData(), 0755), 0);
         QCOMPARE(chmod(QFile::encodeName(tempFolder()).constData(), 01777), 0);
+        m_hostName.clear();
+        m_machineIdFile.clear();
         m_homes.clear();
         for (const uid_t uid : {geteuid(), kNobody, kOtherUser})
             m_homes.insert(uid, userFolder(uid));
@@ -396,13 +529,7 @@ private slots:
             QSKIP("starting the program as another user needs root");
         QProcess *first = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(), firstRuntime);
         // Wherever its lock lies: the place is checked after the refusal that this is about.
-        QVERIFY(first);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !guardFileOf(first->processId()).isEmpty() || first->state() == QProcess::NotRunning;
-            },
-            30000));
-        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(runsHoldingAGuard(first));
 
         QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(), secondRuntime,
                                     QProcess::SeparateChannels, secondHome);
@@ -447,35 +574,167 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
     }
 
-    // Without a home in the user database the lock has no place of the user's own: the program does
-    // not start, says why, and makes no home of its own.
-    void noHomeNoStart_data()
+    // Where the home's cache folder cannot be made or used, the lock lies in the user's runtime
+    // folder, found by the user ID whatever XDG_RUNTIME_DIR says: the program runs, and a second
+    // start of the user gives way.
+    void runtimeFolderServesWhereTheHomeCannot_data()
     {
         QTest::addColumn<QString>("home");
-        QTest::newRow("home missing") << "missing-home";
-        QTest::newRow("not in the user database") << "";
+        for (const char *home : {"cache owned by root", "kelvara folder owned by root", "not writable",
+                                 "missing", "unknown", "FIFO at the lock"})
+            QTest::newRow(home) << home;
     }
 
-    void noHomeNoStart()
+    void runtimeFolderServesWhereTheHomeCannot()
     {
         QFETCH(QString, home);
-        const uid_t uid = geteuid();
-        if (home.isEmpty())
-            m_homes.remove(uid);
-        else
-            m_homes.insert(uid, m_root.filePath(home));
-        QVERIFY(writeUserDatabase());
+        if (!canReplaceTheMachine())
+            QSKIP("a /run/user of the test's own needs root");
+        QVERIFY(prepareUser(kNobody));
+        QVERIFY(spoilHome(kNobody, home));
+        QVERIFY(makeRuntimeFolder(kNobody, "private"));
 
-        QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
+        QProcess *first = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(runsHoldingTheGuard(first, kNobody, runtimeFolderOf(kNobody)));
+        QProcess *second = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM), {}, QString(), QString(),
+                                    QProcess::SeparateChannels);
+        QVERIFY(second);
+        QVERIFY(second->waitForFinished(60000));
+        QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
+        const QByteArray errors = second->readAllStandardError();
+        QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // Where neither the home's cache folder nor the runtime folder serves, the program does not
+    // start: with one line that names each folder tried and why it did not serve, and without
+    // making a home of its own. A FIFO at the lock's path is refused at once, as any other file that
+    // is not the user's lock.
+    void noPrivateFolderNoStart_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("homeProblem");
+        QTest::addColumn<QString>("runtimeProblem");
+        // %home is the home in the user database, %runtime the runtime folder, %lock the lock's name.
+        const QString noRuntime = QStringLiteral("%runtime: No such file or directory");
+        QTest::newRow("home missing, no runtime folder")
+            << "missing"
+            << "" << QStringLiteral("%home: No such file or directory") << noRuntime;
+        QTest::newRow("no home in the user database, runtime folder open to others")
+            << "unknown"
+            << "open to others" << QStringLiteral("no home in the user database")
+            << QStringLiteral("%runtime: open to other users");
+        QTest::newRow("~/.cache owned by root, runtime folder another user's")
+            << "cache owned by root"
+            << "another user's" << QStringLiteral("%home/.cache/kelvara: cannot be made: Permission denied")
+            << QStringLiteral("%runtime: owned by another user");
+        QTest::newRow("~/.cache/kelvara owned by root, runtime folder a link")
+            << "kelvara folder owned by root"
+            << "a link" << QStringLiteral("%home/.cache/kelvara: owned by another user")
+            << QStringLiteral("%runtime: not a folder");
+        QTest::newRow("home not writable, no runtime folder")
+            << "not writable"
+            << "" << QStringLiteral("%home/.cache: cannot be made: Permission denied") << noRuntime;
+        QTest::newRow("FIFO at the lock, no runtime folder")
+            << "FIFO at the lock"
+            << "" << QStringLiteral("%home/.cache/kelvara/%lock: not a file of this user") << noRuntime;
+        QTest::newRow("~/.cache owned by root, FIFO at the runtime folder's lock")
+            << "cache owned by root"
+            << "FIFO at the lock" << QStringLiteral("%home/.cache/kelvara: cannot be made: Permission denied")
+            << QStringLiteral("%runtime/%lock: not a file of this user");
+    }
+
+    void noPrivateFolderNoStart()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, runtime);
+        QFETCH(QString, homeProblem);
+        QFETCH(QString, runtimeProblem);
+        if (!canReplaceTheMachine())
+            QSKIP("a /run/user of the test's own needs root");
+        QVERIFY(prepareUser(kNobody));
+        QVERIFY(spoilHome(kNobody, home));
+        QVERIFY(makeRuntimeFolder(kNobody, runtime));
+        const QString homeFolder = m_homes.value(kNobody);
+        const bool homeExists = QFileInfo::exists(homeFolder);
+        const QString expected =
+            QStringLiteral(
+                "No private folder of this user for the single-instance lock (%1; %2); not starting")
+                .arg(homeProblem, runtimeProblem)
+                .replace("%home", homeFolder)
+                .replace("%runtime", QStringLiteral("/run/user/%1").arg(kNobody))
+                .replace("%lock", lockName(kNobody));
+
+        QProcess *process = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
                                      QStringLiteral("runtime"), QProcess::SeparateChannels);
         QVERIFY(process);
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(process->waitForFinished(60000));
+        const qint64 elapsed = clock.elapsed();
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(static_cast<qint8>(process->exitCode()), qint8(-1));
         const QByteArray errors = process->readAllStandardError();
-        QVERIFY2(errors.contains("No private folder of this user for the single-instance lock; not starting"),
-                 errors.constData());
-        QVERIFY(!QFileInfo::exists(m_root.filePath("missing-home")));
+        QVERIFY2(errors.contains(expected.toUtf8()), qPrintable(expected + "\n" + QString::fromUtf8(errors)));
+        QCOMPARE(errors.count("not starting"), 1);
+        // Opening a FIFO waits for a writer, which never comes.
+        if (home == "FIFO at the lock" || runtime == "FIFO at the lock")
+            QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QCOMPARE(QFileInfo::exists(homeFolder), homeExists);
+    }
+
+    // A home shared by machines holds one lock per machine, named by its machine ID, which a renamed
+    // host keeps, else by its host name: a user's instance on one machine does not keep the user's
+    // start on another from running, but a renamed host is the same machine.
+    void oneInstancePerMachine_data()
+    {
+        QTest::addColumn<QString>("firstId");
+        QTest::addColumn<QString>("secondId");
+        QTest::addColumn<bool>("secondRuns");
+        const QString one = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QString other = QStringLiteral("fedcba9876543210fedcba9876543210");
+        QTest::newRow("two machines") << one << other << true;
+        QTest::newRow("two machines without a machine ID") << ""
+                                                           << "" << true;
+        QTest::newRow("a renamed host") << one << one << false;
+    }
+
+    void oneInstancePerMachine()
+    {
+        QFETCH(QString, firstId);
+        QFETCH(QString, secondId);
+        QFETCH(bool, secondRuns);
+        if (!canReplaceTheMachine())
+            QSKIP("a machine ID and host name of the test's own need root");
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/etc/machine-id")), "/etc/machine-id is missing");
+        QVERIFY(prepareUser(kNobody));
+        const auto runOn = [&](const QString &hostName, const QString &id) {
+            m_hostName = hostName;
+            m_machineIdFile = m_root.filePath(QStringLiteral("machine-id-") + hostName);
+            QFile file(m_machineIdFile);
+            return file.open(QIODevice::WriteOnly) && file.write(id.toLatin1() + "\n") == id.size() + 1 &&
+                           file.flush() && file.setPermissions(file.permissions() | QFile::ReadOther)
+                       ? launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
+                                  QStringLiteral("runtime"), QProcess::SeparateChannels)
+                       : nullptr;
+        };
+
+        // Wherever their locks lie: the name is checked after the start that this is about.
+        QProcess *first = runOn(QStringLiteral("room-pc-1"), firstId);
+        QVERIFY(runsHoldingAGuard(first));
+        QProcess *second = runOn(QStringLiteral("room-pc-2"), secondId);
+        QVERIFY(second);
+        if (secondRuns) {
+            QVERIFY(runsHoldingAGuard(second));
+            QCOMPARE(guardFileOf(second->processId()), lockFile(kNobody));
+        } else {
+            QVERIFY(second->waitForFinished(60000));
+            QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
+            const QByteArray errors = second->readAllStandardError();
+            QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
+        }
+        QCOMPARE(first->state(), QProcess::Running);
     }
 
     void killedInstanceLeavesNothingThatBlocks_data()
