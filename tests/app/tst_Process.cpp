@@ -45,6 +45,13 @@ QString machineName(const QString &machineIdFile, const QString &hostName)
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kOtherUser = 65533;
 
+// How long a start that is refused may take, loading included.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kRefusalBoundMs = 8000;
+#else
+constexpr qint64 kRefusalBoundMs = 2000;
+#endif
+
 // True when the process holds the single-instance guard: the exclusive lock on lockFile, as the
 // kernel lists it ("1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF").
 bool holdsInstanceGuard(qint64 pid, const QString &lockFile)
@@ -678,9 +685,10 @@ private slots:
         const QByteArray errors = process->readAllStandardError();
         QVERIFY2(errors.contains(expected.toUtf8()), qPrintable(expected + "\n" + QString::fromUtf8(errors)));
         QCOMPARE(errors.count("not starting"), 1);
-        // Opening a FIFO waits for a writer, which never comes.
+        // Opening a FIFO waits for a writer, which never comes. A sanitized program takes most of
+        // the bound to load alone on a busy machine, so it gets more.
         if (home == "FIFO at the lock" || runtime == "FIFO at the lock")
-            QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+            QVERIFY2(elapsed < kRefusalBoundMs, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
         QCOMPARE(QFileInfo::exists(homeFolder), homeExists);
     }
 
