@@ -48,13 +48,42 @@ ApplicationController::ApplicationController(Peltrax::Infrastructure::IDeviceWar
             &ApplicationController::onDeviceDisconnected);
     for (PeltraxDevice *device : m_warehouse->connectedDevices()) {
         if (isRoomSwitcher(device) && !m_connectedDevices.contains(device))
-            m_connectedDevices.append(device);
+            list(device);
     }
 }
 
 QList<PeltraxDevice *> ApplicationController::connectedDevices() const
 {
-    return m_connectedDevices;
+    QList<PeltraxDevice *> devices;
+    for (PeltraxDevice *device : m_connectedDevices) {
+        if (device)
+            devices.append(device);
+    }
+    return devices;
+}
+
+void ApplicationController::list(PeltraxDevice *device)
+{
+    m_connectedDevices.append(device);
+    connect(device, &QObject::destroyed, this, &ApplicationController::dropDeletedDevices,
+            Qt::UniqueConnection);
+}
+
+// Connected to each listed device before any selection of it, so the list change goes out first.
+void ApplicationController::dropDeletedDevices()
+{
+    const auto deleted = [](const QPointer<PeltraxDevice> &device) { return device.isNull(); };
+    if (m_connectedDevices.removeIf(deleted) > 0)
+        emit connectedDevicesChanged();
+}
+
+void ApplicationController::setSelectedDevice(PeltraxDevice *device)
+{
+    disconnect(m_selectionDeleted);
+    m_selectedDevice = device;
+    if (device)
+        m_selectionDeleted =
+            connect(device, &QObject::destroyed, this, &ApplicationController::selectedDeviceChanged);
 }
 
 bool ApplicationController::isInIdleState() const
@@ -89,7 +118,7 @@ void ApplicationController::select(int index)
         return;
     if (m_selectedDevice && m_selectedDevice->uniqueID() == device->uniqueID())
         return;
-    m_selectedDevice = device;
+    setSelectedDevice(device);
     const bool inBootloader = device->isOnPeltraxBootloaderMode();
     if (!inBootloader)
         device->fetchDetails();
@@ -189,7 +218,7 @@ void ApplicationController::checkApplicationState()
     // Everything that shows the device lets go of it before the object is deleted.
     m_connectedDevices.removeOne(device);
     emit connectedDevicesChanged();
-    m_selectedDevice = nullptr;
+    setSelectedDevice(nullptr);
     emit selectedDeviceChanged();
     m_warehouse->deleteDevice(uniqueID);
 }
@@ -219,7 +248,7 @@ void ApplicationController::onDeviceConnected(PeltraxDevice *device)
     }
     if (m_connectedDevices.contains(device))
         return;
-    m_connectedDevices.append(device);
+    list(device);
     emit connectedDevicesChanged();
 }
 
@@ -230,7 +259,7 @@ void ApplicationController::onDeviceDisconnected(PeltraxDevice *device)
     if (m_connectedDevices.removeOne(device))
         emit connectedDevicesChanged();
     if (device == m_selectedDevice) {
-        m_selectedDevice = nullptr;
+        setSelectedDevice(nullptr);
         emit selectedDeviceChanged();
     }
     m_warehouse->deleteDevice(device->uniqueID());

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace Peltrax::Infrastructure {
@@ -12,7 +13,9 @@ class IDeviceWarehouse;
 
 // The hub between the pages and the device layer: the list of connected room switchers, the
 // selected one, the busy and reboot-pending flags, and the commands the pages send to the device.
-// Lives on the GUI thread; the warehouse owns every device listed here.
+// Lives on the GUI thread; the warehouse owns every device listed here, and may delete one that is
+// away whatever the controller does (another device taking its identity): a deleted device leaves
+// the list and the selection at once, with their change signals.
 class ApplicationController : public QObject
 {
     Q_OBJECT
@@ -66,15 +69,21 @@ public:
 private:
     void onDeviceConnected(Peltrax::Devices::PeltraxDevice *device);
     void onDeviceDisconnected(Peltrax::Devices::PeltraxDevice *device);
+    void list(Peltrax::Devices::PeltraxDevice *device);
+    // Drops the listed devices that were deleted, whose pointers are null by now.
+    void dropDeletedDevices();
+    // The selection, whose deletion is announced as its change.
+    void setSelectedDevice(Peltrax::Devices::PeltraxDevice *device);
     // The selected device is in the maker's bootloader: the mode and its signal, as select gives them.
     void showSelectedInBootloader();
     // The selected device, when it may take a text command: null without one, and (with a warning)
     // for a device in the maker's bootloader.
     Peltrax::Devices::PeltraxDevice *textCommandTarget() const;
 
-    QList<Peltrax::Devices::PeltraxDevice *> m_connectedDevices;
+    QList<QPointer<Peltrax::Devices::PeltraxDevice>> m_connectedDevices;
     Peltrax::Infrastructure::IDeviceWarehouse *m_warehouse;
-    Peltrax::Devices::PeltraxDevice *m_selectedDevice = nullptr;
+    QPointer<Peltrax::Devices::PeltraxDevice> m_selectedDevice;
+    QMetaObject::Connection m_selectionDeleted;
     bool m_busy = false;
     bool m_rebootPending = false;
     // The pending reboot came from rebootIntoFirmwareRequested.

@@ -47,13 +47,18 @@ QHash<int, QByteArray> ConnectedDevicesModel::roleNames() const
 
 QList<PeltraxDevice *> ConnectedDevicesModel::source() const
 {
-    return m_rows;
+    QList<PeltraxDevice *> devices;
+    for (PeltraxDevice *device : m_rows) {
+        if (device)
+            devices.append(device);
+    }
+    return devices;
 }
 
 void ConnectedDevicesModel::setSource(const QList<PeltraxDevice *> &devices)
 {
     for (int row = static_cast<int>(m_rows.size()) - 1; row >= 0; --row) {
-        if (devices.contains(m_rows.at(row)))
+        if (m_rows.at(row) && devices.contains(m_rows.at(row).data()))
             continue;
         beginRemoveRows(QModelIndex(), row, row);
         m_rows.removeAt(row);
@@ -66,5 +71,19 @@ void ConnectedDevicesModel::setSource(const QList<PeltraxDevice *> &devices)
         beginInsertRows(QModelIndex(), row, row);
         m_rows.append(device);
         endInsertRows();
+        if (device)
+            connect(device, &QObject::destroyed, this, &ConnectedDevicesModel::dropDeletedRows,
+                    Qt::UniqueConnection);
+    }
+}
+
+void ConnectedDevicesModel::dropDeletedRows()
+{
+    for (int row = static_cast<int>(m_rows.size()) - 1; row >= 0; --row) {
+        if (m_rows.at(row))
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.removeAt(row);
+        endRemoveRows();
     }
 }

@@ -4,9 +4,11 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 
 // One row per device of its source list, for the window's device list. A new source changes the
-// rows one at a time (removals, then appends) so a view keeps its current item and delegates.
+// rows one at a time (removals, then appends) so a view keeps its current item and delegates. The
+// row of a device that is deleted goes at once, whether or not a new source follows.
 class ConnectedDevicesModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -35,5 +37,8 @@ signals:
     void connectedDevicesChanged();
 
 private:
-    QList<Peltrax::Devices::PeltraxDevice *> m_rows;
+    // Removes the rows of deleted devices, whose pointers are null by now.
+    void dropDeletedRows();
+
+    QList<QPointer<Peltrax::Devices::PeltraxDevice>> m_rows;
 };

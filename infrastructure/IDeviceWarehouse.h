@@ -9,7 +9,12 @@
 
 namespace Peltrax::Infrastructure {
 
-// The table of the device objects of the running system.
+// The table of the device objects of the running system. It owns them; a host borrows them. A
+// device is deleted by deleteDevice, by the warehouse's destruction, and when another device comes
+// under its identity (its serial number, or the port of one without): a connected device is first
+// reported disconnected, one that is away goes without any signal of the warehouse. A host that
+// keeps a device, also one that is away, learns of its deletion from its QObject::destroyed (a
+// QPointer reads null by then).
 class HARLUNE_EXPORT IDeviceWarehouse : public QObject
 {
     Q_OBJECT

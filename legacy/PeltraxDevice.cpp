@@ -140,11 +140,16 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 {
     if (m_specialCaseReboot) {
         // Its identity stays as it is until the mark is cleared, but a device back on a node can talk
-        // through it (going away left it none), and it is on that node's port, whose removal is its own.
+        // through it (going away left it none), it is on that node's port, whose removal is its own,
+        // and it is in the mode the node shows, its firmware or the maker's bootloader, by which a
+        // host knows whether it takes text commands.
         if (!descriptor.isOnBootloaderMode) {
             m_bridge.runExclusive([this, &descriptor] {
                 m_descriptor.hidPath = descriptor.hidPath;
                 m_descriptor.hardwareLocationPath = descriptor.hardwareLocationPath;
+                m_descriptor.productID = descriptor.productID;
+                m_descriptor.isOnPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
+                m_onPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
             });
         }
         return;

@@ -57,9 +57,11 @@ public:
     // starts the reboot timer and reports the disconnection; 0 stops a running timer and reports the
     // connection.
     void setConnectionState(Infrastructure::ConnectionState state);
-    // Nothing while marked for special-case reboot; else the reboot timer stops (the device is back),
-    // a bootloader descriptor gives only its location path, and any other gives HID path, IDs and
-    // flags, then the device is read again.
+    // While marked for special-case reboot, a chip vendor's bootloader gives nothing, and any other
+    // descriptor only what the device's node is: HID path, location path, product ID and the maker's
+    // bootloader flag, with no read and no signal. Else the reboot timer stops (the device is back),
+    // a bootloader descriptor gives only its location path, and any other gives HID path, location
+    // path, IDs and flags, then the device is read again.
     void updateDescriptor(Infrastructure::DeviceDescriptor descriptor);
     // Reads until a piece ends with "ACK\r\n" or reads pieces have been read (0: at most
     // REPLY_READ_LIMIT), waiting 10 ms in a local event loop after each empty read; never longer than

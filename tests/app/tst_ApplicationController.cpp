@@ -472,6 +472,28 @@ private slots:
         QCOMPARE(model.roleNames().value(258), QByteArray("ipAddress"));
         QCOMPARE(model.roleNames().value(259), QByteArray("firmwareVersion"));
     }
+
+    // A device deleted while its source stays as it was (nothing told the model) leaves its row at
+    // once; the other rows keep their places.
+    void modelDropsTheRowOfADeletedDevice()
+    {
+        Peltrax::Devices::DeviceFactory factory;
+        std::vector<std::unique_ptr<PeltraxDevice>> owned;
+        for (const char *serial : {"A", "B", "C"})
+            owned.emplace_back(factory.create(EmulatedRoomSwitchers::descriptor(serial), nullptr));
+        ConnectedDevicesModel model;
+        model.setSource({owned[0].get(), owned[1].get(), owned[2].get()});
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+        owned[1].reset();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 1);
+        QCOMPARE(removed.first().at(2).toInt(), 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.source(), QList<PeltraxDevice *>({owned[0].get(), owned[2].get()}));
+        QCOMPARE(model.data(model.index(1), ConnectedDevicesModel::FriendlyNameRole).toString(),
+                 QString("Juniper"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_ApplicationController)

@@ -251,6 +251,51 @@ private slots:
         QCOMPARE(discovery.warehouse.getDeviceByID("JU0071"), device.data());
     }
 
+    void markedDeviceReportsTheModeItIsIn_data()
+    {
+        QTest::addColumn<bool>("markedInBootloader");
+        QTest::newRow("marked in its firmware, back in the maker's bootloader") << false;
+        QTest::newRow("marked in the maker's bootloader, back in its firmware") << true;
+    }
+
+    // Marked for the special-case reboot, the switcher goes between its firmware and the maker's
+    // bootloader on its port: it says the mode it is in (by which a host knows whether it takes text
+    // commands) and keeps its identity.
+    void markedDeviceReportsTheModeItIsIn()
+    {
+        QFETCH(bool, markedInBootloader);
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        auto firmware = usbDevice(0x21, "JU0072", "Juniper", 0xFFFF);
+        firmware.port = QStringLiteral("1-5");
+        auto bootloader = firmware;
+        bootloader.productId = 0xFE;
+        auto plugged = rig.plug(firmware, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        if (markedInBootloader) {
+            rig.unplug(plugged);
+            QTRY_COMPARE(discovery.disconnected.size(), 1);
+            plugged = rig.plug(bootloader, std::make_shared<KelvaraRig::JuniperEmulator>());
+            QTRY_COMPARE(discovery.connected.size(), 2);
+            QVERIFY(device->isOnPeltraxBootloaderMode());
+        }
+        device->markDeviceForSpecialCaseReboot(true);
+        const qsizetype arrivals = discovery.connected.size();
+        rig.unplug(plugged);
+        QTRY_COMPARE(discovery.disconnected.size(), arrivals);
+
+        rig.plug(markedInBootloader ? firmware : bootloader, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), arrivals + 1);
+        QCOMPARE(discovery.lastConnected(), device.data());
+        QCOMPARE(device->isOnPeltraxBootloaderMode(), !markedInBootloader);
+        QCOMPARE(device->productID(), markedInBootloader ? quint16(0x21) : quint16(0xFE));
+        QCOMPARE(device->uniqueID(), "JU0072");
+        QCOMPARE(device->serialNumber(), "JU0072");
+        QCOMPARE(discovery.warehouse.getDeviceByID("JU0072"), device.data());
+    }
+
     void lifecycle_data() { Lifecycle::addSeedRows(); }
     void lifecycle() { Lifecycle::lifecycle<Discovery, PeltraxDevice, true>(); }
 

@@ -1,0 +1,122 @@
+// The controller over the discovery that start-up builds, with devices plugged in and out of the
+// testbed: whatever deletes a device object, the controller and the window's row model let go of it
+// at once. Run under umockdev-wrapper.
+#include "ApplicationController.h"
+#include "ConnectedDevicesModel.h"
+#include "DeviceFactory.h"
+#include "DeviceWarehouse.h"
+#include "EmulatedBus.h"
+#include "IdentityScenarios.h"
+#include "OperatingSystemConnectionEvents.h"
+#include "RigTestbed.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+
+using Kelvara::Testbed::RigTestbed;
+using Kelvara::Testbed::UsbTestbed;
+using Peltrax::Devices::PeltraxDevice;
+
+namespace Scenarios = Kelvara::Testbed::IdentityScenarios;
+
+namespace {
+
+// Start-up's discovery and controller, with the row model fed as the window's binding feeds it. The
+// log reads every listed device's name and identity on each change, as the window's list does.
+struct Program
+{
+    Peltrax::Infrastructure::OperatingSystemConnectionEvents events;
+    Peltrax::Devices::DeviceFactory factory;
+    Peltrax::Infrastructure::DeviceWarehouse warehouse{&events, &factory, false};
+    ApplicationController controller{&warehouse};
+    ConnectedDevicesModel rows;
+    QStringList log;
+
+    Program()
+    {
+        QCoreApplication::instance()->installNativeEventFilter(&events);
+        QObject::connect(&controller, &ApplicationController::connectedDevicesChanged, &rows, [this] {
+            rows.setSource(controller.connectedDevices());
+            QStringList listed;
+            for (PeltraxDevice *device : controller.connectedDevices())
+                listed << device->name() + " " + device->uniqueID();
+            log << "list:" + listed.join(", ");
+        });
+        QObject::connect(&controller, &ApplicationController::selectedDeviceChanged, &rows, [this] {
+            PeltraxDevice *device = controller.selectedDevice();
+            log << "selected:" +
+                       (device ? device->name() + " " + device->uniqueID() : QStringLiteral("none"));
+        });
+    }
+    ~Program() { QCoreApplication::instance()->removeNativeEventFilter(&events); }
+};
+
+} // namespace
+
+class tst_ControllerOverUdev : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!UsbTestbed::isAvailable())
+            QSKIP("needs umockdev-wrapper");
+    }
+
+    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
+
+    void deletedWhileAwayLeavesListAndSelection_data()
+    {
+        QTest::addColumn<bool>("deletedIsSelected");
+        QTest::newRow("another device reboots") << false;
+        QTest::newRow("the deleted device was rebooting") << true;
+    }
+
+    // While a reboot is pending, a switcher without a serial number stays listed when it is
+    // unplugged; a device of another model without one on its port takes its identity (its port),
+    // and the warehouse deletes the away switcher.
+    void deletedWhileAwayLeavesListAndSelection()
+    {
+        QFETCH(bool, deletedIsSelected);
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Program program;
+        rig.plug(Scenarios::juniper(QStringLiteral("JU0001"), QStringLiteral("1-1")),
+                 std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(program.controller.connectedDevices().size(), 1);
+        const auto serialLess = rig.plug(Scenarios::juniper(QString(), QStringLiteral("1-4")),
+                                         std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(program.controller.connectedDevices().size(), 2);
+        QPointer<PeltraxDevice> away = program.controller.connectedDevices().at(1);
+        const PeltraxDevice *awayAddress = away.data();
+        QCOMPARE(away->uniqueID(), serialLess.usb.locationPath);
+
+        program.controller.select(deletedIsSelected ? 1 : 0);
+        QPointer<PeltraxDevice> rebooting = program.controller.selectedDevice();
+        program.controller.rebootRequested();
+        rig.unplug(serialLess);
+        QTRY_VERIFY(!away->isConnected());
+        QCOMPARE(program.controller.connectedDevices().size(), 2);
+        program.log.clear();
+
+        rig.plug(Scenarios::aspen(QString(), QStringLiteral("1-4")), Scenarios::aspenEmulator());
+        QTRY_VERIFY(away.isNull());
+        QVERIFY(!program.controller.connectedDevices().contains(awayAddress));
+        QVERIFY(!program.rows.source().contains(awayAddress));
+        QCOMPARE(program.rows.rowCount(), 1);
+        if (deletedIsSelected) {
+            QCOMPARE(program.controller.selectedDevice(), nullptr);
+            QCOMPARE(program.log, QStringList({"list:Juniper JU0001", "selected:none"}));
+        } else {
+            QCOMPARE(program.controller.selectedDevice(), rebooting.data());
+            QCOMPARE(program.log, QStringList({"list:Juniper JU0001"}));
+        }
+        QCOMPARE(program.rows.data(program.rows.index(0), ConnectedDevicesModel::FriendlyNameRole).toString(),
+                 "Juniper");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ControllerOverUdev)
+#include "tst_ControllerOverUdev.moc"
