@@ -231,6 +231,7 @@ ApplicationWindow {
 
             ColumnLayout {
                 id: sidePanelContainer
+                objectName: "sidePanelContainer"
 
                 readonly property real panelWidth: Screen.devicePixelRatio > 1.25 ? 200 : 250
 

@@ -138,7 +138,7 @@ Item {
             compare(rowItem(1, "firmwareText").text, "");
             compare(rowItem(1, "typeText").text, "Juniper");
 
-            mouseClick(rowItem(1, "connectionText"));
+            mouseClick(list.itemAtIndex(1));
             compare(ApplicationController.selectedDevice, second);
             tryCompare(rowItem(1, "firmwareText"), "text", "2.7");
             compare(rowItem(0, "nameText").text, "Juniper Room Switcher");
