@@ -28,6 +28,7 @@ class CORVANE_EXPORT PeltraxDevice : public QObject
     Q_OBJECT
     Q_PROPERTY(Peltrax::DeviceDetail::Details *details READ getDetails NOTIFY detailsChanged)
     Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString serialNumber READ serialNumber CONSTANT)
 
 public:
     // Bounds of readWriteUARTCommand: reply chunks, and one deadline over the whole exchange (the

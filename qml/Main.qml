@@ -231,6 +231,7 @@ ApplicationWindow {
 
             ColumnLayout {
                 id: sidePanelContainer
+                objectName: "sidePanelContainer"
 
                 readonly property real panelWidth: Screen.devicePixelRatio > 1.25 ? 200 : 250
 
@@ -299,6 +300,8 @@ ApplicationWindow {
 
                             required property int index
                             required property string friendlyName
+                            // Every value of a row is its own device's, whichever device is selected.
+                            readonly property var device: connectedDevices.source[deviceRow.index] ?? null
 
                             width: ListView.view.width
                             height: rowGrid.implicitHeight + 5 + rowLine.height
@@ -306,6 +309,7 @@ ApplicationWindow {
 
                             GridLayout {
                                 id: rowGrid
+                                objectName: "rowGrid"
                                 width: parent.width
                                 columns: 2
 
@@ -320,12 +324,18 @@ ApplicationWindow {
                                     source: "assets/images/juniperFront.png"
                                 }
 
+                                // A long name is cut short: the values beside and below it keep
+                                // their whole width, and the name column takes what is left.
                                 RowText {
-                                    text: deviceHeader.friendlyNameText
+                                    objectName: "nameText"
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    text: deviceRow.device ? deviceRow.device.name || deviceRow.device.serialNumber : ""
                                 }
                                 RowText {
                                     objectName: "typeText"
                                     Layout.fillWidth: true
+                                    Layout.minimumWidth: implicitWidth
                                     horizontalAlignment: Text.AlignRight
                                     text: deviceRow.friendlyName ? deviceRow.friendlyName : qsTr("Unkown")
                                 }
@@ -334,7 +344,9 @@ ApplicationWindow {
                                     text: qsTr("Connection")
                                 }
                                 RowText {
+                                    objectName: "connectionText"
                                     Layout.fillWidth: true
+                                    Layout.minimumWidth: implicitWidth
                                     Layout.leftMargin: 30
                                     horizontalAlignment: Text.AlignRight
                                     text: qsTr("USB")
@@ -346,9 +358,10 @@ ApplicationWindow {
                                 RowText {
                                     objectName: "firmwareText"
                                     Layout.fillWidth: true
+                                    Layout.minimumWidth: implicitWidth
                                     Layout.leftMargin: 50
                                     horizontalAlignment: Text.AlignRight
-                                    text: selectedDevice ? selectedDevice.details.firmware.version : ""
+                                    text: deviceRow.device ? deviceRow.device.details.firmware.version : ""
                                 }
                             }
 

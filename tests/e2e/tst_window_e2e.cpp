@@ -1,11 +1,11 @@
 // End-to-end run of the real program over an emulated room switcher: the same start-up as main,
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
 // X server (Xvfb). It saves screenshots of the idle view, the status page with the device (also
-// at the window's smallest size, and with long texts from the device), the resources page with a
-// menu open, the settings page with its menus open, the system page with
-// its setting menus open and its firmware update (its menu, then the progress of an upload),
-// and fails when the window does not show them. It also checks the title bar's double-click
-// and drag against a stand-in window manager.
+// at the window's smallest size, and with long texts from the device), the device list with two
+// switchers, the resources page with a menu open, the settings page with its menus open, the
+// system page with its setting menus open and its firmware update (its menu, then the progress of
+// an upload), and fails when the window does not show them. It also checks the title bar's
+// double-click and drag against a stand-in window manager.
 #include "BootloaderEmulator.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
@@ -202,6 +202,61 @@ QStringList cellMisfits(const WindowDriver &driver, bool valuesWhole)
     else if (sceneRect(nameText).right() > sceneRect(pencil).left() + kSlack ||
              !textMisfit(nameText).isEmpty())
         misfits << QStringLiteral("header name: runs into the pencil: ") + textMisfit(nameText);
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+QQuickItem *deviceRow(const WindowDriver &driver, int index)
+{
+    QQuickItem *row = nullptr;
+    if (auto *list = driver.find("deviceList"))
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
+QString rowText(const WindowDriver &driver, int index, const char *name)
+{
+    QQuickItem *row = deviceRow(driver, index);
+    return row ? textOf(row->findChild<QObject *>(QLatin1String(name))) : QString();
+}
+
+// Every row of the device list lies inside the side panel with its texts: the name may be cut
+// short with an ellipsis, the values (type, connection, firmware version) are whole. Returns what
+// does not hold, one line each.
+QStringList rowMisfits(const WindowDriver &driver)
+{
+    QStringList misfits;
+    auto *list = driver.find("deviceList");
+    auto *panel = driver.find("sidePanelContainer");
+    if (!list || !panel)
+        return {QStringLiteral("no device list or no side panel")};
+    const QRectF panelBox = sceneRect(panel);
+    const int count = list->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem *row = deviceRow(driver, index);
+        if (!row) {
+            misfits << QStringLiteral("row %1: not made").arg(index);
+            continue;
+        }
+        if (!inside(sceneRect(row), panelBox))
+            misfits << QStringLiteral("row %1: leaves the side panel").arg(index);
+        for (const char *name : {"nameText", "typeText", "connectionText", "firmwareText"}) {
+            const QString what = QStringLiteral("row %1 %2").arg(index).arg(QLatin1String(name));
+            auto *text = row->findChild<QQuickItem *>(QLatin1String(name));
+            if (!text) {
+                misfits << what + QStringLiteral(": missing");
+                continue;
+            }
+            if (!inside(sceneRect(text), sceneRect(row)) || !inside(sceneRect(text), panelBox))
+                misfits << what + QStringLiteral(": leaves its row or the side panel");
+            const QString misfit = textMisfit(text);
+            if (!misfit.isEmpty())
+                misfits << what + QStringLiteral(": ") + misfit;
+            if (qstrcmp(name, "nameText") != 0 && text->implicitWidth() > text->width() + kSlack)
+                misfits << what + QStringLiteral(": value cut short: ") + textOf(text);
+        }
+    }
     for (const QString &misfit : std::as_const(misfits))
         std::printf("  %s\n", qPrintable(misfit));
     return misfits;
@@ -448,6 +503,52 @@ int main(int argc, char *argv[])
                    "at 1350 x 800 every label and value fits its cell, every value whole"))
             return;
 
+        // A second switcher with a 40-character name and another firmware version: each row shows
+        // its own device's name and version, whichever is selected, and the long name ends in an
+        // ellipsis with the row's values inside the side panel.
+        EmulatedUsbDevice second = switcher;
+        second.serialNumber = QStringLiteral("JU000044");
+        second.productName = QStringLiteral("Conference Room 12 North Wing, 3rd Floor");
+        const auto secondEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        secondEmulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
+        secondEmulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
+        const RigTestbed::Device secondPlugged = rig.plug(second, secondEmulator);
+        QObject *const firstDevice = window->property("selectedDevice").value<QObject *>();
+        if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
+            !check(rowText(driver, 0, "nameText") == switcher.productName &&
+                       rowText(driver, 1, "nameText") == second.productName,
+                   "each row shows its own switcher's name") ||
+            !check(rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
+                       rowText(driver, 1, "firmwareText").isEmpty(),
+                   "a switcher not read yet shows no firmware version, the selected one its own") ||
+            !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
+            !waitFor("the second switcher's firmware version shows in its row",
+                     [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }) ||
+            !check(window->property("selectedDevice").value<QObject *>() != firstDevice,
+                   "the second switcher is selected") ||
+            !check(rowText(driver, 0, "nameText") == switcher.productName &&
+                       rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
+                       rowText(driver, 1, "nameText") == second.productName,
+                   "the first row keeps its own switcher's name and version"))
+            return;
+        const QImage rowsShot = driver.grab();
+        if (!check(save(rowsShot, QStringLiteral("device-list-1350x800.png")) &&
+                       WindowDriver::looksDrawn(rowsShot),
+                   "device list screenshot at 1350 x 800 is drawn") ||
+            !check(deviceRow(driver, 1)->findChild<QObject *>("nameText")->property("truncated").toBool(),
+                   "at 1350 x 800 the 40-character name ends in an ellipsis") ||
+            !check(rowMisfits(driver).isEmpty(),
+                   "at 1350 x 800 both rows and their values lie inside the side panel"))
+            return;
+        if (!check(driver.click(deviceRow(driver, 0)), "the first row can be clicked") ||
+            !waitFor("the first switcher is selected again",
+                     [&] { return window->property("selectedDevice").value<QObject *>() == firstDevice; }))
+            return;
+        rig.unplug(secondPlugged);
+        if (!waitFor("the second switcher is gone",
+                     [&] { return driver.find("deviceList")->property("count").toInt() == 1; }))
+            return;
+
         rig.unplug(plugged);
         if (!waitFor("the switcher is gone", [&] { return idle->isVisible(); }))
             return;
@@ -478,13 +579,15 @@ int main(int argc, char *argv[])
                        WindowDriver::looksDrawn(longShot),
                    "status page screenshot at 1350 x 800 with long texts is drawn") ||
             !check(cellMisfits(driver, false).isEmpty(),
-                   "at 1350 x 800 long texts are cut short inside their cells"))
+                   "at 1350 x 800 long texts are cut short inside their cells") ||
+            !check(rowMisfits(driver).isEmpty(), "at 1350 x 800 the device's row lies inside the side panel"))
             return;
         window->resize(fullSize);
         window->setVisibility(fullVisibility);
         if (!waitFor("the window takes its full size again",
                      [&] { return window->size() == fullSize && laidOutToWidth(driver); }) ||
-            !check(cellMisfits(driver, false).isEmpty(), "at full size long texts stay inside their cells"))
+            !check(cellMisfits(driver, false).isEmpty(), "at full size long texts stay inside their cells") ||
+            !check(rowMisfits(driver).isEmpty(), "at full size the device's row lies inside the side panel"))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -50,12 +51,32 @@ public:
         return current();
     }
 
-    // The switcher leaves, and leaves the controller in the state a fresh start has.
+    // Another switcher arrives beside the first, with its own product string and STATUS values.
+    Q_INVOKABLE QObject *plugAnother(const QString &serial, const QString &productName,
+                                     const QVariantMap &status)
+    {
+        const auto descriptor = m_bus.add(serial);
+        const auto device = m_bus.devices.value(serial);
+        KelvaraRig::HidIdentity identity = device->identity();
+        identity.product = productName;
+        device->setIdentity(identity);
+        for (auto it = status.cbegin(); it != status.cend(); ++it)
+            m_bus.emulators.value(serial)->setStatusValue(it.key(), it.value().toString());
+        m_events.plugIn(descriptor);
+        const auto devices = m_controller.connectedDevices();
+        return devices.isEmpty() ? nullptr : devices.last();
+    }
+
+    // Every switcher leaves, and leaves the controller in the state a fresh start has.
     Q_INVOKABLE void unplug()
     {
         m_controller.cancelReboot();
         m_controller.markApplicationAsBusy(false);
         m_controller.setDeviceOnPeltraxBootloaderMode(false);
+        for (const QString &serial : m_bus.emulators.keys()) {
+            if (serial != kSerial)
+                m_events.plugOut(EmulatedRoomSwitchers::descriptor(serial));
+        }
         disconnect();
         m_bus.emulators.clear();
         m_bus.devices.clear();

@@ -91,6 +91,64 @@ Item {
             verify(rig.polling(window));
         }
 
+        function rowItem(row, name) {
+            return findChild(item("deviceList").itemAtIndex(row), name);
+        }
+
+        // What of a row's texts leaves the row, draws outside its own box, or is cut short without
+        // an ellipsis; the values (type, connection, firmware) are never cut short.
+        function rowMisfits(row) {
+            const box = item("deviceList").itemAtIndex(row);
+            waitForItemPolished(findChild(box, "rowGrid"));
+            const misfits = [];
+            for (const name of ["nameText", "typeText", "connectionText", "firmwareText"]) {
+                const text = findChild(box, name);
+                const at = text.mapToItem(box, 0, 0);
+                if (at.x < -0.5 || at.x + text.width > box.width + 0.5)
+                    misfits.push(name + " leaves the row");
+                if (text.contentWidth > text.width + 0.5)
+                    misfits.push(name + " draws outside its box");
+                if (text.implicitWidth > text.width + 0.5 && (name !== "nameText" || !text.truncated))
+                    misfits.push(name + " is cut short");
+            }
+            return misfits;
+        }
+
+        // Each row shows its own switcher's name and firmware version, whichever is selected: one
+        // never read has no version yet, one whose name reads empty shows its serial number, and a
+        // long name ends in an ellipsis with the row's values whole beside and below it.
+        function test_eachRowShowsItsOwnDevice_data() {
+            const longName = "Juniper room switcher of the east meeting wing.";
+            return [
+                { tag: "named", name: "Meeting Room B", shown: "Meeting Room B", cut: false },
+                { tag: "no name", name: "", shown: "JNP00077", cut: false },
+                { tag: "long name", name: longName, shown: longName, cut: true }
+            ];
+        }
+
+        function test_eachRowShowsItsOwnDevice(data) {
+            connect();
+            const second = rig.plugAnother("JNP00077", data.name, { "MAJOR": "2", "MINOR": "7" });
+            const list = item("deviceList");
+            tryCompare(list, "count", 2);
+            tryVerify(() => list.itemAtIndex(1) !== null);
+            compare(rowItem(0, "nameText").text, "Juniper Room Switcher");
+            compare(rowItem(0, "firmwareText").text, "1.4");
+            compare(rowItem(1, "nameText").text, data.shown);
+            compare(rowItem(1, "firmwareText").text, "");
+            compare(rowItem(1, "typeText").text, "Juniper");
+
+            mouseClick(list.itemAtIndex(1));
+            compare(ApplicationController.selectedDevice, second);
+            tryCompare(rowItem(1, "firmwareText"), "text", "2.7");
+            compare(rowItem(0, "nameText").text, "Juniper Room Switcher");
+            compare(rowItem(0, "firmwareText").text, "1.4");
+            compare(rowItem(1, "nameText").text, data.shown);
+            compare(rowItem(1, "nameText").truncated, data.cut);
+            compare(rowMisfits(0), []);
+            compare(rowMisfits(1), []);
+        }
+
         function test_aClickOnTheCurrentRowKeepsTheSelection() {
             const device = connect();
             const selections = selectionSpy.count;
