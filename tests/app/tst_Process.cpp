@@ -362,6 +362,20 @@ private:
                process->state() == QProcess::Running;
     }
 
+    // The program has ended refused as a second instance of its user, with its one line.
+    static bool givesWayToTheFirst(QProcess *process)
+    {
+        if (!process || !process->waitForFinished(60000))
+            return false;
+        const QByteArray errors = process->readAllStandardError();
+        const bool refused =
+            process->exitStatus() == QProcess::NormalExit && static_cast<qint8>(process->exitCode()) == -1 &&
+            errors.count("not starting") == 1 && errors.contains("Kelvara already runs for this user");
+        if (!refused)
+            qWarning("not refused as a second instance: %s", errors.constData());
+        return refused;
+    }
+
     // Makes the home of uid (as the user database gives it) unusable for the lock, as state says:
     // "cache owned by root", "kelvara folder owned by root", "not writable" (owned by root),
     // "missing", "unknown" (not in the user database), "FIFO at the lock".
@@ -540,13 +554,7 @@ private slots:
 
         QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(), secondRuntime,
                                     QProcess::SeparateChannels, secondHome);
-        QVERIFY(second);
-        QVERIFY(second->waitForFinished(60000));
-        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
-        const QByteArray errors = second->readAllStandardError();
-        QCOMPARE(errors.count("not starting"), 1);
-        QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
+        QVERIFY(givesWayToTheFirst(second));
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(guardFileOf(first->processId()), lockFile(uid));
     }
@@ -573,11 +581,7 @@ private slots:
         QVERIFY(runsHoldingTheGuard(first, uid));
         QProcess *second = launchAs(uid, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
                                     QStringLiteral("runtime"), QProcess::SeparateChannels);
-        QVERIFY(second);
-        QVERIFY(second->waitForFinished(60000));
-        QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
-        const QByteArray errors = second->readAllStandardError();
-        QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
+        QVERIFY(givesWayToTheFirst(second));
         QCOMPARE(first->state(), QProcess::Running);
     }
 
@@ -605,11 +609,7 @@ private slots:
         QVERIFY(runsHoldingTheGuard(first, kNobody, runtimeFolderOf(kNobody)));
         QProcess *second = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM), {}, QString(), QString(),
                                     QProcess::SeparateChannels);
-        QVERIFY(second);
-        QVERIFY(second->waitForFinished(60000));
-        QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
-        const QByteArray errors = second->readAllStandardError();
-        QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
+        QVERIFY(givesWayToTheFirst(second));
         QCOMPARE(first->state(), QProcess::Running);
     }
 
@@ -732,15 +732,11 @@ private slots:
         QProcess *first = runOn(QStringLiteral("room-pc-1"), firstId);
         QVERIFY(runsHoldingAGuard(first));
         QProcess *second = runOn(QStringLiteral("room-pc-2"), secondId);
-        QVERIFY(second);
         if (secondRuns) {
             QVERIFY(runsHoldingAGuard(second));
             QCOMPARE(guardFileOf(second->processId()), lockFile(kNobody));
         } else {
-            QVERIFY(second->waitForFinished(60000));
-            QCOMPARE(static_cast<qint8>(second->exitCode()), qint8(-1));
-            const QByteArray errors = second->readAllStandardError();
-            QVERIFY2(errors.contains("Kelvara already runs for this user"), errors.constData());
+            QVERIFY(givesWayToTheFirst(second));
         }
         QCOMPARE(first->state(), QProcess::Running);
     }
