@@ -168,6 +168,11 @@ private slots:
         Scenarios::newcomerOnThePortBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
     }
 
+    void arrivalHandledAfterItsDeviceLeft()
+    {
+        Scenarios::arrivalHandledAfterItsDeviceLeft<Discovery, PeltraxDevice>();
+    }
+
     void outOfTheMakersBootloaderBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
     void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
     {

@@ -268,6 +268,52 @@ template<typename Discovery, typename Device> void newcomerOnThePortBeforeTheRem
     QCOMPARE(discovery.connected.size(), 2);
 }
 
+// On one port, with no turn of the event loop: switcher A leaves, B comes and goes, C comes. B's
+// arrival is handled while C stands on the port: B is never announced, A leaves once, and C arrives
+// once, stays connected and talks.
+template<typename Discovery, typename Device> void arrivalHandledAfterItsDeviceLeft()
+{
+    using Events = decltype(Discovery::events);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QStringList messages;
+    QObject::connect(&discovery.events, &Events::deviceConnectionChanged, &discovery.events,
+                     [&messages](const auto &message) {
+                         messages << QStringLiteral("%1 %2").arg(message.connectionState == 0 ? "add"
+                                                                                              : "remove",
+                                                                 message.descriptor.serialNumber);
+                     });
+    const QString port = QStringLiteral("1-7");
+    const auto a =
+        rig.plug(juniper(QStringLiteral("JU0091"), port), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> left = discovery.lastConnected();
+
+    rig.unplug(a);
+    rig.unplug(
+        rig.plug(juniper(QStringLiteral("JU0092"), port), std::make_shared<KelvaraRig::JuniperEmulator>()));
+    const auto c =
+        rig.plug(juniper(QStringLiteral("JU0093"), port), std::make_shared<KelvaraRig::JuniperEmulator>());
+    // The udev monitor's queued events are all handled in one go.
+    QTRY_VERIFY(discovery.connected.size() >= 2);
+    QCOMPARE(messages, (QStringList{"add JU0091", "remove JU0091", "add JU0093"}));
+    QCOMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.disconnected.size(), 1);
+    QCOMPARE(discovery.disconnected.first().at(0).template value<Device *>(), left.data());
+    QVERIFY(!left->isConnected());
+    Device *arrived = discovery.lastConnected();
+    QVERIFY(arrived != left.data());
+    QCOMPARE(arrived->uniqueID(), "JU0093");
+    QVERIFY(arrived->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID("JU0093"), arrived);
+    QCOMPARE(discovery.warehouse.getDeviceByID("JU0092"), nullptr);
+    const int sent = c.hid->receivedCount(0x0A);
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    QVERIFY(arrived->writeUARTCommand(&command));
+    QVERIFY(c.hid->receivedCount(0x0A) > sent);
+}
+
 // A room switcher without a serial number leaves the maker's bootloader, as every firmware update
 // ends, and is back on the same port in normal mode before the removal is handled: the bootloader's
 // removal is reported, then the return, and the same object talks to its device.
