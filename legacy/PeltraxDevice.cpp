@@ -140,11 +140,14 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 {
     if (m_specialCaseReboot) {
         // Its identity stays as it is until the mark is cleared, but a device back on a node can talk
-        // through it (going away left it none), and it is on that node's port, whose removal is its own.
+        // through it (going away left it none): it is on that node's port, whose removal is its own,
+        // and shows that node's IDs, which the bridge finds on the node.
         if (!descriptor.isOnBootloaderMode) {
             m_bridge.runExclusive([this, &descriptor] {
                 m_descriptor.hidPath = descriptor.hidPath;
                 m_descriptor.hardwareLocationPath = descriptor.hardwareLocationPath;
+                m_descriptor.vendorID = descriptor.vendorID;
+                m_descriptor.productID = descriptor.productID;
             });
         }
         return;
@@ -165,6 +168,10 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
         // A device first seen without a serial number is known by it from now on.
         if (m_descriptor.serialNumber.isEmpty()) {
             m_descriptor.serialNumber = descriptor.serialNumber;
+        }
+        // Its hardware shows a serial number now, whatever was entered for it.
+        if (!descriptor.serialNumber.isEmpty()) {
+            m_descriptor.serialNumberEntered = false;
         }
         m_descriptor.vendorID = descriptor.vendorID;
         m_descriptor.productID = descriptor.productID;

@@ -160,6 +160,7 @@ private slots:
 
     void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
 
+    void workerThroughAGoneDeviceReachesNoNewcomer_data() { Scenarios::newcomerOnTheNodeRows(); }
     void workerThroughAGoneDeviceReachesNoNewcomer()
     {
         Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
@@ -185,6 +186,12 @@ private slots:
     void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
     {
         Scenarios::outOfTheMakersBootloaderBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
+    }
+
+    void enteredSerialNumberOnItsHardware_data() { Scenarios::hardwareSerialRows(); }
+    void enteredSerialNumberOnItsHardware()
+    {
+        Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
     }
 
     void switchersWithoutASerialAreDevicesOfTheirOwn()

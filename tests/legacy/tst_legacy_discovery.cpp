@@ -152,6 +152,7 @@ private slots:
 
     void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
 
+    void workerThroughAGoneDeviceReachesNoNewcomer_data() { Scenarios::newcomerOnTheNodeRows(); }
     void workerThroughAGoneDeviceReachesNoNewcomer()
     {
         Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
@@ -177,6 +178,12 @@ private slots:
     void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
     {
         Scenarios::outOfTheMakersBootloaderBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
+    }
+
+    void enteredSerialNumberOnItsHardware_data() { Scenarios::hardwareSerialRows(); }
+    void enteredSerialNumberOnItsHardware()
+    {
+        Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
     }
 
     void switchersWithoutASerialAreDevicesOfTheirOwn()
