@@ -180,8 +180,9 @@ inline void newcomerOnTheNodeRows()
 
 // A worker that writes through a room switcher every 2 ms, as the program's poller does each second,
 // while the warehouse's thread is busy, so that neither the switcher's removal nor the arrival of the
-// newcomer on its freed node is handled: the newcomer receives none of it, and is a device of its own
-// once the messages are handled.
+// newcomer on its freed node is handled: the newcomer receives none of it, whether it shows a serial
+// number or not, and whoever made it. Once the messages are handled the switcher is away, and a
+// newcomer of the maker is a device of its own.
 template<typename Discovery, typename Device> void workerThroughAGoneDeviceReachesNoNewcomer()
 {
     QFETCH(QString, goneSerial);
