@@ -125,6 +125,10 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
         if (m_descriptor->serialNumber.isEmpty()) {
             m_descriptor->serialNumber = descriptor.serialNumber;
         }
+        // Its hardware shows a serial number now, whatever was entered for it.
+        if (!descriptor.serialNumber.isEmpty()) {
+            m_descriptor->serialNumberEntered = false;
+        }
         m_descriptor->vendorID = descriptor.vendorID;
         m_descriptor->productID = descriptor.productID;
         m_descriptor->isOnBootloaderMode = false;

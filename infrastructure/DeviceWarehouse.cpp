@@ -281,6 +281,7 @@ void DeviceWarehouse::applySerialNumber(const QString &uniqueID, const QString &
     emit bootloaderDeviceIdChanged();
     descriptor.productID = quint16(productID);
     descriptor.serialNumber = value.toUpper();
+    descriptor.serialNumberEntered = true;
     QPointer<Device> device = createDevice(descriptor);
     if (wasIdle != isInIdleState())
         emit idleStateChanged();

@@ -18,6 +18,9 @@ struct DeviceDescriptor
     bool isOnBootloaderMode = false;
     // Runs the maker's own bootloader (product ID 0xFE).
     bool isOnPeltraxBootloaderMode = false;
+    // serialNumber was entered by the user: the device's hardware shows none (a chip vendor's
+    // bootloader shows its own), until a normal-mode descriptor shows one.
+    bool serialNumberEntered = false;
 };
 
 } // namespace Peltrax::Infrastructure

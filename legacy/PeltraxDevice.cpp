@@ -140,13 +140,19 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 {
     if (m_specialCaseReboot) {
         // Its identity stays as it is until the mark is cleared, but a device back on a node can talk
-        // through it (going away left it none), it is on that node's port, whose removal is its own,
-        // and it is in the mode the node shows, its firmware or the maker's bootloader, by which a
-        // host knows whether it takes text commands.
+        // through it (going away left it none): it is on that node's port, whose removal is its own,
+        // shows that node's IDs, which the bridge finds on the node, and is in the mode the node
+        // shows, its firmware or the maker's bootloader, by which a host knows whether it takes text
+        // commands.
         if (!descriptor.isOnBootloaderMode) {
             m_bridge.runExclusive([this, &descriptor] {
                 m_descriptor.hidPath = descriptor.hidPath;
                 m_descriptor.hardwareLocationPath = descriptor.hardwareLocationPath;
+                // Its hardware shows a serial number now, whatever was entered for it.
+                if (!descriptor.serialNumber.isEmpty()) {
+                    m_descriptor.serialNumberEntered = false;
+                }
+                m_descriptor.vendorID = descriptor.vendorID;
                 m_descriptor.productID = descriptor.productID;
                 m_descriptor.isOnPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
                 m_onPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
@@ -170,6 +176,10 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
         // A device first seen without a serial number is known by it from now on.
         if (m_descriptor.serialNumber.isEmpty()) {
             m_descriptor.serialNumber = descriptor.serialNumber;
+        }
+        // Its hardware shows a serial number now, whatever was entered for it.
+        if (!descriptor.serialNumber.isEmpty()) {
+            m_descriptor.serialNumberEntered = false;
         }
         m_descriptor.vendorID = descriptor.vendorID;
         m_descriptor.productID = descriptor.productID;

@@ -24,6 +24,10 @@ std::optional<HidNodeOwner> HidNodeOwner::of(const QString &nodePath)
     HidNodeOwner owner;
     owner.serialNumber = QString::fromUtf8(udev_device_get_sysattr_value(usb, "serial"));
     owner.locationPath = UdevDeviceSystem::locationPath(usb);
+    owner.vendorId =
+        QString::fromLatin1(udev_device_get_sysattr_value(usb, "idVendor")).toUShort(nullptr, 16);
+    owner.productId =
+        QString::fromLatin1(udev_device_get_sysattr_value(usb, "idProduct")).toUShort(nullptr, 16);
     return owner;
 }
 

@@ -50,6 +50,15 @@ QStringList syspaths(udev_enumerate *enumerate)
     return paths;
 }
 
+// The number the kernel gave this enumeration of a USB device on its bus, as text ("003" in an
+// event, "3" in sysfs); empty when it is not known.
+std::optional<int> enumerationNumber(const char *text)
+{
+    bool ok = false;
+    const int number = fromUdev(text).toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
 } // namespace
 
 QString UdevDeviceSystem::locationPath(udev_device *usbDevice)
@@ -125,7 +134,9 @@ std::optional<QList<UsbDeviceEntry>> UdevDeviceSystem::usbDevices(DeviceSetScope
         if (auto entry = entryFor(device.get())) {
             remember(path, *entry);
             if (!m_leavingNext.contains(path))
-                m_leavingNext.insert(path, entry->instanceId);
+                m_leavingNext.insert(
+                    path, {entry->instanceId,
+                           enumerationNumber(udev_device_get_sysattr_value(device.get(), "devnum"))});
             present.append(*entry);
         }
     }
@@ -398,17 +409,30 @@ void UdevDeviceSystem::receiveEvents()
     while (UdevHandle<udev_device> device{udev_monitor_receive_device(m_monitor.get())}) {
         const QString action = fromUdev(udev_device_get_action(device.get()));
         const QString syspath = fromUdev(udev_device_get_syspath(device.get()));
+        // The event's own enumeration number; the device's attributes, by contrast, are read from
+        // sysfs, which holds whatever stands at its path by now.
+        const auto enumeration = enumerationNumber(udev_device_get_property_value(device.get(), "DEVNUM"));
         if (action == QLatin1String("add")) {
+            // A device that left before its arrival is handled may have given its port to the next
+            // one, which is announced by its own arrival: this one is not announced at all.
+            const auto present = enumerationNumber(udev_device_get_sysattr_value(device.get(), "devnum"));
+            if (enumeration && present && *enumeration != *present)
+                continue;
             const auto entry = entryFor(device.get());
             if (!entry)
                 continue;
             remember(syspath, *entry);
-            m_leavingNext.insert(syspath, entry->instanceId);
+            m_leavingNext.insert(syspath, {entry->instanceId, enumeration});
             deliver(deviceArrival, entry->instanceId);
         } else if (action == QLatin1String("remove")) {
             // The kernel removes a port's device before the next one arrives there, so this is the
-            // device of the port's last arrival, whatever an enumeration found there since.
-            const QString instanceId = m_leavingNext.take(syspath);
+            // device of the port's last arrival, whatever an enumeration found there since; unless
+            // it is the removal of a device whose arrival was not announced.
+            const auto leaving = m_leavingNext.constFind(syspath);
+            if (leaving == m_leavingNext.constEnd() ||
+                (enumeration && leaving->enumeration && *enumeration != *leaving->enumeration))
+                continue;
+            const QString instanceId = m_leavingNext.take(syspath).instanceId;
             SeenDevice *known = instanceId.isEmpty() ? nullptr : seen(syspath, instanceId);
             if (!known)
                 continue;

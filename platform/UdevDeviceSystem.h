@@ -63,6 +63,14 @@ private:
         quint64 lastSeen = 0;
     };
 
+    // The device that the next removal on a port stands for, with the number the kernel gave its
+    // enumeration there (empty when not known).
+    struct LeavingDevice
+    {
+        QString instanceId;
+        std::optional<int> enumeration;
+    };
+
     std::optional<UsbDeviceEntry> entryFor(udev_device *device) const;
     void remember(const QString &syspath, const UsbDeviceEntry &entry);
     SeenDevice *seen(const QString &syspath, const QString &instanceId);
@@ -80,10 +88,10 @@ private:
     // device once its removal arrives.
     std::vector<SeenDevice> m_seen;
     quint64 m_seenClock = 0;
-    // The instance ID that the next removal on each port stands for: the device that the port's last
+    // The device that the next removal on each port stands for: the device that the port's last
     // arrival brought, or, with no arrival received since, the one an enumeration found there first.
     // An enumeration may already see the newcomer on a port whose removal is still queued.
-    QHash<QString, QString> m_leavingNext;
+    QHash<QString, LeavingDevice> m_leavingNext;
     // The record of the device whose removal is being delivered: the newest of its instance ID while
     // the removal is looked up, even when that device is present on another port by then.
     std::optional<std::pair<QString, QString>> m_removing;

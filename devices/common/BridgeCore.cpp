@@ -60,31 +60,36 @@ void BridgeCore::openLocked() const
 
 bool BridgeCore::holdsTheDevice(const Node &node, hid_device_ *handle)
 {
-    // A USB device that shows a serial number is the device when it is the device's. One that shows
-    // none is the device when it sits where the device is: a switcher without a serial number, or
-    // one whose serial number was entered while it waited in a chip vendor's bootloader and is not
-    // on it yet.
-    const auto isTheDevice = [&node](const QString &serial, const std::optional<QString> &location) {
+    // A USB device of other IDs than the device's is never the device. One that shows a serial
+    // number is the device when it is the device's. One that shows none can be only a device whose
+    // hardware shows none, where the device is: nothing on the node tells two such units of one
+    // model apart.
+    const auto isTheDevice = [&node](quint16 vendorId, quint16 productId, const QString &serial,
+                                     const std::optional<QString> &location) {
+        if (vendorId != node.vendorID || productId != node.productID) {
+            return false;
+        }
         if (!serial.isEmpty()) {
             return serial == node.serialNumber;
         }
-        return !location || *location == node.locationPath;
+        return node.serialNumber.isEmpty() && (!location || *location == node.locationPath);
     };
     if (const auto owner = Platform::HidNodeOwner::of(node.hidPath)) {
-        return isTheDevice(owner->serialNumber, owner->locationPath);
+        return isTheDevice(owner->vendorId, owner->productId, owner->serialNumber, owner->locationPath);
     }
     if (handle == nullptr) {
         return true;
     }
-    // A node the system does not list: what hidapi reads through the handle. A USB string
-    // descriptor holds at most 126 characters.
+    // A node the system does not list: what hidapi reads through the handle, which knows no
+    // location. A USB string descriptor holds at most 126 characters.
     constexpr size_t length = 128;
     wchar_t text[length] = {};
-    if (hid_get_serial_number_string(handle, text, length) < 0) {
+    const hid_device_info *info = hid_get_device_info(handle);
+    if (info == nullptr || hid_get_serial_number_string(handle, text, length) < 0) {
         return false;
     }
     text[length - 1] = L'\0';
-    return isTheDevice(QString::fromWCharArray(text), std::nullopt);
+    return isTheDevice(info->vendor_id, info->product_id, QString::fromWCharArray(text), std::nullopt);
 }
 
 void BridgeCore::refuseLocked(const QString &path) const

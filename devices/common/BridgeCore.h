@@ -33,19 +33,23 @@ namespace Kelvara::DeviceLogic {
 class BridgeCore
 {
 public:
-    // The node a device's descriptor names, and what the device knows of itself: its serial number
-    // and its location path.
+    // The node a device's descriptor names, and what the device knows of itself: the serial number
+    // its hardware shows (empty when it shows none, also when one was entered for it), its location
+    // path and its USB IDs.
     struct Node
     {
         QString hidPath;
         QString serialNumber;
         QString locationPath;
+        quint16 vendorID = 0;
+        quint16 productID = 0;
     };
 
     // The node and identity that a device library's descriptor gives.
     template<typename Descriptor> static Node nodeOf(const Descriptor &descriptor)
     {
-        return {descriptor.hidPath, descriptor.serialNumber, descriptor.hardwareLocationPath};
+        return {descriptor.hidPath, descriptor.serialNumberEntered ? QString() : descriptor.serialNumber,
+                descriptor.hardwareLocationPath, descriptor.vendorID, descriptor.productID};
     }
 
     static constexpr int UART_READ_LENGTH = BridgeCommands::UART_READ_LENGTH;
@@ -130,8 +134,8 @@ private:
     // The ...Locked functions expect the mutex held.
     void openLocked() const;
     // Whether the USB device on the node is the device, as the system lists the node, else (a node
-    // it does not list) as the serial number read through handle shows; without a handle, a node
-    // the system does not list is left to the look once it is open.
+    // it does not list) as what hidapi reads through handle shows; without a handle, a node the
+    // system does not list is left to the look once it is open.
     static bool holdsTheDevice(const Node &node, hid_device_ *handle);
     // Logs, once a path, that its node is another device's.
     void refuseLocked(const QString &path) const;

@@ -122,31 +122,65 @@ private slots:
 
     // Linux gives the node to the next device once the handle on it has closed, before the removal
     // of the device that had it is handled: whether it is opened the first time or again after a
-    // failure, the node must show the device. One that shows no serial number counts as the device
-    // on this bus, which knows no ports.
+    // failure, the node must show the device's IDs and its serial number, or none for a device whose
+    // hardware shows none (also when one was entered for it). This bus knows no ports, so two units
+    // of one model without a serial number are one to it.
     void onlyTheDevicesOwnNodeIsOpened_data()
     {
         QTest::addColumn<bool>("openedBefore");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<bool>("entered");
         QTest::addColumn<QString>("serialOnTheNode");
+        QTest::addColumn<int>("vendorOnTheNode");
+        QTest::addColumn<int>("productOnTheNode");
         QTest::addColumn<bool>("reached");
+        const QString serial = QStringLiteral("JNP00042");
         for (const bool openedBefore : {false, true}) {
             const char *open = openedBefore ? "again after a failure" : "first open";
-            QTest::addRow("%s, another device", open) << openedBefore << "JNP00099" << false;
-            QTest::addRow("%s, the device back", open) << openedBefore << "JNP00042" << true;
-            QTest::addRow("%s, no serial number", open) << openedBefore << "" << true;
+            QTest::addRow("%s, another device", open)
+                << openedBefore << serial << false << "JNP00099" << 0x2F8A << 0x21 << false;
+            QTest::addRow("%s, the device back", open)
+                << openedBefore << serial << false << serial << 0x2F8A << 0x21 << true;
+            QTest::addRow("%s, no serial number", open)
+                << openedBefore << serial << false << "" << 0x2F8A << 0x21 << false;
+            QTest::addRow("%s, the device's serial number with another vendor's IDs", open)
+                << openedBefore << serial << false << serial << 0x16C0 << 0x21 << false;
+            QTest::addRow("%s, a device without one, none", open)
+                << openedBefore << "" << false << "" << 0x2F8A << 0x21 << true;
+            QTest::addRow("%s, a device without one, another model without one", open)
+                << openedBefore << "" << false << "" << 0x2F8A << 0x04 << false;
+            QTest::addRow("%s, a device without one, another vendor's without one", open)
+                << openedBefore << "" << false << "" << 0x16C0 << 0x21 << false;
+            QTest::addRow("%s, a serial number entered, none", open)
+                << openedBefore << serial << true << "" << 0x2F8A << 0x21 << true;
+            QTest::addRow("%s, a serial number entered, another device", open)
+                << openedBefore << serial << true << "JNP00099" << 0x2F8A << 0x21 << false;
         }
     }
     void onlyTheDevicesOwnNodeIsOpened()
     {
         QFETCH(bool, openedBefore);
+        QFETCH(QString, serial);
+        QFETCH(bool, entered);
         QFETCH(QString, serialOnTheNode);
+        QFETCH(int, vendorOnTheNode);
+        QFETCH(int, productOnTheNode);
         QFETCH(bool, reached);
+        bridge.reset();
+        rig.reset();
+        rig = std::make_unique<JuniperFixture>(QStringLiteral("/dev/hidraw-juniper0"),
+                                               entered ? QString() : serial);
+        rig->descriptor.serialNumber = serial;
+        rig->descriptor.serialNumberEntered = entered;
+        makeBridge();
         if (openedBefore)
             QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), 2);
         auto &bus = KelvaraRig::EmulatedBus::instance();
         KelvaraRig::HidIdentity identity = rig->device->identity();
         bus.unplug(identity.path);
         identity.serialNumber = serialOnTheNode;
+        identity.vendorId = quint16(vendorOnTheNode);
+        identity.productId = quint16(productOnTheNode);
         auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
         emulator->setUsbControllerRegister(5, 7);
         const auto newcomer = bus.plug(identity, emulator);

@@ -477,6 +477,7 @@ private slots:
         identity.serialNumber.clear();
         rig->device->setIdentity(identity);
         rig->descriptor.serialNumber = serial;
+        rig->descriptor.serialNumberEntered = true;
         Devices::DeviceFactory factory;
         std::unique_ptr<Devices::PeltraxDevice> device(factory.create(rig->descriptor, nullptr));
         if (!sent) {

@@ -371,6 +371,7 @@ private slots:
         LegacyBusDevice rig(std::make_shared<KelvaraRig::JuniperEmulator>(), 0x21, QString());
         DeviceDescriptor descriptor = rig.descriptor;
         descriptor.serialNumber = serial;
+        descriptor.serialNumberEntered = true;
         const auto device = create(descriptor);
         if (!sent) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Serial number refused"));

@@ -152,6 +152,7 @@ private slots:
 
     void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
 
+    void workerThroughAGoneDeviceReachesNoNewcomer_data() { Scenarios::newcomerOnTheNodeRows(); }
     void workerThroughAGoneDeviceReachesNoNewcomer()
     {
         Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
@@ -168,10 +169,21 @@ private slots:
         Scenarios::newcomerOnThePortBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
     }
 
+    void arrivalHandledAfterItsDeviceLeft()
+    {
+        Scenarios::arrivalHandledAfterItsDeviceLeft<Discovery, PeltraxDevice>();
+    }
+
     void outOfTheMakersBootloaderBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
     void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
     {
         Scenarios::outOfTheMakersBootloaderBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
+    }
+
+    void enteredSerialNumberOnItsHardware_data() { Scenarios::hardwareSerialRows(); }
+    void enteredSerialNumberOnItsHardware()
+    {
+        Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
     }
 
     void switchersWithoutASerialAreDevicesOfTheirOwn()

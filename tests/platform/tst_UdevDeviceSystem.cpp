@@ -336,6 +336,47 @@ private slots:
         QCoreApplication::instance()->removeNativeEventFilter(&recorder);
     }
 
+    // On one port, with no turn of the event loop: A leaves, B comes and goes, C comes. B's arrival
+    // is handled while C stands there: neither it nor B's removal is reported as any device's, and C
+    // arrives once. Without serial numbers all three have one instance ID.
+    void arrivalHandledAfterItsDeviceLeft_data()
+    {
+        QTest::addColumn<QStringList>("serials");
+        QTest::newRow("with serial numbers") << QStringList{"C1", "C2", "C3"};
+        QTest::newRow("without serial numbers") << QStringList{"", "", ""};
+    }
+    void arrivalHandledAfterItsDeviceLeft()
+    {
+        QFETCH(QStringList, serials);
+        UsbTestbed testbed;
+        UdevDeviceSystem system;
+        QVERIFY(system.registerDeviceNotifications());
+        LookingUpRecorder recorder(system);
+        QCoreApplication::instance()->installNativeEventFilter(&recorder);
+        const QString port = QStringLiteral("1-6");
+        const auto a = testbed.plug(switcher(serials.at(0), port));
+        QTRY_COMPARE(recorder.messages.size(), 1);
+        const QString idOfA = recorder.messages.first().instanceId;
+
+        testbed.unplug(a);
+        testbed.unplug(testbed.plug(switcher(serials.at(1), port)));
+        const auto c = testbed.plug(switcher(serials.at(2), port));
+        // The monitor's queued events are all taken in one go.
+        QTRY_VERIFY(recorder.messages.size() >= 3);
+        const auto idOf = [&](int i) {
+            const QString tail = serials.at(i).isEmpty() ? port : serials.at(i);
+            return QStringLiteral("USB\\VID_2F8A&PID_0021\\") + tail;
+        };
+        QCOMPARE(idOfA, idOf(0));
+        QStringList seen;
+        for (const auto &message : recorder.messages)
+            seen << QStringLiteral("%1 %2").arg(message.change == deviceArrival ? "add" : "remove",
+                                                message.instanceId);
+        QCOMPARE(seen, (QStringList{"add " + idOf(0), "remove " + idOf(0), "add " + idOf(2)}));
+        QCOMPARE(recorder.messages.last().locationPaths, QStringList{c.locationPath});
+        QCoreApplication::instance()->removeNativeEventFilter(&recorder);
+    }
+
     // A port that changed hands before the monitor listened, as when registering had to be tried
     // again after the first enumeration: its next removal is the device's that is there now.
     void portTakenBeforeListening()

@@ -18,6 +18,8 @@ struct hid_device_
     quint64 generation = 0;
     bool nonBlocking = false;
     std::wstring lastError;
+    // What hid_get_device_info gave, owned by the handle as in hidapi.
+    hid_device_info *info = nullptr;
 };
 
 namespace {
@@ -40,6 +42,20 @@ wchar_t *duplicate(const QString &text)
     auto *copy = static_cast<wchar_t *>(std::calloc(wide.size() + 1, sizeof(wchar_t)));
     std::wmemcpy(copy, wide.data(), wide.size());
     return copy;
+}
+
+// A new entry of an enumeration list, as hid_free_enumeration frees it.
+hid_device_info *newInfo(const KelvaraRig::HidIdentity &identity)
+{
+    auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
+    info->path = strdup(identity.path.toLocal8Bit().constData());
+    info->vendor_id = identity.vendorId;
+    info->product_id = identity.productId;
+    info->serial_number = duplicate(identity.serialNumber);
+    info->manufacturer_string = duplicate(identity.manufacturer);
+    info->product_string = duplicate(identity.product);
+    info->interface_number = identity.interfaceNumber;
+    return info;
 }
 
 hid_device *openDevice(const std::shared_ptr<EmulatedHidDevice> &device)
@@ -96,14 +112,7 @@ struct hid_device_info HID_API_EXPORT *hid_enumerate(unsigned short vendor_id, u
             (product_id != 0 && identity.productId != product_id)) {
             continue;
         }
-        auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-        info->path = strdup(identity.path.toLocal8Bit().constData());
-        info->vendor_id = identity.vendorId;
-        info->product_id = identity.productId;
-        info->serial_number = duplicate(identity.serialNumber);
-        info->manufacturer_string = duplicate(identity.manufacturer);
-        info->product_string = duplicate(identity.product);
-        info->interface_number = identity.interfaceNumber;
+        hid_device_info *info = newInfo(identity);
         *next = info;
         next = &info->next;
     }
@@ -208,6 +217,7 @@ void HID_API_EXPORT hid_close(hid_device *dev)
         return;
     }
     dev->device->close(dev->generation);
+    hid_free_enumeration(dev->info);
     delete dev;
 }
 
@@ -233,6 +243,18 @@ int HID_API_EXPORT hid_get_serial_number_string(hid_device *dev, wchar_t *string
         return fail(dev, L"device disconnected");
     }
     return copyString(dev->device->identity().serialNumber, string, maxlen);
+}
+
+HID_API_EXPORT struct hid_device_info *hid_get_device_info(hid_device *dev)
+{
+    if (isNull(dev, __func__) || !dev->device->isPlugged()) {
+        fail(dev, L"device disconnected");
+        return nullptr;
+    }
+    if (dev->info == nullptr) {
+        dev->info = newInfo(dev->device->identity());
+    }
+    return dev->info;
 }
 
 int HID_API_EXPORT hid_get_indexed_string(hid_device *dev, int, wchar_t *, size_t)

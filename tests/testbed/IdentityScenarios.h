@@ -153,26 +153,59 @@ template<typename Discovery, typename Device> void awayDeviceTouchesNoNode()
     QCOMPARE(newcomer.hid->receivedCount(), reports);
 }
 
+// Rows for a newcomer on a gone switcher's node: the gone switcher's serial number, the newcomer's
+// IDs, serial number and port, and whether it is announced (another vendor's device is not).
+inline void newcomerOnTheNodeRows()
+{
+    QTest::addColumn<QString>("goneSerial");
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("announced");
+    const QString serial = QStringLiteral("JU0060");
+    const QString port = QStringLiteral("1-1");
+    QTest::newRow("a switcher with a serial number, from another port")
+        << serial << int(makerVendorId) << 0x21 << "JU0061"
+        << "1-2" << true;
+    QTest::newRow("a switcher without one, on its port")
+        << serial << int(makerVendorId) << 0x21 << "" << port << true;
+    QTest::newRow("another vendor's device without one, on its port")
+        << serial << 0x16C0 << 0x05DF << "" << port << false;
+    QTest::newRow("serial-less switcher: the maker's other model without one, on its port")
+        << "" << int(makerVendorId) << 0x04 << "" << port << true;
+    QTest::newRow("serial-less switcher: another vendor's device without one, on its port")
+        << "" << 0x16C0 << 0x05DF << "" << port << false;
+}
+
 // A worker that writes through a room switcher every 2 ms, as the program's poller does each second,
 // while the warehouse's thread is busy, so that neither the switcher's removal nor the arrival of the
-// newcomer on its freed node is handled: the newcomer receives none of it, and is a device of its own
-// once the messages are handled.
+// newcomer on its freed node is handled: the newcomer receives none of it, whether it shows a serial
+// number or not, and whoever made it. Once the messages are handled the switcher is away, and a
+// newcomer of the maker is a device of its own.
 template<typename Discovery, typename Device> void workerThroughAGoneDeviceReachesNoNewcomer()
 {
+    QFETCH(QString, goneSerial);
+    QFETCH(int, vendor);
+    QFETCH(int, product);
+    QFETCH(QString, serial);
+    QFETCH(QString, port);
+    QFETCH(bool, announced);
     UsbTestbed testbed;
     RigTestbed rig(testbed);
     Discovery discovery;
-    const auto first = rig.plug(juniper(QStringLiteral("JU0060"), QStringLiteral("1-1"), 0),
+    const auto first = rig.plug(juniper(goneSerial, QStringLiteral("1-1"), 0),
                                 std::make_shared<KelvaraRig::JuniperEmulator>());
     QTRY_COMPARE(discovery.connected.size(), 1);
-    Device *gone = discovery.lastConnected();
+    QPointer<Device> gone = discovery.lastConnected();
+    Device *writer = gone.data();
     std::atomic_bool stop = false;
     std::atomic_int writes = 0;
     std::atomic_int written = 0;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         QString command = QStringLiteral("OPMODE 2\r\n");
         while (!stop) {
-            if (gone->writeUARTCommand(&command))
+            if (writer->writeUARTCommand(&command))
                 ++written;
             ++writes;
             QThread::msleep(2);
@@ -182,8 +215,9 @@ template<typename Discovery, typename Device> void workerThroughAGoneDeviceReach
     QTRY_VERIFY(written > 0);
 
     rig.unplug(first);
-    const auto newcomer = rig.plug(juniper(QStringLiteral("JU0061"), QStringLiteral("1-2"), 0),
-                                   std::make_shared<KelvaraRig::JuniperEmulator>());
+    EmulatedUsbDevice next = usbDevice(quint16(product), serial, QStringLiteral("Newcomer"), 0xFFFF, port, 0);
+    next.vendorId = quint16(vendor);
+    const auto newcomer = rig.plug(next, std::make_shared<KelvaraRig::JuniperEmulator>());
     QCOMPARE(newcomer.usb.hidPath, first.usb.hidPath);
     // Busy for about 300 ms of the worker's writes, without a turn of the event loop.
     const int target = writes + 150;
@@ -195,10 +229,13 @@ template<typename Discovery, typename Device> void workerThroughAGoneDeviceReach
     QVERIFY(writes >= target);
     QCOMPARE(newcomer.hid->receivedCount(), 0);
 
-    QTRY_COMPARE(discovery.connected.size(), 2);
-    QCOMPARE(discovery.disconnected.size(), 1);
-    QVERIFY(!gone->isConnected());
-    QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0061");
+    QTRY_COMPARE(discovery.connected.size(), announced ? 2 : 1);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    // A newcomer that takes a serial-less switcher's identity (its port) drops the away object.
+    QVERIFY(!gone || !gone->isConnected());
+    if (announced)
+        QCOMPARE(discovery.lastConnected()->uniqueID(),
+                 serial.isEmpty() ? newcomer.usb.locationPath : serial);
 }
 
 // Rows for a port taken before the removal is handled: the kernel's remove and add both queued
@@ -268,6 +305,52 @@ template<typename Discovery, typename Device> void newcomerOnThePortBeforeTheRem
     QCOMPARE(discovery.connected.size(), 2);
 }
 
+// On one port, with no turn of the event loop: switcher A leaves, B comes and goes, C comes. B's
+// arrival is handled while C stands on the port: B is never announced, A leaves once, and C arrives
+// once, stays connected and talks.
+template<typename Discovery, typename Device> void arrivalHandledAfterItsDeviceLeft()
+{
+    using Events = decltype(Discovery::events);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    QStringList messages;
+    QObject::connect(&discovery.events, &Events::deviceConnectionChanged, &discovery.events,
+                     [&messages](const auto &message) {
+                         messages << QStringLiteral("%1 %2").arg(message.connectionState == 0 ? "add"
+                                                                                              : "remove",
+                                                                 message.descriptor.serialNumber);
+                     });
+    const QString port = QStringLiteral("1-7");
+    const auto a =
+        rig.plug(juniper(QStringLiteral("JU0091"), port), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    QPointer<Device> left = discovery.lastConnected();
+
+    rig.unplug(a);
+    rig.unplug(
+        rig.plug(juniper(QStringLiteral("JU0092"), port), std::make_shared<KelvaraRig::JuniperEmulator>()));
+    const auto c =
+        rig.plug(juniper(QStringLiteral("JU0093"), port), std::make_shared<KelvaraRig::JuniperEmulator>());
+    // The udev monitor's queued events are all handled in one go.
+    QTRY_VERIFY(discovery.connected.size() >= 2);
+    QCOMPARE(messages, (QStringList{"add JU0091", "remove JU0091", "add JU0093"}));
+    QCOMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.disconnected.size(), 1);
+    QCOMPARE(discovery.disconnected.first().at(0).template value<Device *>(), left.data());
+    QVERIFY(!left->isConnected());
+    Device *arrived = discovery.lastConnected();
+    QVERIFY(arrived != left.data());
+    QCOMPARE(arrived->uniqueID(), "JU0093");
+    QVERIFY(arrived->isConnected());
+    QCOMPARE(discovery.warehouse.getDeviceByID("JU0093"), arrived);
+    QCOMPARE(discovery.warehouse.getDeviceByID("JU0092"), nullptr);
+    const int sent = c.hid->receivedCount(0x0A);
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    QVERIFY(arrived->writeUARTCommand(&command));
+    QVERIFY(c.hid->receivedCount(0x0A) > sent);
+}
+
 // A room switcher without a serial number leaves the maker's bootloader, as every firmware update
 // ends, and is back on the same port in normal mode before the removal is handled: the bootloader's
 // removal is reported, then the return, and the same object talks to its device.
@@ -313,6 +396,43 @@ template<typename Discovery, typename Device> void outOfTheMakersBootloaderBefor
     QTRY_COMPARE(discovery.disconnected.size(), 3);
     QCOMPARE(removals, (QStringList{"1-5 0021", "1-5 00fe", "1-5 0021"}));
     QVERIFY(!switcher->isConnected());
+}
+
+// Rows for the serial number that the hardware shows once back in normal mode.
+inline void hardwareSerialRows()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << QString();
+    QTest::newRow("the one entered") << QStringLiteral("JU0095");
+}
+
+// A chip vendor's bootloader that the user gives a serial number becomes a room switcher, which
+// comes back on that port in normal mode, where its hardware shows no serial number, or the one
+// entered: the same object talks to it.
+template<typename Discovery, typename Device> void enteredSerialNumberOnItsHardware()
+{
+    QFETCH(QString, shown);
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const QString port = QStringLiteral("1-8");
+    const auto dfu = testbed.plug(chipBootloader(port));
+    QTRY_COMPARE(discovery.warehouse.bootloaderDeviceId(), dfu.locationPath);
+    discovery.warehouse.applySerialNumber(dfu.locationPath, QStringLiteral("JU0095"));
+    QCOMPARE(discovery.connected.size(), 1);
+    QPointer<Device> device = discovery.lastConnected();
+    testbed.unplug(dfu);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+
+    const auto back = rig.plug(juniper(shown, port), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    QCOMPARE(discovery.lastConnected(), device.data());
+    QVERIFY(device->isConnected());
+    QCOMPARE(device->uniqueID(), "JU0095");
+    const int sent = back.hid->receivedCount(0x0A);
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    QVERIFY(device->writeUARTCommand(&command));
+    QVERIFY(back.hid->receivedCount(0x0A) > sent);
 }
 
 // Room switchers whose serial number cannot be had are known by their ports: two of them are two

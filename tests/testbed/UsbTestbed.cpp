@@ -77,11 +77,20 @@ UsbTestbed::Device UsbTestbed::add(const EmulatedUsbDevice &device)
     const QByteArray vendor = hex4(device.vendorId);
     const QByteArray product = hex4(device.productId);
 
+    // The kernel numbers each enumeration on a bus anew, in sysfs and in the device's uevents.
+    const int number = m_nextDevnum++;
+    const QByteArray devnum = QByteArray::number(number);
+    const QByteArray eventDevnum = devnum.rightJustified(3, '0');
+    const QByteArray busnum = port.left(port.indexOf('-'));
+    const QByteArray eventBusnum = busnum.rightJustified(3, '0');
+
     Device added;
     added.locationPath = QString::fromUtf8(idPath);
     added.syspath = takeString(umockdev_testbed_add_device(
         m_testbed, "usb", port.constData(), nullptr, "idVendor", vendor.constData(), "idProduct",
-        product.constData(), nullptr, "DEVTYPE", "usb_device", "ID_PATH", idPath.constData(), nullptr));
+        product.constData(), "busnum", busnum.constData(), "devnum", devnum.constData(), nullptr, "DEVTYPE",
+        "usb_device", "ID_PATH", idPath.constData(), "BUSNUM", eventBusnum.constData(), "DEVNUM",
+        eventDevnum.constData(), nullptr));
     const QByteArray usb = added.syspath.toUtf8();
     if (!device.serialNumber.isEmpty())
         umockdev_testbed_set_attribute(m_testbed, usb.constData(), "serial",

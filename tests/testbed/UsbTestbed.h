@@ -49,6 +49,7 @@ private:
     int m_nextPort = 1;
     int m_nextHidraw = 0;
     int m_nextHid = 1;
+    int m_nextDevnum = 2;
 };
 
 } // namespace Kelvara::Testbed
