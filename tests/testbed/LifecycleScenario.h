@@ -42,8 +42,11 @@
 // Discovery is as in IdentityScenarios.h.
 namespace Kelvara::Testbed::LifecycleScenario {
 
-// The seeds CI walks, and the number of steps of each walk.
-inline const QList<quint64> ciSeeds{3, 5, 8, 14, 23, 25, 27, 40};
+// The seeds CI walks, and the number of steps of each walk. Between them, in each library, both
+// serial-less strangers take a gone switcher's port and node, a switcher leaves before its arrival
+// is handled with the next one on its port, and (with the program as host) another model takes the
+// serial-less switcher's port while a reboot is awaited.
+inline const QList<quint64> ciSeeds{2, 5, 8, 12, 20, 28, 29, 35};
 constexpr int ciSteps = 300;
 
 // A walk without a host of its own: the test's receivers are all there is.
