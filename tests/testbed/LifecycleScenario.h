@@ -554,7 +554,7 @@ private:
     // the events run, and the stranger leaves again, its device object (if any) deleted by the host.
     void strangerStep()
     {
-        Unit &gone = *unitLabelled(m_lastUnplugged);
+        const Unit &gone = *unitLabelled(m_lastUnplugged);
         const bool makers = m_random.oneIn(2);
         EmulatedUsbDevice usb;
         usb.port = m_freedPort;
@@ -1124,17 +1124,13 @@ private:
         return *fitting.at(m_random.below(int(fitting.size())));
     }
 
-    Unit *unitLabelled(const QString &label)
+    const Unit *unitLabelled(const QString &label) const
     {
-        for (Unit &unit : m_units) {
+        for (const Unit &unit : m_units) {
             if (unit.label == label)
                 return &unit;
         }
         return nullptr;
-    }
-    const Unit *unitLabelled(const QString &label) const
-    {
-        return const_cast<Walk *>(this)->unitLabelled(label);
     }
 
     const Unit *unitOf(const QString &identity) const
