@@ -1,6 +1,9 @@
+#include "ApplicationController.h"
+#include "Details.h"
 #include "DeviceFactory.h"
 #include "DeviceWarehouse.h"
 #include "EmulatedBus.h"
+#include "Firmware.h"
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "LifecycleScenario.h"
@@ -48,6 +51,41 @@ struct Discovery
 
     Discovery() { QCoreApplication::instance()->installNativeEventFilter(&events); }
     PeltraxDevice *lastConnected() const { return connected.last().at(0).value<PeltraxDevice *>(); }
+};
+
+// The program's own controller as the host of a lifecycle walk: it lists the room switchers, keeps
+// them listed while a reboot it awaits is pending, and deletes what leaves otherwise.
+class ProgramHost
+{
+public:
+    explicit ProgramHost(DeviceWarehouse *warehouse) : m_controller(warehouse) {}
+
+    QList<PeltraxDevice *> listed() const { return m_controller.connectedDevices(); }
+    PeltraxDevice *selected() const { return m_controller.selectedDevice(); }
+    // As the bootloader dialog and the update do: the device selected, then the reboot announced.
+    void reboot(PeltraxDevice *device, bool intoFirmware)
+    {
+        m_controller.select(int(listed().indexOf(device)));
+        if (intoFirmware)
+            m_controller.rebootIntoFirmwareRequested();
+        else
+            m_controller.rebootRequested();
+    }
+    // As the update page does when its run ends without the device back.
+    void rebootOver()
+    {
+        m_controller.cancelReboot();
+        m_controller.checkApplicationState();
+    }
+    // What the window's device list shows of a row.
+    static QString shown(PeltraxDevice *device)
+    {
+        return QStringList{device->type(), device->name(), device->getDetails()->firmware()->version()}.join(
+            QLatin1Char(' '));
+    }
+
+private:
+    ApplicationController m_controller;
 };
 
 } // namespace
@@ -202,7 +240,7 @@ private slots:
     void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
 
     void lifecycle_data() { Lifecycle::addSeedRows(); }
-    void lifecycle() { Lifecycle::lifecycle<Discovery, PeltraxDevice, false>(); }
+    void lifecycle() { Lifecycle::lifecycle<Discovery, PeltraxDevice, false, ProgramHost>(); }
 
     // The library's own reads wait without an event loop; a receiver that runs one sees the next
     // arrival come in, and its read of a reply returns.

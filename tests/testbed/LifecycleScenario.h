@@ -1,15 +1,16 @@
 #pragma once
 
+#include "CaptureEmulator.h"
 #include "EmulatedHidDevice.h"
 #include "EmulatedUsbDevice.h"
 #include "JuniperEmulator.h"
 #include "RigTestbed.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -18,25 +19,40 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 // A seeded walk through the lives of a few room switchers (one without a serial number) over the
 // testbed, written once for both device libraries. Its steps: a plug, an unplug with or without an
-// event-loop turn before the next step, a newcomer on the node just freed (on the same port or
-// another), a return on another node, a reboot into the maker's or a chip vendor's bootloader and
-// back, a mark for the special-case reboot (where the library has one), receivers that look up or
-// delete, and writes through a device from this thread or from a worker, while this thread is busy
-// or runs the events. After every step it checks what a host relies on; every rule broken is kept
+// event-loop turn before the next step (also of a switcher whose arrival is not handled yet), a
+// newcomer on the node just freed (on the same port or another), a serial-less stranger (the
+// maker's switcher, or another vendor's HID device) on a gone switcher's very port and node while a
+// worker writes through the gone one, a device of another model on the serial-less switcher's port
+// while that one is away, a return on another node, a reboot into the maker's or a chip vendor's
+// bootloader and back, a mark for the special-case reboot (where the library has one), receivers
+// that look up or delete, a host that keeps what it lists (where the test gives one), writes through
+// a device from this thread or from a worker, while this thread is busy or runs the events, and a
+// plain event-loop turn. After every step it checks what a host relies on; every rule broken is kept
 // with the first step that broke it, and the walk goes on, so that one seed shows every fault on its
 // way. The seed, the rules broken and the steps are printed when one breaks: KELVARA_LIFECYCLE_SEED=N
-// (and KELVARA_LIFECYCLE_STEPS=M) replays one walk. Discovery is as in IdentityScenarios.h.
+// (and KELVARA_LIFECYCLE_STEPS=M) replays one walk, KELVARA_LIFECYCLE_SEEDS=A-B walks seeds A to B.
+// Discovery is as in IdentityScenarios.h.
 namespace Kelvara::Testbed::LifecycleScenario {
 
-// The seeds CI walks, and the number of steps of each walk.
-inline const QList<quint64> ciSeeds{3, 5, 8, 14, 23, 25, 27, 40};
+// The seeds CI walks, and the number of steps of each walk. Between them, in each library, both
+// serial-less strangers take a gone switcher's port and node, a switcher leaves before its arrival
+// is handled with the next one on its port, and (with the program as host) another model takes the
+// serial-less switcher's port while a reboot is awaited.
+inline const QList<quint64> ciSeeds{2, 5, 8, 12, 20, 28, 29, 35};
 constexpr int ciSteps = 300;
+
+// A walk without a host of its own: the test's receivers are all there is.
+struct NoHost
+{
+};
 
 // The same numbers from a seed with every compiler and standard library: splitmix64, and bounds by
 // remainder (whose slight bias does not matter here).
@@ -70,14 +86,27 @@ inline void addSeedRows()
         QTest::newRow("replay") << qEnvironmentVariable("KELVARA_LIFECYCLE_SEED").toULongLong() << steps;
         return;
     }
+    if (qEnvironmentVariableIsSet("KELVARA_LIFECYCLE_SEEDS")) {
+        const QString range = qEnvironmentVariable("KELVARA_LIFECYCLE_SEEDS");
+        const quint64 first = range.section(QLatin1Char('-'), 0, 0).toULongLong();
+        const quint64 last = range.section(QLatin1Char('-'), -1).toULongLong();
+        for (quint64 seed = first; seed <= last; ++seed)
+            QTest::addRow("seed %llu", seed) << seed << steps;
+        return;
+    }
     for (const quint64 seed : ciSeeds)
         QTest::addRow("seed %llu", seed) << seed << steps;
 }
 
-template<typename Discovery, typename Device, bool canMark> class Walk
+// Host, where given, is a host that lists and selects devices as the program does, built over the
+// warehouse: listed() and selected(), reboot(device, intoFirmware) for a reboot that it awaits with
+// the device selected, rebootOver() when the walk gives up waiting, and shown(device), which reads
+// what its list shows of a device.
+template<typename Discovery, typename Device, bool canMark, typename Host = NoHost> class Walk
 {
     using Events = decltype(Discovery::events);
     using Warehouse = decltype(Discovery::warehouse);
+    static constexpr bool hasHost = !std::is_same_v<Host, NoHost>;
 
     enum class Mode
     {
@@ -97,8 +126,7 @@ template<typename Discovery, typename Device, bool canMark> class Walk
         bool fixedPort = false;
         Mode mode = Mode::Away;
         bool everPlugged = false;
-        // Its last plug or unplug has been handled: only such a unit is unplugged, as a device whose
-        // arrival was never seen cannot be told to have left.
+        // Its last plug or unplug has been handled.
         bool settled = true;
         bool marked = false;
         // Went into a chip vendor's bootloader while marked, and so may say it is connected there.
@@ -127,10 +155,36 @@ template<typename Discovery, typename Device, bool canMark> class Walk
         LookUp,
         Delete
     };
+    // How often the warehouse said a device connected and gone.
+    struct Announced
+    {
+        int connected = 0;
+        int disconnected = 0;
+    };
+    // A unit that is plugged in for one step only, and is none of the walk's switchers.
+    struct Stranger
+    {
+        QString label;
+        QString identity; // its location path: it has no serial number
+        RigTestbed::Device plugged;
+        bool reported = false;
+    };
+    // A product of the maker with no device class, and one of another model than the switcher's.
+    static constexpr quint16 sentinelProductId = 0x09;
+    static constexpr quint16 otherModelProductId = 0x20;
+    // Plugs and unplugs without an event-loop turn, at most.
+    static constexpr int maxUnhandled = 6;
 
 public:
     Walk(quint64 seed, int steps) : m_seed(seed), m_steps(steps), m_random(seed)
     {
+        QObject::connect(&m_discovery.events, &Events::deviceConnectionChanged, &m_discovery.events,
+                         [this](const auto &message) {
+                             if (isSentinel(message.descriptor))
+                                 ++m_sentinelMessages;
+                             else
+                                 ++m_messages;
+                         });
         for (int i = 0; i < 5; ++i) {
             Unit unit;
             unit.port = QStringLiteral("1-%1").arg(i + 1);
@@ -148,9 +202,21 @@ public:
                 m_fixedPorts.insert(unit.port);
         }
         QObject::connect(&m_discovery.warehouse, &Warehouse::deviceConnected, &m_discovery.warehouse,
-                         [this](Device *device) { lookUpFromReceiver(device); });
+                         [this](Device *device) {
+                             m_names.insert(device, device->uniqueID());
+                             ++m_announced[device->uniqueID()].connected;
+                             lookUpFromReceiver(device);
+                         });
         QObject::connect(&m_discovery.warehouse, &Warehouse::deviceDisconnected, &m_discovery.warehouse,
-                         [this](Device *device) { deleteFromReceiver(device); });
+                         [this](Device *device) {
+                             ++m_announced[device->uniqueID()].disconnected;
+                             deleteFromReceiver(device);
+                         });
+        // After the walk's own receivers, as a host connects after the library's other users.
+        if constexpr (hasHost) {
+            if (m_random.oneIn(2))
+                m_host = std::make_unique<Host>(&m_discovery.warehouse);
+        }
     }
 
     // Empty when every rule held; else the seed, each rule broken and the steps up to the last first
@@ -167,6 +233,12 @@ public:
             if (settle())
                 check();
         }
+        // A walk that seldom gets every plug and unplug handled checks little of what it did.
+        if (!m_stopped && m_fullyChecked * 4 < m_steps)
+            broke(QStringLiteral("a walk checks most of its steps"),
+                  QStringLiteral("%1 of %2 steps ended with every plug and unplug handled")
+                      .arg(m_fullyChecked)
+                      .arg(m_steps));
         return report();
     }
 
@@ -182,7 +254,11 @@ private:
         Mark,
         SetReceivers,
         Write,
-        Worker
+        Worker,
+        Stranger,
+        OtherModel,
+        HostComesOrGoes,
+        Turn
     };
 
     void takeStep()
@@ -190,12 +266,24 @@ private:
         std::vector<std::pair<Kind, int>> choices;
         const bool afterLooseUnplug = m_lastStep == Kind::Unplug && !m_lastTurn;
         const bool afterLooseNewcomer = m_lastStep == Kind::Newcomer && !m_lastTurn;
+        const bool afterLoosePlug = (m_lastStep == Kind::Plug || afterLooseNewcomer) && !m_lastTurn;
         if (any([this](const Unit &u) { return u.mode == Mode::Away && portFits(u); }))
             choices.push_back({Kind::Plug, 3});
-        if (any([](const Unit &u) { return u.mode != Mode::Away && u.settled; }))
-            choices.push_back({Kind::Unplug, 4});
+        if (any([](const Unit &u) { return mayUnplug(u); }))
+            choices.push_back({Kind::Unplug, afterLoosePlug ? 8 : 4});
         if (freedNodeFree() && any([this](const Unit &u) { return newcomerFits(u); }))
             choices.push_back({Kind::Newcomer, afterLooseUnplug ? 12 : 2});
+        if (afterLooseUnplug && strangerFits())
+            choices.push_back({Kind::Stranger, 6});
+        if (otherModelFits())
+            choices.push_back({Kind::OtherModel, 2});
+        if constexpr (hasHost)
+            choices.push_back({Kind::HostComesOrGoes, 1});
+        // Where no step can run the events, the walk still gets on; and umockdev's uevent socket takes
+        // only so many unread events.
+        choices.push_back({Kind::Turn, any([](const Unit &u) { return u.settled; }) ? 1 : 6});
+        if (m_unhandled >= maxUnhandled)
+            choices = {{Kind::Turn, 1}};
         if (any([this](const Unit &u) { return u.mode == Mode::Away && u.everPlugged && portFits(u); }))
             choices.push_back({Kind::Return, 2});
         if (any([](const Unit &u) { return u.mode == Mode::Normal && u.settled; }))
@@ -251,6 +339,20 @@ private:
         case Kind::Worker:
             workerStep();
             break;
+        case Kind::Stranger:
+            strangerStep();
+            break;
+        case Kind::OtherModel:
+            otherModelStep();
+            break;
+        case Kind::HostComesOrGoes:
+            hostStep();
+            break;
+        case Kind::Turn:
+            m_lastTurn = true;
+            m_log << QStringLiteral("%1: an event-loop turn").arg(m_step);
+            settle();
+            break;
         }
         m_lastStep = kind;
     }
@@ -273,9 +375,16 @@ private:
         endWithTurnOrNot(plug(unit, Mode::Normal, port, lowestFreeNode()));
     }
 
+    // Often the switcher just plugged in, before its arrival is handled.
     void unplugStep()
     {
-        Unit &unit = pickUnit([](const Unit &u) { return u.mode != Mode::Away && u.settled; });
+        const bool justPlugged = m_lastPlugged && mayUnplug(*m_lastPlugged) && !m_lastTurn &&
+                                 (m_lastStep == Kind::Plug || m_lastStep == Kind::Newcomer) &&
+                                 m_random.oneIn(2);
+        Unit &unit = justPlugged ? *m_lastPlugged : pickUnit([](const Unit &u) { return mayUnplug(u); });
+        // A switcher taken out of a bootloader ends the reboot that sent it there.
+        if (&unit == m_rebootTarget && isBootloader(unit.mode))
+            m_rebootEnding = true;
         const QString description = unplug(unit);
         m_lastTurn = m_random.oneIn(2);
         m_log << QStringLiteral("%1: %2%3")
@@ -290,8 +399,8 @@ private:
     void newcomerStep()
     {
         Unit &unit = pickUnit([this](const Unit &u) { return newcomerFits(u); });
-        const bool samePort =
-            !m_usedPorts.contains(m_freedPort) && !m_fixedPorts.contains(m_freedPort) && m_random.oneIn(3);
+        const bool samePort = !m_usedPorts.contains(m_freedPort) && !m_fixedPorts.contains(m_freedPort) &&
+                              m_random.oneIn(m_freedBeforeArrival ? 2 : 3);
         const QString port = unit.fixedPort ? unit.port : samePort ? m_freedPort : freshPort();
         endWithTurnOrNot(QStringLiteral("newcomer: ") + plug(unit, Mode::Normal, port, m_freedNode));
     }
@@ -306,23 +415,40 @@ private:
 
     // A reboot leaves the bus and comes back in a bootloader on the same port; the bootloader takes
     // its time to come up, so the removal is handled first. A chip vendor's bootloader is taken only
-    // by a marked device: no other switcher is marked while one goes there.
+    // by a marked device: no other switcher is marked while one goes there. A host, where there is
+    // one, has the switcher selected and awaits its return.
     void rebootStep()
     {
         Unit &unit = pickUnit([](const Unit &u) { return u.mode == Mode::Normal && u.settled; });
         const bool otherMarked = any([&unit](const Unit &u) { return u.marked && &u != &unit; });
         const bool chip = m_random.oneIn(2) && !otherMarked;
         unit.takenByMark = chip && unit.marked;
+        QString awaited;
+        if constexpr (hasHost) {
+            Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
+            if (m_host && device && m_host->listed().contains(device)) {
+                const bool intoFirmware = m_random.oneIn(2);
+                m_host->reboot(device, intoFirmware);
+                m_rebootTarget = &unit;
+                m_rebootEnding = false;
+                awaited = intoFirmware ? QStringLiteral(" (the host awaits it back in its firmware)")
+                                       : QStringLiteral(" (the host awaits it)");
+            }
+        }
         const QString left = unplug(unit);
         settle();
-        endWithTurnOrNot(QStringLiteral("reboot: %1, a turn, %2")
-                             .arg(left, plug(unit, chip ? Mode::ChipBootloader : Mode::MakerBootloader,
-                                             unit.port, chip ? -1 : lowestFreeNode())));
+        endWithTurnOrNot(QStringLiteral("reboot%1: %2, a turn, %3")
+                             .arg(awaited, left,
+                                  plug(unit, chip ? Mode::ChipBootloader : Mode::MakerBootloader, unit.port,
+                                       chip ? -1 : lowestFreeNode())));
     }
 
     void backStep()
     {
         Unit &unit = pickUnit([](const Unit &u) { return isBootloader(u.mode) && u.settled; });
+        // Its return, once handled, ends the reboot that a host awaits.
+        if (&unit == m_rebootTarget)
+            m_rebootEnding = true;
         const QString left = unplug(unit);
         settle();
         endWithTurnOrNot(QStringLiteral("back from the bootloader: %1, a turn, %2")
@@ -333,6 +459,15 @@ private:
     {
         if constexpr (canMark) {
             Unit &unit = m_units.at(m_random.below(int(m_units.size())));
+            // Which device a chip vendor's bootloader goes to was fixed when the switcher was sent
+            // there, by the marks of that moment; a mark before that arrival is handled would change
+            // it.
+            if (any([](const Unit &u) { return u.mode == Mode::ChipBootloader && !u.settled; })) {
+                m_log << QStringLiteral("%1: mark %2 (not while a chip vendor's bootloader arrives)")
+                             .arg(m_step)
+                             .arg(unit.label);
+                return;
+            }
             // A mark is the device object's: without one there is nothing to mark.
             Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
             if (device) {
@@ -383,12 +518,13 @@ private:
     }
 
     // A worker writes through a device object as fast as it can while this thread is busy (the
-    // worker's writes are all there is), or while it runs the events; with receivers that delete, a
-    // device may go while the worker is in it, which a host must not allow: then this thread waits.
+    // worker's writes are all there is), or while it runs the events; with receivers (or a host)
+    // that delete, a device may go while the worker is in it, which a host must not allow: then this
+    // thread waits.
     void workerStep()
     {
         Unit &unit = writeTarget();
-        const bool turn = m_random.oneIn(2) && m_receivers != Receivers::Delete;
+        const bool turn = m_random.oneIn(2) && m_receivers != Receivers::Delete && !hostDeletes();
         Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
         m_log << QStringLiteral("%1: a worker writes through %2 while this thread %3%4")
                      .arg(m_step)
@@ -410,6 +546,132 @@ private:
                 static_cast<void>(QTest::qWaitFor([&done] { return bool(done); }, 20000));
         }
         worker.join();
+    }
+
+    // A switcher with a serial number has just been unplugged, its removal not handled yet, and a unit
+    // that shows no serial number takes its port and its node: one of the maker's, or another
+    // vendor's HID device. A worker writes through the gone switcher while this thread is busy; then
+    // the events run, and the stranger leaves again, its device object (if any) deleted by the host.
+    void strangerStep()
+    {
+        const Unit &gone = *unitLabelled(m_lastUnplugged);
+        const bool makers = m_random.oneIn(2);
+        EmulatedUsbDevice usb;
+        usb.port = m_freedPort;
+        usb.hidrawNumber = m_freedNode;
+        usb.vendorId = makers ? 0x2F8A : 0x16C0;
+        usb.productId = makers ? 0x21 : 0x05DF;
+        usb.productName = makers ? QStringLiteral("Juniper") : QStringLiteral("HID Keypad");
+        usb.usagePage = 0xFFFF;
+        Stranger stranger;
+        stranger.label =
+            QStringLiteral("%1 without a serial number")
+                .arg(makers ? QStringLiteral("a switcher") : QStringLiteral("another vendor's device"));
+        const QString description = QStringLiteral("%1: %2 takes %3 /dev/hidraw%4")
+                                        .arg(m_step)
+                                        .arg(stranger.label, usb.port)
+                                        .arg(usb.hidrawNumber);
+        stranger.plugged = m_rig.plug(usb, std::make_shared<KelvaraRig::JuniperEmulator>());
+        // Another vendor's devices are not reported at all.
+        stranger.reported = makers;
+        stranger.identity = stranger.plugged.usb.locationPath;
+        m_listeners.push_back({stranger.label, stranger.plugged.hid});
+        m_stranger = stranger;
+        if (stranger.reported) {
+            ++m_certainMessages;
+            ++m_plugs[stranger.identity];
+        }
+        Device *device = m_discovery.warehouse.getDeviceByID(gone.identity);
+        m_log << description +
+                     QStringLiteral(", a worker writes through %1 while this thread is busy%2")
+                         .arg(gone.label, device ? QString() : QStringLiteral(" (no device object)"));
+        if (device) {
+            std::thread worker([device, identity = device->uniqueID(), step = m_step] {
+                for (int i = 0; i < 30; ++i)
+                    write(device, noteText(identity, QStringLiteral("%1.s%2").arg(step).arg(i)));
+            });
+            worker.join();
+        }
+        m_log << QStringLiteral("%1: a turn, the stranger leaves, a turn").arg(m_step);
+        if (!settle())
+            return;
+        check();
+        strangerLeaves();
+    }
+
+    // The serial-less switcher is away, its device object kept, and a device of another model that
+    // shows no serial number is plugged on its port (which the library knows as that switcher's
+    // identity); then it leaves again, its device object deleted by the host.
+    void otherModelStep()
+    {
+        Unit &unit = *std::find_if(m_units.begin(), m_units.end(), [](const Unit &u) { return u.fixedPort; });
+        EmulatedUsbDevice usb;
+        usb.port = unit.port;
+        usb.hidrawNumber = lowestFreeNode();
+        usb.vendorId = 0x2F8A;
+        usb.productId = otherModelProductId;
+        usb.productName = QStringLiteral("Larch");
+        usb.usagePage = 0xFFA0;
+        Stranger stranger;
+        stranger.label = QStringLiteral("a capture device without a serial number");
+        m_log << QStringLiteral("%1: %2 on %3 /dev/hidraw%4, a turn, it leaves, a turn")
+                     .arg(m_step)
+                     .arg(stranger.label, usb.port)
+                     .arg(usb.hidrawNumber);
+        stranger.plugged = m_rig.plug(
+            usb, std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch));
+        stranger.reported = true;
+        stranger.identity = stranger.plugged.usb.locationPath;
+        m_listeners.push_back({stranger.label, stranger.plugged.hid});
+        m_stranger = stranger;
+        ++m_certainMessages;
+        ++m_plugs[stranger.identity];
+        m_lastTurn = true;
+        if (!settle())
+            return;
+        check();
+        strangerLeaves();
+        // The switcher's device object may be gone with the other one's arrival.
+        if (!m_discovery.warehouse.getDeviceByID(unit.identity))
+            unit.marked = false;
+    }
+
+    void strangerLeaves()
+    {
+        Stranger stranger = *m_stranger;
+        m_rig.unplug(stranger.plugged);
+        for (Listener &listener : m_listeners) {
+            if (listener.owner == stranger.label)
+                listener.onTheBus = false;
+        }
+        if (stranger.reported) {
+            ++m_certainMessages;
+            ++m_unplugs[stranger.identity];
+        }
+        m_lastTurn = true;
+        if (!settle())
+            return;
+        m_stranger.reset();
+        // The host drops what it made of the stranger; the serial-less switcher's device object, if
+        // it is still held under that identity, stays.
+        Device *device = m_discovery.warehouse.getDeviceByID(stranger.identity);
+        if (device && (!unitOf(stranger.identity) || device->productID() == otherModelProductId))
+            m_discovery.warehouse.deleteDevice(stranger.identity);
+    }
+
+    // The program (or the host the test gives) starts, reading the devices the library holds, or
+    // quits.
+    void hostStep()
+    {
+        if constexpr (hasHost) {
+            if (m_host) {
+                m_host.reset();
+                m_rebootTarget = nullptr;
+            } else {
+                m_host = std::make_unique<Host>(&m_discovery.warehouse);
+            }
+            m_log << QStringLiteral("%1: the host %2").arg(m_step).arg(m_host ? "starts" : "quits");
+        }
     }
 
     // A note names the identity the device object has on this thread, which a worker is given.
@@ -456,7 +718,10 @@ private:
             m_usedNodes.insert(node);
             m_listeners.push_back({unit.identity, unit.plugged.hid});
         }
-        ++m_expectedMessages;
+        ++m_certainMessages;
+        ++m_plugs[unit.identity];
+        ++m_unhandled;
+        m_lastPlugged = &unit;
         const char *modes[] = {"", "", " in the maker's bootloader", " in a chip vendor's bootloader"};
         return QStringLiteral("plug %1%2 on %3%4")
             .arg(unit.label, QLatin1String(modes[int(mode)]), port,
@@ -474,54 +739,140 @@ private:
             if (listener.owner == unit.identity)
                 listener.onTheBus = false;
         }
+        // An arrival read after its device has left may go unreported, and then its removal too.
+        m_freedBeforeArrival = !unit.settled;
+        if (m_freedBeforeArrival) {
+            --m_certainMessages;
+            m_uncertainMessages += 2;
+        } else {
+            ++m_certainMessages;
+        }
+        ++m_unplugs[unit.identity];
+        ++m_unhandled;
         m_usedPorts.remove(unit.port);
         if (unit.node >= 0) {
             m_usedNodes.remove(unit.node);
             m_freedNode = unit.node;
         }
+        m_lastUnpluggedNode = unit.node;
         m_freedPort = unit.port;
         m_lastUnplugged = unit.label;
         unit.mode = Mode::Away;
         unit.node = -1;
         unit.plugged = {};
         unit.settled = false;
-        ++m_expectedMessages;
         return description;
     }
 
     // Runs the events until the events object has reported every plug and unplug so far, which the
-    // warehouse has then handled. A report that never comes ends the walk: nothing after it can be
-    // told apart from its consequences.
+    // warehouse has then handled. Where some may go unreported, a device that nothing else knows
+    // (of a product with no device class) is plugged in and out on a port of its own: the events come
+    // in order, so once its two are reported, every earlier one is. A report that never comes ends
+    // the walk: nothing after it can be told apart from its consequences. Then each device is
+    // announced at most as often as it was plugged in and out.
     bool settle()
     {
         if (m_stopped)
             return false;
-        if (!QTest::qWaitFor([this] { return m_messages.size() >= m_expectedMessages; }, 20000)) {
+        const bool sentinel = m_uncertainMessages > 0;
+        if (sentinel) {
+            const auto plugged = m_testbed.plug(sentinelDevice());
+            const int before = m_sentinelMessages;
+            if (QTest::qWaitFor([&] { return m_sentinelMessages > before; }, 20000))
+                m_testbed.unplug(plugged);
+            if (!QTest::qWaitFor([&] { return m_sentinelMessages >= before + 2; }, 20000)) {
+                broke(QStringLiteral("every plug and unplug is reported"),
+                      QStringLiteral("%1 of 2 connection messages of a device plugged in and out came")
+                          .arg(m_sentinelMessages - before));
+                m_stopped = true;
+                return false;
+            }
+        }
+        const auto allCame = [this] { return m_messages >= m_certainMessages; };
+        if (sentinel ? !allCame() : !QTest::qWaitFor(allCame, 20000)) {
             broke(QStringLiteral("every plug and unplug is reported"),
-                  QStringLiteral("%1 of %2 connection messages came")
-                      .arg(m_messages.size())
-                      .arg(m_expectedMessages));
+                  QStringLiteral("%1 of %2 connection messages came").arg(m_messages).arg(m_certainMessages));
             m_stopped = true;
             return false;
         }
-        if (m_messages.size() > m_expectedMessages) {
+        if (m_messages > m_certainMessages + m_uncertainMessages) {
             broke(QStringLiteral("every plug and unplug is reported once"),
                   QStringLiteral("%1 connection messages for %2 plugs and unplugs")
-                      .arg(m_messages.size())
-                      .arg(m_expectedMessages));
-            m_expectedMessages = m_messages.size();
+                      .arg(m_messages)
+                      .arg(m_certainMessages + m_uncertainMessages));
         }
+        m_certainMessages = m_messages;
+        m_uncertainMessages = 0;
+        m_unhandled = 0;
         for (Unit &unit : m_units)
             unit.settled = true;
+        checkAnnouncements();
+        if constexpr (hasHost) {
+            if (m_host && m_rebootTarget && m_rebootEnding) {
+                m_host->rebootOver();
+                m_rebootTarget = nullptr;
+            }
+        }
         return true;
+    }
+
+    // Since the last time every plug and unplug was handled: no device was announced connected more
+    // often than it was plugged in, nor gone more often than it was unplugged.
+    void checkAnnouncements()
+    {
+        for (auto it = m_announced.cbegin(); it != m_announced.cend(); ++it) {
+            if (it->connected > m_plugs.value(it.key()))
+                broke(QStringLiteral("a device is announced connected once for each plug"),
+                      QStringLiteral("%1 was announced connected %2 times, plugged in %3 times")
+                          .arg(it.key())
+                          .arg(it->connected)
+                          .arg(m_plugs.value(it.key())));
+            if (it->disconnected > m_unplugs.value(it.key()))
+                broke(QStringLiteral("a device is announced gone once for each unplug"),
+                      QStringLiteral("%1 was announced gone %2 times, unplugged %3 times")
+                          .arg(it.key())
+                          .arg(it->disconnected)
+                          .arg(m_unplugs.value(it.key())));
+        }
+        m_announced.clear();
+        m_plugs.clear();
+        m_unplugs.clear();
     }
 
     void check()
     {
         checkReports();
         checkTables();
-        if (std::all_of(m_units.begin(), m_units.end(), [](const Unit &u) { return u.settled; }))
+        checkHost();
+        if (std::all_of(m_units.begin(), m_units.end(), [](const Unit &u) { return u.settled; })) {
             checkConnected();
+            ++m_fullyChecked;
+        }
+    }
+
+    // What the host lists and selects is a device the library holds: the library may delete a device
+    // that is away. The host's list is read as it shows it.
+    void checkHost()
+    {
+        if constexpr (hasHost) {
+            if (!m_host)
+                return;
+            const QList<Device *> held = m_discovery.warehouse.connectedDevices();
+            for (Device *device : m_host->listed()) {
+                if (!held.contains(device)) {
+                    broke(QStringLiteral("a host lists only devices that exist"),
+                          QStringLiteral("the host lists %1, which the library has deleted")
+                              .arg(m_names.value(device, QStringLiteral("a device"))));
+                    continue;
+                }
+                static_cast<void>(Host::shown(device));
+            }
+            Device *selected = m_host->selected();
+            if (selected && !held.contains(selected))
+                broke(QStringLiteral("a host selects only a device that exists"),
+                      QStringLiteral("the host has %1 selected, which the library has deleted")
+                          .arg(m_names.value(selected, QStringLiteral("a device"))));
+        }
     }
 
     // No report reaches an emulator but its own device's: every note a device object writes names
@@ -593,7 +944,8 @@ private:
                           .arg(unit.label, describe(device)));
         }
         for (Device *device : m_discovery.warehouse.connectedDevices()) {
-            if (!device->isConnected())
+            // A stranger's device is the stranger's to say.
+            if (!device->isConnected() || (m_stranger && device->uniqueID() == m_stranger->identity))
                 continue;
             const Unit *unit = unitOf(device->uniqueID());
             if (!unit || unit->mode == Mode::Away) {
@@ -644,7 +996,8 @@ private:
 
     void deleteFromReceiver(Device *device)
     {
-        if (m_receivers != Receivers::Delete)
+        // A host deletes what leaves itself: one deleter only.
+        if (m_receivers != Receivers::Delete || hostDeletes())
             return;
         const QString id = device->uniqueID();
         if (m_discovery.warehouse.getDeviceByID(id) != device)
@@ -696,6 +1049,58 @@ private:
         return mode == Mode::MakerBootloader || mode == Mode::ChipBootloader;
     }
 
+    // A switcher is unplugged once its last plug is handled, or in its firmware before that.
+    static bool mayUnplug(const Unit &unit)
+    {
+        return unit.mode != Mode::Away && (unit.settled || unit.mode == Mode::Normal);
+    }
+
+    bool hostDeletes() const
+    {
+        if constexpr (hasHost)
+            return bool(m_host);
+        return false;
+    }
+
+    // The switcher unplugged last has a serial number, had a node and left it without an event-loop
+    // turn; its port and node are free.
+    bool strangerFits() const
+    {
+        const Unit *gone = unitLabelled(m_lastUnplugged);
+        return gone && !gone->fixedPort && gone->mode == Mode::Away && freedNodeFree() &&
+               !m_usedPorts.contains(m_freedPort) && !m_fixedPorts.contains(m_freedPort) &&
+               m_freedNode == m_lastUnpluggedNode;
+    }
+
+    // The serial-less switcher is away, with a device object, and its port is free.
+    bool otherModelFits()
+    {
+        return any([this](const Unit &u) {
+            return u.fixedPort && u.mode == Mode::Away && u.settled && !m_usedPorts.contains(u.port) &&
+                   m_discovery.warehouse.getDeviceByID(u.identity);
+        });
+    }
+
+    template<typename Descriptor> static bool isSentinel(const Descriptor &descriptor)
+    {
+        return descriptor.productID == sentinelProductId && descriptor.serialNumber == sentinelSerial();
+    }
+
+    static QString sentinelSerial() { return QStringLiteral("ZZ0999"); }
+
+    static EmulatedUsbDevice sentinelDevice()
+    {
+        EmulatedUsbDevice usb;
+        usb.vendorId = 0x2F8A;
+        usb.productId = sentinelProductId;
+        usb.serialNumber = sentinelSerial();
+        usb.productName = QStringLiteral("Sentinel");
+        usb.usagePage = 0xFFA0;
+        usb.port = QStringLiteral("1-99");
+        usb.hidrawNumber = 99;
+        return usb;
+    }
+
     static QString describe(const Device *device)
     {
         if (!device)
@@ -717,6 +1122,15 @@ private:
                 fitting.push_back(&unit);
         }
         return *fitting.at(m_random.below(int(fitting.size())));
+    }
+
+    const Unit *unitLabelled(const QString &label) const
+    {
+        for (const Unit &unit : m_units) {
+            if (unit.label == label)
+                return &unit;
+        }
+        return nullptr;
     }
 
     const Unit *unitOf(const QString &identity) const
@@ -763,7 +1177,7 @@ private:
     UsbTestbed m_testbed;
     RigTestbed m_rig{m_testbed};
     Discovery m_discovery;
-    QSignalSpy m_messages{&m_discovery.events, &Events::deviceConnectionChanged};
+    std::unique_ptr<Host> m_host;
     std::vector<Unit> m_units;
     std::vector<Listener> m_listeners;
     QSet<QString> m_usedPorts;
@@ -774,7 +1188,25 @@ private:
     QString m_lastUnplugged;
     int m_nextPort = 1;
     int m_nextFreshNode = 0;
-    qsizetype m_expectedMessages = 0;
+    // Connection messages reported, those sure to come and those that may not.
+    int m_messages = 0;
+    int m_sentinelMessages = 0;
+    int m_certainMessages = 0;
+    int m_uncertainMessages = 0;
+    QHash<QString, Announced> m_announced;
+    QHash<QString, int> m_plugs;
+    QHash<QString, int> m_unplugs;
+    // The identity each device object was announced with, to name one that may be gone.
+    QHash<const Device *, QString> m_names;
+    std::optional<Stranger> m_stranger;
+    Unit *m_lastPlugged = nullptr;
+    // The switcher whose reboot the host awaits, and whether the walk is done waiting.
+    Unit *m_rebootTarget = nullptr;
+    bool m_rebootEnding = false;
+    bool m_freedBeforeArrival = false;
+    int m_lastUnpluggedNode = -1;
+    int m_fullyChecked = 0;
+    int m_unhandled = 0;
     Receivers m_receivers = Receivers::None;
     Kind m_lastStep = Kind::Write;
     bool m_lastTurn = true;
@@ -785,11 +1217,11 @@ private:
 };
 
 // One walk of the lifecycle test, from the row's seed.
-template<typename Discovery, typename Device, bool canMark> void lifecycle()
+template<typename Discovery, typename Device, bool canMark, typename Host = NoHost> void lifecycle()
 {
     QFETCH(quint64, seed);
     QFETCH(int, steps);
-    Walk<Discovery, Device, canMark> walk(seed, steps);
+    Walk<Discovery, Device, canMark, Host> walk(seed, steps);
     const QString broken = walk.run();
     if (!broken.isEmpty())
         QFAIL(qPrintable(broken));
