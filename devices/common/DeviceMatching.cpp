@@ -63,8 +63,9 @@ std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const Reported
 
 std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device)
 {
-    return find(known, device,
-                [&](const KnownDevice &d) { return d.hardwareLocationPath == device.hardwareLocationPath; });
+    return find(known, device, [&](const KnownDevice &d) {
+        return d.connected && d.hardwareLocationPath == device.hardwareLocationPath;
+    });
 }
 
 } // namespace Kelvara::DeviceLogic::DeviceMatching

@@ -22,6 +22,7 @@ struct Q_DECL_HIDDEN KnownDevice
     // Marked to be taken back by the next arrival in a chip vendor's bootloader, before any device
     // of that vendor.
     bool markedForSpecialCaseReboot = false;
+    bool connected = false;
 };
 
 // What one connection message reports of a device.
@@ -49,7 +50,8 @@ template<typename Descriptor> Q_DECL_HIDDEN ReportedDevice reported(const Descri
 // identity is the reported serial number or location path; in a chip vendor's bootloader only a
 // device of that vendor by identity, else a marked device, else one of that vendor.
 std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const ReportedDevice &device);
-// The position of the device that a removal names: by identity, else the one at that location.
+// The position of the device that a removal names: by identity, else the connected one at that
+// location (one already away there left before, and its port has seen other devices since).
 std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device);
 
 // What a warehouse's devices (its table's values, in its order) say of themselves without I/O.
@@ -65,6 +67,7 @@ Q_DECL_HIDDEN QList<KnownDevice> knownDevices(const QList<Device *> &devices,
         entry.vendorID = device->vendorID();
         entry.productID = device->productID();
         entry.markedForSpecialCaseReboot = markedForSpecialCaseReboot(device);
+        entry.connected = device->isConnected();
         known.append(entry);
     }
     return known;

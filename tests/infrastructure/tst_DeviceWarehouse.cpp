@@ -250,27 +250,36 @@ private slots:
     {
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("awayBefore");
         QTest::addColumn<bool>("found");
         QTest::newRow("by serial key") << "JU1"
-                                       << "ELSEWHERE" << true;
+                                       << "ELSEWHERE" << false << true;
         QTest::newRow("by location path") << ""
-                                          << "LOC-1" << true;
+                                          << "LOC-1" << false << true;
         QTest::newRow("nothing matches") << "OTHER"
-                                         << "ELSEWHERE" << false;
+                                         << "ELSEWHERE" << false << false;
+        // A device with no object of its own left the port that the away device left before it.
+        QTest::newRow("another's at the location of an away device") << "OTHER"
+                                                                     << "LOC-1" << true << false;
+        QTest::newRow("a serial-less one's at the location of an away device") << ""
+                                                                               << "LOC-1" << true << false;
     }
 
     void removalMatching()
     {
         QFETCH(QString, serial);
         QFETCH(QString, location);
+        QFETCH(bool, awayBefore);
         QFETCH(bool, found);
         Fixture f;
         f.events.plugIn(switcher("JU1", "LOC-1"));
+        if (awayBefore)
+            f.events.plugOut(switcher("JU1", "LOC-1", QString()));
         f.log.clear();
         DeviceDescriptor removal = switcher(serial, location, QString());
         f.events.plugOut(removal);
         QCOMPARE(f.log.contains("disconnected JU1"), found);
-        QCOMPARE(f.only()->isConnected(), !found);
+        QCOMPARE(f.only()->isConnected(), !found && !awayBefore);
     }
 
     void receiverMayDeleteTheRemovedDevice()

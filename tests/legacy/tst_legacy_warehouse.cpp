@@ -204,6 +204,27 @@ private slots:
         QCOMPARE(f.connected->size(), 2);
     }
 
+    void removalAtTheLocationOfAnAwayDevice_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("another switcher's") << "JU0002";
+        QTest::newRow("a serial-less one's") << "";
+    }
+
+    // A device with no object of its own leaves the port that an away device left before it: that
+    // removal is not the away device's, which is not announced gone a second time.
+    void removalAtTheLocationOfAnAwayDevice()
+    {
+        QFETCH(QString, serial);
+        Fixture f;
+        f.start();
+        f.plugIn(switcher("JU0001", "L1"));
+        f.plugOut(switcher("JU0001", "L1"));
+        f.plugOut(switcher(serial, "L1"));
+        QCOMPARE(f.disconnected->size(), 1);
+        QCOMPARE(f.ids(), QStringList{"JU0001"});
+    }
+
     // A device that is back waits for no reboot: a receiver of its detailsChanged that runs an event
     // loop past the boot delay (as readAllUARTCommand does) sees no failed reconnection, so a host
     // that deletes a device on one deletes nothing under the warehouse.
