@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +130,15 @@ QString runtimeFolder(uid_t uid, QString *problem)
     return QString();
 }
 
+// Whether the file open at fd is the one at path (a link not followed).
+bool isFileAt(int fd, const QString &path)
+{
+    struct stat open;
+    struct stat named;
+    return fstat(fd, &open) == 0 && lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 } // namespace
 
 SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_key(key)
@@ -136,32 +146,47 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &key) : m_key(key)
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
-    // Closing the descriptor releases the lock; the file stays for the next start to lock.
-    if (m_fd >= 0)
-        close(m_fd);
+    release();
+}
+
+void SingleInstanceGuard::release()
+{
+    // Closing a descriptor releases its lock; the files stay for the next start to lock.
+    for (int *fd : {&m_homeFd, &m_runtimeFd}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
 }
 
 bool SingleInstanceGuard::acquire()
 {
-    if (m_fd >= 0)
+    if (m_homeFd >= 0 || m_runtimeFd >= 0)
         return true;
     const uid_t uid = geteuid();
+    m_fileName = QStringLiteral("kelvara-%1-%2-%3").arg(uid).arg(machineIdentity(), m_key);
+    const std::pair<QString (*)(uid_t, QString *), int *> places[] = {{&homeCacheFolder, &m_homeFd},
+                                                                      {&runtimeFolder, &m_runtimeFd}};
     QStringList problems;
-    for (const auto place : {&homeCacheFolder, &runtimeFolder}) {
+    for (const auto &[place, fd] : places) {
         QString problem;
         const QString folder = place(uid, &problem);
         if (!folder.isEmpty()) {
-            switch (lockIn(folder, &problem)) {
-            case Outcome::Held:
-                return true;
-            case Outcome::HeldByAnother:
+            const Outcome outcome = lockIn(folder, fd, &problem);
+            if (outcome == Outcome::Held)
+                continue;
+            // Never waiting for the other place: a start that holds one and finds the other held
+            // lets go and gives way at once, so two starts cannot keep each other waiting.
+            if (outcome == Outcome::HeldByAnother) {
+                release();
+                qWarning() << "Kelvara already runs for this user; not starting a second instance";
                 return false;
-            case Outcome::Unusable:
-                break;
             }
         }
         problems << problem;
     }
+    if (m_homeFd >= 0 || m_runtimeFd >= 0)
+        return true;
     qWarning().noquote() << QStringLiteral(
                                 "No private folder of this user for the single-instance lock (%1); "
                                 "not starting")
@@ -169,10 +194,29 @@ bool SingleInstanceGuard::acquire()
     return false;
 }
 
-SingleInstanceGuard::Outcome SingleInstanceGuard::lockIn(const QString &folder, QString *problem)
+void SingleInstanceGuard::renewInRuntimeFolder()
 {
-    const QString path =
-        folder + QStringLiteral("/kelvara-%1-%2-%3").arg(geteuid()).arg(machineIdentity(), m_key);
+    if (m_homeFd < 0 && m_runtimeFd < 0)
+        return;
+    QString problem;
+    const QString folder = runtimeFolder(geteuid(), &problem);
+    if (folder.isEmpty() ||
+        (m_runtimeFd >= 0 && isFileAt(m_runtimeFd, folder + QLatin1Char('/') + m_fileName)))
+        return;
+    // Held by another only where a second instance came first into the new folder: too late to keep
+    // that one out.
+    int fd = -1;
+    if (lockIn(folder, &fd, &problem) != Outcome::Held)
+        return;
+    if (m_runtimeFd >= 0)
+        close(m_runtimeFd);
+    m_runtimeFd = fd;
+}
+
+SingleInstanceGuard::Outcome SingleInstanceGuard::lockIn(const QString &folder, int *lockFd,
+                                                         QString *problem) const
+{
+    const QString path = folder + QLatin1Char('/') + m_fileName;
     // Read-only, since a lock needs no write access: a read-only folder serves once the file exists.
     // Without blocking, or a FIFO at the path would wait for a writer before the check below could
     // refuse it. Not inherited by programs this one starts, which would keep the lock after it ends.
@@ -192,13 +236,11 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::lockIn(const QString &folder, 
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         close(fd);
-        if (error == EWOULDBLOCK) {
-            qWarning() << "Kelvara already runs for this user; not starting a second instance";
+        if (error == EWOULDBLOCK)
             return Outcome::HeldByAnother;
-        }
         *problem = path + QStringLiteral(": cannot be locked: ") + errorText(error);
         return Outcome::Unusable;
     }
-    m_fd = fd;
+    *lockFd = fd;
     return Outcome::Held;
 }

@@ -3,9 +3,13 @@
 #include <QString>
 
 // Lets one instance of the program run per user and machine: the running one holds an exclusive
-// lock on a file named after the user and the machine. The file lies in the user's own cache folder,
-// "<home>/.cache/kelvara", where the home is the one the user database gives, or, where that folder
-// cannot be made or used, in the user's runtime folder "/run/user/<uid>". HOME, XDG_CACHE_HOME and
+// lock on a file named after the user and the machine, in each of the user's private places that
+// serves: the user's own cache folder "<home>/.cache/kelvara", where the home is the one the user
+// database gives, and the user's runtime folder "/run/user/<uid>". A home changes under a running
+// instance (a cache given back to the user, a cache cleared with the lock file in it), and so does
+// the runtime folder (made anew at the next login): a start is refused when either place holds
+// another's lock, and a running instance takes the lock in a runtime folder made anew, so that a
+// change of one place leaves the other showing the running one. HOME, XDG_CACHE_HOME and
 // XDG_RUNTIME_DIR differ between the sessions of one user (su, remote and scheduled sessions), so
 // none of them decides the place. A home may be shared by several machines, and an NFS server
 // enforces flock locks across its clients: the machine in the name keeps each machine's instance to
@@ -20,10 +24,16 @@ public:
     SingleInstanceGuard(const SingleInstanceGuard &) = delete;
     SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
-    // True when this process now holds the lock, for as long as the guard lives. A live instance
-    // of the same user on this machine makes this fail, and so does the lack of a private folder for
-    // the lock file; either is logged, the latter with each folder tried and why it did not serve.
+    // True when this process now holds the lock in at least one place, for as long as the guard
+    // lives. A live instance of the same user on this machine holding it in either place makes this
+    // fail at once, and so does the lack of a private folder for the lock file; either is logged,
+    // the latter with each folder tried and why it did not serve.
     bool acquire();
+
+    // Once acquired, takes the lock in the runtime folder where that folder serves and the lock file
+    // now at its path is not the one held (the folder was made anew, or appeared only after the
+    // start). Called now and then while the program runs.
+    void renewInRuntimeFolder();
 
 private:
     enum class Outcome
@@ -33,9 +43,14 @@ private:
         Unusable
     };
 
-    // Tries the lock file in folder; problem says why the folder does not serve when Unusable.
-    Outcome lockIn(const QString &folder, QString *problem);
+    // Tries the lock file in folder and keeps its descriptor in fd when held; problem says why the
+    // folder does not serve when Unusable.
+    Outcome lockIn(const QString &folder, int *fd, QString *problem) const;
+    void release();
 
     QString m_key;
-    int m_fd = -1;
+    QString m_fileName;
+    // The lock's descriptor in the home's cache folder and in the runtime folder; -1 where none.
+    int m_homeFd = -1;
+    int m_runtimeFd = -1;
 };

@@ -21,10 +21,12 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QTimer>
 #include <QtDebug>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <chrono>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(KelvaraModulePlugin)
@@ -34,6 +36,9 @@ namespace {
 const QString kInstanceKey = QStringLiteral("903b050a-6df7-47eb-a952-95ca66c4ad44");
 const QString kWindowIcon = QStringLiteral(":/assets/icons/application-icon-launcher.svg");
 const QString kApplicationFont = QStringLiteral(":/assets/fonts/Lato-Light.ttf");
+// How soon a runtime folder made anew gets this instance's lock: sooner than a user logging in
+// again starts the program.
+constexpr std::chrono::milliseconds kLockRenewalInterval{1000};
 
 void installCrashDumps(const QDateTime &start)
 {
@@ -78,6 +83,10 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication application(argc, argv);
+    // A logout and login while this runs make the runtime folder anew, without this lock in it.
+    QTimer lockRenewal;
+    QObject::connect(&lockRenewal, &QTimer::timeout, [&instance] { instance.renewInRuntimeFolder(); });
+    lockRenewal.start(kLockRenewalInterval);
     QGuiApplication::setWindowIcon(QIcon(kWindowIcon));
     setApplicationFont();
 

@@ -613,6 +613,63 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
     }
 
+    // The lock lies in each place that serves, so that a change of the places while an instance
+    // runs lets no second start run: a cache given back to the user (the first holds only the
+    // runtime folder's lock), a cache cleared (the first's lock there is on a file no longer named),
+    // a runtime folder made anew or made only after the start by a login (the first takes its lock
+    // there too).
+    void secondStartRefusedAfterThePlacesChange_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<bool>("runtimeAtStart");
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("cache given back")
+            << "cache owned by root" << true << QStringList{"give the cache back"};
+        QTest::newRow("cache cleared") << "" << true << QStringList{"clear the cache"};
+        QTest::newRow("runtime folder made anew")
+            << "cache owned by root" << true << QStringList{"make the runtime folder anew"};
+        QTest::newRow("runtime folder made anew, then the cache cleared")
+            << "" << true << QStringList{"make the runtime folder anew", "clear the cache"};
+        QTest::newRow("runtime folder made after the start, then the cache cleared")
+            << "" << false << QStringList{"make the runtime folder anew", "clear the cache"};
+    }
+
+    void secondStartRefusedAfterThePlacesChange()
+    {
+        QFETCH(QString, home);
+        QFETCH(bool, runtimeAtStart);
+        QFETCH(QStringList, changes);
+        if (!canReplaceTheMachine())
+            QSKIP("a /run/user of the test's own needs root");
+        QVERIFY(prepareUser(kNobody));
+        QVERIFY(home.isEmpty() || spoilHome(kNobody, home));
+        QVERIFY(!runtimeAtStart || makeRuntimeFolder(kNobody, "private"));
+        const QString inRuntimeFolder = lockFile(kNobody, runtimeFolderOf(kNobody));
+
+        QProcess *first = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(runsHoldingTheGuard(first, kNobody, runtimeAtStart ? runtimeFolderOf(kNobody) : QString()));
+        QCOMPARE(holdsInstanceGuard(first->processId(), lockFile(kNobody)), home.isEmpty());
+        for (const QString &change : changes) {
+            if (change == "give the cache back") {
+                QVERIFY(chownTree(userFolder(kNobody, ".cache"), kNobody));
+            } else if (change == "clear the cache") {
+                QVERIFY(QDir(userFolder(kNobody, ".cache")).removeRecursively());
+            } else if (change == "make the runtime folder anew") {
+                QVERIFY(QDir(runtimeFolderOf(kNobody)).removeRecursively());
+                QVERIFY(makeRuntimeFolder(kNobody, "private"));
+                QVERIFY(QTest::qWaitFor(
+                    [&] { return holdsInstanceGuard(first->processId(), inRuntimeFolder); }, 30000));
+            } else {
+                QFAIL(qPrintable(change));
+            }
+        }
+
+        QProcess *second = launchAs(kNobody, QStringLiteral(KELVARA_PROGRAM), {}, QString(),
+                                    QStringLiteral("runtime"), QProcess::SeparateChannels);
+        QVERIFY(givesWayToTheFirst(second));
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
     // Where neither the home's cache folder nor the runtime folder serves, the program does not
     // start: with one line that names each folder tried and why it did not serve, and without
     // making a home of its own. A FIFO at the lock's path is refused at once, as any other file that
