@@ -174,18 +174,33 @@ void ApplicationController::cancelReboot()
 
 bool ApplicationController::sendUartCommand(const QString &command)
 {
+    return sendUartCommandTo(m_selectedDevice, command);
+}
+
+bool ApplicationController::sendUartCommandTo(PeltraxDevice *device, const QString &command)
+{
     if (!m_selectedDevice)
         return false;
     if (!isSingleCommand(command)) {
         qWarning() << "Refused a device command holding a line break or NUL inside:" << command;
         return false;
     }
-    PeltraxDevice *device = textCommandTarget();
+    if (device != m_selectedDevice) {
+        qWarning() << "Refused a command begun for a device that is no longer selected:" << command;
+        return false;
+    }
+    PeltraxDevice *target = textCommandTarget();
     QString text = command;
-    return device && device->writeUARTCommand(&text);
+    return target && target->writeUARTCommand(&text);
 }
 
 int ApplicationController::sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath)
+{
+    return sendCustomEdidCommandTo(m_selectedDevice, hdmiInput, edidFilePath);
+}
+
+int ApplicationController::sendCustomEdidCommandTo(PeltraxDevice *device, int hdmiInput,
+                                                   const QString &edidFilePath)
 {
     if (hdmiInput < 0 || hdmiInput > kLastHdmiInput)
         return -1;
@@ -203,10 +218,15 @@ int ApplicationController::sendCustomEdidCommand(int hdmiInput, const QString &e
     const QByteArray edid = file.read(kEdidSize);
     if (edid.size() != kEdidSize)
         return -2;
+    if (device != m_selectedDevice) {
+        if (m_selectedDevice)
+            qWarning() << "Refused a user EDID chosen for a device that is no longer selected";
+        return 0;
+    }
     QString command =
         QStringLiteral("EDIDUSR %1 %2\r\n").arg(hdmiInput).arg(QString::fromLatin1(edid.toHex().toUpper()));
-    PeltraxDevice *device = textCommandTarget();
-    return device && device->writeUARTCommand(&command) ? 1 : 0;
+    PeltraxDevice *target = textCommandTarget();
+    return target && target->writeUARTCommand(&command) ? 1 : 0;
 }
 
 void ApplicationController::checkApplicationState()

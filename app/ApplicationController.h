@@ -57,10 +57,16 @@ public:
     // with CR, LF or NUL anywhere but in one trailing "\r\n", so a page value cannot smuggle a
     // second command, and every text to a device in the maker's bootloader.
     Q_INVOKABLE bool sendUartCommand(const QString &command);
+    // As sendUartCommand, for a command begun for one device: sent only while that device is the
+    // selected one, so that a command never reaches a device it was not meant for.
+    Q_INVOKABLE bool sendUartCommandTo(Peltrax::Devices::PeltraxDevice *device, const QString &command);
     // Sends a 256-byte user EDID file to video input 0, 1 or 2. Returns 1 written, 0 not written
     // (no device, a device in the maker's bootloader, or the write failed), -1 bad input, missing
     // or unreadable file, -2 wrong size.
     Q_INVOKABLE int sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath);
+    // As sendCustomEdidCommand, written only while device is the selected one (0 otherwise).
+    Q_INVOKABLE int sendCustomEdidCommandTo(Peltrax::Devices::PeltraxDevice *device, int hdmiInput,
+                                            const QString &edidFilePath);
     // Ends a pending reboot. A selected device that is back in its bootloader by then is shown as
     // one found there, as selecting it would.
     Q_INVOKABLE void cancelReboot();

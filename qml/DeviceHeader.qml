@@ -12,8 +12,25 @@ Rectangle {
     id: deviceHeader
     objectName: "deviceHeader"
 
-    // Shown by every row of the window's device list as well.
     readonly property alias friendlyNameText: deviceFriendlyNameText.text
+    // The names committed here, each its own switcher's ({ device, name }): shown for it until it
+    // leaves the list or its name is read again, when it returns from a reboot.
+    property var typedNames: []
+    // The switcher the open editor was opened for; a commit goes to it alone.
+    property var editedDevice: null
+
+    // A switcher's name as the header and the device list show it: the one typed for it, else its own.
+    function nameOf(device) {
+        if (!device)
+            return "";
+        const typed = typedNames.find(entry => entry.device === device);
+        return typed ? typed.name : device.name;
+    }
+
+    function forgetTypedName(device) {
+        if (typedNames.some(entry => entry.device === device))
+            typedNames = typedNames.filter(entry => entry.device !== device);
+    }
 
     function orFallback(text, fallback) {
         return text ? text : fallback;
@@ -29,13 +46,57 @@ Rectangle {
         return name.replace(/[^ 0-9A-Za-z]/g, "");
     }
 
+    function openEditor() {
+        editedDevice = selectedDevice;
+        deviceFriendlyNameTextInput.text = editableName(deviceFriendlyNameText.text);
+        editingFriendlyName = true;
+    }
+
+    // The editor belongs to the switcher it was opened for: it only ever commits to that one.
     function commitFriendlyName() {
-        deviceFriendlyNameText.text = deviceFriendlyNameTextInput.text;
-        ApplicationController.sendUartCommand(Commands.hostName(deviceFriendlyNameText.text));
+        const device = editedDevice;
+        if (!device || device !== selectedDevice)
+            return;
+        const name = deviceFriendlyNameTextInput.text;
+        typedNames = typedNames.filter(entry => entry.device !== device).concat([{
+                    "device": device,
+                    "name": name
+                }]);
+        ApplicationController.sendUartCommandTo(device, Commands.hostName(name));
+    }
+
+    function closeEditor() {
+        editingFriendlyName = false;
+        editedDevice = null;
     }
 
     color: "#E9EDF1"
     visible: !ApplicationController.isInIdleState
+
+    // Whatever was begun for one switcher ends when the selection moves or that switcher goes.
+    Connections {
+        target: ApplicationController
+
+        function onSelectedDeviceChanged() {
+            deviceHeader.closeEditor();
+        }
+
+        function onConnectedDevicesChanged() {
+            const listed = ApplicationController.connectedDevices;
+            if (deviceHeader.typedNames.some(entry => listed.indexOf(entry.device) < 0))
+                deviceHeader.typedNames = deviceHeader.typedNames.filter(entry => listed.indexOf(entry.device) >= 0);
+        }
+    }
+
+    // The device's own name is read again when it comes back from a reboot.
+    Connections {
+        target: selectedDevice
+        ignoreUnknownSignals: true
+
+        function onDetailsChanged() {
+            deviceHeader.forgetTypedName(selectedDevice);
+        }
+    }
 
     component BlockTitle: Text {
         Layout.fillWidth: true
@@ -168,7 +229,7 @@ Rectangle {
                     width: Math.min(implicitWidth, Math.max(0, parent.width - pencil.width - 5))
                     elide: Text.ElideRight
                     visible: !editingFriendlyName
-                    text: selectedDevice ? selectedDevice.name : ""
+                    text: deviceHeader.nameOf(selectedDevice)
                     textFormat: Text.PlainText
                     font.pointSize: Style.main.friendlyNameFontPointSize
                     color: Style.fontColor
@@ -189,7 +250,7 @@ Rectangle {
                     onAccepted: {
                         if (editingFriendlyName) {
                             deviceHeader.commitFriendlyName();
-                            editingFriendlyName = false;
+                            deviceHeader.closeEditor();
                         }
                     }
                 }
@@ -209,13 +270,15 @@ Rectangle {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: {
-                            if (!editingFriendlyName)
-                                deviceFriendlyNameTextInput.text = deviceHeader.editableName(deviceFriendlyNameText.text);
-                            else if (deviceFriendlyNameTextInput.acceptableInput)
-                                deviceHeader.commitFriendlyName();
+                            if (!editingFriendlyName) {
+                                deviceHeader.openEditor();
+                                return;
+                            }
                             // A name the validator does not accept (an empty one) is never sent;
                             // the pencil then leaves the editor with the shown name unchanged.
-                            editingFriendlyName = !editingFriendlyName;
+                            if (deviceFriendlyNameTextInput.acceptableInput)
+                                deviceHeader.commitFriendlyName();
+                            deviceHeader.closeEditor();
                         }
                     }
                 }

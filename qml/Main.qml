@@ -330,7 +330,8 @@ ApplicationWindow {
                                     objectName: "nameText"
                                     Layout.fillWidth: true
                                     elide: Text.ElideRight
-                                    text: deviceRow.device ? deviceRow.device.name || deviceRow.device.serialNumber : ""
+                                    // The name the header shows for this row's device, typed or read.
+                                    text: deviceRow.device ? deviceHeader.nameOf(deviceRow.device) || deviceRow.device.serialNumber : ""
                                 }
                                 RowText {
                                     objectName: "typeText"

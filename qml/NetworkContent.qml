@@ -15,11 +15,21 @@ ColumnLayout {
     readonly property var product: device ? device.details.product : null
 
     // Until the first press of "DHCP" or "Static" the device's IP mode decides which form shows;
-    // the press replaces these bindings with plain values.
-    property bool staticFormShown: !!product && product.IPMode === 0
-    property bool dhcpViewShown: !!product && product.IPMode === 1
+    // the press replaces these bindings with plain values, for that device only: another device
+    // (or none) brings them back.
+    property bool staticFormShown: modeShows(0)
+    property bool dhcpViewShown: modeShows(1)
+
+    function modeShows(mode) {
+        return !!product && product.IPMode === mode;
+    }
 
     spacing: 0
+
+    onDeviceChanged: {
+        staticFormShown = Qt.binding(() => content.modeShows(0));
+        dhcpViewShown = Qt.binding(() => content.modeShows(1));
+    }
 
     component FieldLabel: Text {
         Layout.preferredWidth: 90

@@ -23,6 +23,9 @@ ComboBox {
     }
 
     currentIndex: deviceValue
+    // A list opened for one device's setting closes when the box reads another's (or none), so no
+    // entry picked afterwards reaches a device it was not opened for.
+    onSourceChanged: popup.close()
     font.bold: true
     background: Rectangle {
         color: Style.comboBoxColor

@@ -14,6 +14,9 @@ Item {
     id: root
 
     readonly property QtObject product: selectedDevice ? selectedDevice.details.product : null
+    // The device the page shows. The user EDID files, their names and results belong to the
+    // device they were chosen for and applied to: another device (or none) starts without them.
+    readonly property var device: selectedDevice
     readonly property var hdcpEntries: [qsTr("OFF"), qsTr("HDCP 1.4"), qsTr("HDCP 2.2"), qsTr("Auto")]
     readonly property var edidEntries: [qsTr("Passthrough"), qsTr("User EDID"), qsTr("4K60"), qsTr("4K50"), qsTr("4K30"), qsTr("4K25"), qsTr("1080p60"), qsTr("1080p50"), qsTr("720p60"), qsTr("720p50"), qsTr("5120x2160p30"), qsTr("5120x2160p25")]
     readonly property var sourceEntries: [qsTr("Room PC"), qsTr("Laptop USB-C"), qsTr("Laptop HDMI"), qsTr("OFF")]
@@ -148,8 +151,16 @@ Item {
 
     function applyUserEdid(column) {
         const dialog = edidDialogs[column];
-        const result = ApplicationController.sendCustomEdidCommand(videoInputs[column].input, dialog.acceptedFile);
+        const result = ApplicationController.sendCustomEdidCommandTo(dialog.acceptedFor, videoInputs[column].input, dialog.acceptedFile);
         handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog);
+    }
+
+    onDeviceChanged: {
+        for (let column = 0; column < videoInputs.length; ++column) {
+            edidDialogs[column].forget();
+            userEdidFiles.itemAt(column)?.clear();
+            userEdidResults.itemAt(column)?.clear();
+        }
     }
 
     // A caption bar over a setting control of the DEVICE CONFIGURATION menu.
@@ -244,6 +255,10 @@ Item {
         property bool shown: false
         signal browse
 
+        function clear() {
+            fileLabel.text = qsTr("Choose file");
+        }
+
         Layout.preferredWidth: 250
         Layout.maximumWidth: 250
         Layout.preferredHeight: Math.max(browse.implicitHeight, fileLabel.implicitHeight)
@@ -284,6 +299,10 @@ Item {
         property bool shown: false
         signal apply
 
+        function clear() {
+            resultLabel.text = "";
+        }
+
         Layout.preferredWidth: 250
         Layout.maximumWidth: 250
         Layout.preferredHeight: 40
@@ -320,12 +339,24 @@ Item {
 
     // The EDID file dialog of one video input column.
     component EdidFileDialog: FileDialog {
-        // The file of the last accept; browsing without accepting changes nothing.
+        // The file of the last accept and the device it was chosen for; browsing without accepting
+        // changes nothing.
         property string acceptedFile
+        property var acceptedFor: null
+
+        function forget() {
+            if (visible)
+                close();
+            acceptedFile = "";
+            acceptedFor = null;
+        }
 
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Binary File (*.bin)")]
-        onAccepted: acceptedFile = selectedFile.toString()
+        onAccepted: {
+            acceptedFile = selectedFile.toString();
+            acceptedFor = root.device;
+        }
     }
 
     // A key of the display's remote control: no state, one command per click.
@@ -690,6 +721,7 @@ Item {
                         text: qsTr("User EDID")
                     }
                     Repeater {
+                        id: userEdidFiles
                         model: root.videoInputs
 
                         UserEdidFileBox {

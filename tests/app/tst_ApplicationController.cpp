@@ -2,6 +2,7 @@
 #include "ConnectedDevicesModel.h"
 #include "ControllerFixture.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -420,6 +421,48 @@ private slots:
         QVERIFY(command.startsWith(QStringLiteral("EDIDUSR %1 000102").arg(input)));
         QVERIFY(command.endsWith(QStringLiteral("FDFEFF\r\n")));
         QCOMPARE(command.mid(10, 512), QString::fromLatin1(content.toHex().toUpper()));
+    }
+
+    // A command begun for one device goes to it while it is the selected one, and to no device
+    // once the selection has moved.
+    void commandForADeviceReachesOnlyThatDevice_data()
+    {
+        QTest::addColumn<bool>("edid");
+        QTest::addColumn<int>("addressed"); // the row it was begun for; -1 none
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("text, to the selected device") << false << 1 << true;
+        QTest::newRow("text, to another") << false << 0 << false;
+        QTest::newRow("text, to none") << false << -1 << false;
+        QTest::newRow("user EDID, to the selected device") << true << 1 << true;
+        QTest::newRow("user EDID, to another") << true << 0 << false;
+        QTest::newRow("user EDID, to none") << true << -1 << false;
+    }
+
+    void commandForADeviceReachesOnlyThatDevice()
+    {
+        QFETCH(bool, edid);
+        QFETCH(int, addressed);
+        QFETCH(bool, sent);
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
+        start();
+        m_controller->select(1);
+        const QList<PeltraxDevice *> devices = m_controller->connectedDevices();
+        PeltraxDevice *device = addressed < 0 ? nullptr : devices.at(addressed);
+        QTemporaryDir folder;
+        const QString url = writeFile(folder, QByteArray(256, '\x11'));
+        const auto first = m_bus.emulators["JU0001"];
+        const auto second = m_bus.emulators["JU0002"];
+        const qsizetype firstBefore = first->receivedCommands().size();
+        const qsizetype secondBefore = second->receivedCommands().size();
+        if (!sent)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer selected")));
+
+        if (edid)
+            QCOMPARE(m_controller->sendCustomEdidCommandTo(device, 0, url), sent ? 1 : 0);
+        else
+            QCOMPARE(m_controller->sendUartCommandTo(device, QStringLiteral("OPMODE 1\r\n")), sent);
+        QCOMPARE(first->receivedCommands().size(), firstBefore);
+        QCOMPARE(second->receivedCommands().size(), secondBefore + (sent ? 1 : 0));
     }
 
     void edidWriteFailureGivesZero()

@@ -2,10 +2,11 @@
 // real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
 // X server (Xvfb). It saves screenshots of the idle view, the status page with the device (also
 // at the window's smallest size, and with long texts from the device), the device list with two
-// switchers, the resources page with a menu open, the settings page with its menus open, the
+// and with three switchers, the resources page with a menu open, the settings page with its menus open, the
 // system page with its setting menus open and its firmware update (its menu, then the progress of
 // an upload), and fails when the window does not show them. It also checks the title bar's
-// double-click and drag against a stand-in window manager.
+// double-click and drag against a stand-in window manager, and that with three switchers whatever
+// the user began for one reaches no other.
 #include "BootloaderEmulator.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlProperty>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -274,6 +276,331 @@ bool laidOutToWidth(const WindowDriver &driver)
            qAbs(sceneRect(page).right() - right) < 1 && page->height() > 0;
 }
 
+// Text commands a switcher received that change something: all but the queries of a details read.
+QStringList settingCommands(const KelvaraRig::JuniperEmulator &emulator)
+{
+    static const QRegularExpression query(QStringLiteral("^(STATUS|EDID \\d|HDCPCTL \\d)\r\n$"));
+    QStringList commands = emulator.receivedCommands();
+    commands.removeIf([](const QString &command) { return query.match(command).hasMatch(); });
+    return commands;
+}
+
+// An item of the page shown, found through the item tree: a repeater's items are not the page's
+// children as objects.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (auto *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *pageItem(const WindowDriver &driver, const char *name)
+{
+    auto *loader = driver.find("tabLoader");
+    return findItem(loader ? loader->property("item").value<QQuickItem *>() : nullptr, QLatin1String(name));
+}
+
+// Scrolls the page so that the item stands in its upper third.
+void bringIntoView(const WindowDriver &driver, QQuickItem *item)
+{
+    auto *flickable = pageItem(driver, "flickable");
+    if (!flickable || !item)
+        return;
+    const qreal limit = qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height());
+    const qreal top = flickable->property("contentY").toReal() + item->mapToItem(flickable, QPointF()).y() -
+                      flickable->height() / 3;
+    flickable->setProperty("contentY", qBound(0.0, top, limit));
+}
+
+// Shows a tab's page, with one of its menus open.
+bool showMenu(const WindowDriver &driver, const char *tab, const char *header, const char *dropDown)
+{
+    if (!pageItem(driver, header) && !check(driver.click(driver.find(QLatin1String(tab))), tab))
+        return false;
+    if (!waitFor("the page loads",
+                 [&] { return pageItem(driver, header) && pageItem(driver, header)->width() > 0; }))
+        return false;
+    // Open, or opening: its drop-down grows from its closed height (at most 10 px).
+    auto *area = pageItem(driver, dropDown);
+    if (!area || area->height() <= 10) {
+        bringIntoView(driver, pageItem(driver, header));
+        if (!check(driver.click(pageItem(driver, header)), header))
+            return false;
+    }
+    return waitFor(dropDown, [&] { return menuOpen(driver, dropDown); });
+}
+
+// Clicks into a text field and types the text in place of what it holds.
+bool typeInto(const WindowDriver &driver, QQuickItem *field, const QString &text)
+{
+    if (!driver.click(field) || !WindowDriver::waitUntil([&] { return field->hasActiveFocus(); }))
+        return false;
+    QTest::keyClick(driver.window(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::keyClick(driver.window(), c.toLatin1());
+    return textOf(field) == text;
+}
+
+QQuickItem *comboEntry(QQuickItem *box, int index)
+{
+    auto *popup = box ? box->property("popup").value<QObject *>() : nullptr;
+    auto *list = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    QQuickItem *entry = nullptr;
+    if (list)
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+    return entry;
+}
+
+struct Switcher
+{
+    EmulatedUsbDevice usb;
+    std::shared_ptr<KelvaraRig::JuniperEmulator> emulator;
+    QString address;
+    RigTestbed::Device plugged;
+};
+
+// Three switchers; whatever the user began for one of them (a name, a user EDID file, the static
+// network form, an open drop-down) ends when the selection moves to another, by a click on its row
+// or because the selected one was unplugged: the commit that follows sends nothing to any of them,
+// and the page shows nothing of the first. A name typed for one shows only for that one.
+bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &first,
+                              const std::shared_ptr<KelvaraRig::JuniperEmulator> &firstEmulator)
+{
+    const int failuresBefore = failures;
+    QQuickWindow *window = driver.window();
+    Switcher a{first, firstEmulator, QStringLiteral("192.168.1.20"), {}};
+    Switcher b{first, std::make_shared<KelvaraRig::JuniperEmulator>(), QStringLiteral("192.168.2.20"), {}};
+    Switcher c{first, std::make_shared<KelvaraRig::JuniperEmulator>(), QStringLiteral("192.168.3.20"), {}};
+    b.usb.serialNumber = QStringLiteral("JU000045");
+    b.usb.productName = QStringLiteral("Huddle Room");
+    c.usb.serialNumber = QStringLiteral("JU000046");
+    c.usb.productName = QStringLiteral("Board Room");
+    // Each on DHCP with the laptop USB-C input on User EDID, so that every one shows "Apply" and
+    // none shows the static form unless asked.
+    for (Switcher *s : {&a, &b, &c}) {
+        s->emulator->setStatusValue(QStringLiteral("IP"), s->address);
+        s->emulator->setStatusValue(QStringLiteral("DHCP"), QStringLiteral("1"));
+        s->emulator->setEdidMode(1, 1);
+    }
+    auto *list = driver.find("deviceList");
+    const auto selected = [&] { return window->property("selectedDevice").value<QObject *>(); };
+    const auto rowDevice = [&](int index) {
+        QQuickItem *row = deviceRow(driver, index);
+        return row ? row->property("device").value<QObject *>() : nullptr;
+    };
+    const auto headerText = [&](const char *name) {
+        return textOf(driver.find("deviceHeader")->findChild<QObject *>(QLatin1String(name)));
+    };
+    // Selects a row and waits for its switcher's details.
+    const auto selectRow = [&](int index, const Switcher &s) {
+        return check(driver.click(deviceRow(driver, index)), "a row can be clicked") &&
+               waitFor("the row's switcher is selected and read", [&] {
+                   return selected() && selected() == rowDevice(index) &&
+                          headerText("ipAddress") == s.address;
+               });
+    };
+    const auto plugC = [&] {
+        c.plugged = rig.plug(c.usb, c.emulator);
+        return waitFor("the third switcher is listed last", [&] {
+            return list->property("count").toInt() == 3 &&
+                   rowText(driver, 2, "nameText") == c.usb.productName;
+        });
+    };
+    b.plugged = rig.plug(b.usb, b.emulator);
+    if (!waitFor("the second switcher is listed",
+                 [&] { return list->property("count").toInt() == 2 && deviceRow(driver, 1); }) ||
+        !plugC())
+        return false;
+
+    struct Action
+    {
+        const char *name;
+        // Shows the action's page and begins it for the selected switcher; true once begun.
+        std::function<bool()> begin;
+        // What the user does to end it: confirm, apply, save, pick.
+        std::function<void()> commit;
+        // The page shows only what it read of the switcher now selected.
+        std::function<bool(const Switcher &now)> showsOnly;
+    };
+    QTemporaryDir files;
+    const QString edidPath = files.filePath(QStringLiteral("meeting-room.bin"));
+    {
+        QFile edid(edidPath);
+        if (!check(edid.open(QIODevice::WriteOnly) && edid.write(QByteArray(256, '\x5A')) == 256,
+                   "a user EDID file is written"))
+            return false;
+    }
+    const Action actions[] = {
+        {"rename",
+         [&] {
+             if (!check(driver.click(driver.find("statusTab")), "STATUS can be clicked") ||
+                 !check(driver.click(driver.find("pencil")), "the pencil can be clicked"))
+                 return false;
+             return typeInto(driver, driver.find("deviceFriendlyNameTextInput"),
+                             QStringLiteral("Name For C"));
+         },
+         [&] { QTest::keyClick(window, Qt::Key_Return); },
+         [&](const Switcher &now) {
+             return !driver.find("deviceFriendlyNameTextInput")->isVisible() &&
+                    headerText("deviceFriendlyNameText") == now.usb.productName;
+         }},
+        {"drop-down",
+         [&] {
+             if (!showMenu(driver, "settingsTab", "configurationbutton", "firstSettingButtonDropDownArea"))
+                 return false;
+             auto *box = pageItem(driver, "selectedUSBSourceComboBox");
+             bringIntoView(driver, box);
+             return driver.click(box) && waitFor("the USB host list opens", [&] {
+                        auto *entry = comboEntry(box, 2);
+                        return entry && entry->isVisible() &&
+                               box->property("popup").value<QObject *>()->property("opened").toBool();
+                    });
+         },
+         [&] { driver.click(comboEntry(pageItem(driver, "selectedUSBSourceComboBox"), 2)); },
+         [&](const Switcher &) {
+             auto *box = pageItem(driver, "selectedUSBSourceComboBox");
+             return !box->property("popup").value<QObject *>()->property("visible").toBool() &&
+                    box->property("currentIndex").toInt() == 0;
+         }},
+        {"user EDID file",
+         [&] {
+             if (!showMenu(driver, "settingsTab", "videoButton", "secondSettingButtonDropDownArea"))
+                 return false;
+             auto *apply = pageItem(driver, "edidUserLaptopUsbcCmdResponseApply");
+             auto *fileDialog = driver.find("tabLoader")
+                                    ->property("item")
+                                    .value<QObject *>()
+                                    ->findChild<QObject *>(QStringLiteral("userEDIDLaptopUSBC"));
+             if (!waitFor("the USB-C input shows User EDID", [&] { return apply && apply->isVisible(); }) ||
+                 !check(fileDialog != nullptr, "the USB-C input has its file dialog"))
+                 return false;
+             fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(edidPath));
+             QMetaObject::invokeMethod(fileDialog, "accepted");
+             bringIntoView(driver, apply);
+             return driver.click(apply) &&
+                    textOf(pageItem(driver, "edidUserLaptopUSBCSelectedFileLabel")) ==
+                        QLatin1String("meeting-room.bin") &&
+                    textOf(pageItem(driver, "edidUserLaptopUsbcCmdResponse")) ==
+                        QLatin1String("EDID applied");
+         },
+         [&] {
+             auto *apply = pageItem(driver, "edidUserLaptopUsbcCmdResponseApply");
+             bringIntoView(driver, apply);
+             driver.click(apply);
+         },
+         [&](const Switcher &) {
+             return textOf(pageItem(driver, "edidUserLaptopUSBCSelectedFileLabel")) ==
+                        QLatin1String("Choose file") &&
+                    textOf(pageItem(driver, "edidUserLaptopUsbcCmdResponse")).isEmpty();
+         }},
+        {"network form",
+         [&] {
+             if (!showMenu(driver, "systemTab", "networkDropDownbutton", "dropDownNetworkControlArea"))
+                 return false;
+             auto *staticButton = pageItem(driver, "staticButton");
+             bringIntoView(driver, staticButton);
+             return driver.click(staticButton) &&
+                    waitFor("the static form shows",
+                            [&] { return pageItem(driver, "staticIpMenu")->isVisible(); }) &&
+                    typeInto(driver, pageItem(driver, "staticIpMenuIpTextField"),
+                             QStringLiteral("10.9.8.7")) &&
+                    // Save takes clicks once the drop-down has grown to the form.
+                    waitFor("Save shows whole", [&] {
+                        return inside(sceneRect(pageItem(driver, "saveButton")),
+                                      sceneRect(pageItem(driver, "dropDownNetworkControlArea")));
+                    });
+         },
+         [&] {
+             auto *save = pageItem(driver, "saveButton");
+             bringIntoView(driver, save);
+             driver.click(save);
+         },
+         [&](const Switcher &now) {
+             return !pageItem(driver, "staticIpMenu")->isVisible() &&
+                    textOf(pageItem(driver, "dhcpIpAddress")) == now.address;
+         }},
+    };
+    const char *const moves[] = {"another row clicked", "the selected switcher unplugged"};
+    for (const Action &action : actions) {
+        for (const char *move : moves) {
+            const QString row = QStringLiteral("%1, %2").arg(QLatin1String(action.name), QLatin1String(move));
+            std::printf("-- %s\n", qPrintable(row));
+            if (!selectRow(2, c) || !check(action.begin(), "the action is begun for the third switcher"))
+                return false;
+            const QStringList before[] = {settingCommands(*a.emulator), settingCommands(*b.emulator),
+                                          settingCommands(*c.emulator)};
+            const bool unplug = qstrcmp(move, moves[1]) == 0;
+            if (unplug)
+                rig.unplug(c.plugged);
+            else
+                driver.click(deviceRow(driver, 1));
+            if (!waitFor("the selection moves to the second switcher", [&] {
+                    return list->property("count").toInt() == (unplug ? 2 : 3) && selected() &&
+                           selected() == rowDevice(1) && headerText("ipAddress") == b.address;
+                }))
+                return false;
+            // The rows are independent: each one's outcome is printed, and the next one follows.
+            QCoreApplication::processEvents();
+            check(action.showsOnly(b), "the page shows nothing of the third switcher");
+            action.commit();
+            QCoreApplication::processEvents();
+            const QStringList after[] = {settingCommands(*a.emulator), settingCommands(*b.emulator),
+                                         settingCommands(*c.emulator)};
+            for (int i = 0; i < 3; ++i) {
+                for (const QString &command : after[i].mid(before[i].size()))
+                    std::printf("  switcher %d received %s", i + 1, qPrintable(command));
+            }
+            check(after[0] == before[0] && after[1] == before[1] && after[2] == before[2],
+                  "the commit after the move sends nothing to any switcher");
+            // Whatever a failed row left open is closed.
+            QTest::keyClick(window, Qt::Key_Escape);
+            if (unplug && !plugC())
+                return false;
+        }
+    }
+    if (!save(driver.grab(), QStringLiteral("three-switchers-network-after-move.png")))
+        return false;
+
+    // A name typed for the second switcher is its own: its row and header show it, the others
+    // show their own names in the header, the pencil and their rows.
+    if (!check(driver.click(driver.find("statusTab")), "STATUS can be clicked") || !selectRow(1, b) ||
+        !check(driver.click(driver.find("pencil")), "the pencil can be clicked") ||
+        !check(typeInto(driver, driver.find("deviceFriendlyNameTextInput"), QStringLiteral("Room Alpha")),
+               "a name is typed for the second switcher"))
+        return false;
+    QTest::keyClick(window, Qt::Key_Return);
+    if (!check(settingCommands(*b.emulator).endsWith(QStringLiteral("HOSTNAME Room Alpha\r\n")),
+               "the second switcher is renamed") ||
+        !check(headerText("deviceFriendlyNameText") == QLatin1String("Room Alpha") &&
+                   rowText(driver, 1, "nameText") == QLatin1String("Room Alpha"),
+               "the renamed switcher's header and row show the typed name") ||
+        !selectRow(0, a) ||
+        !check(headerText("deviceFriendlyNameText") == a.usb.productName,
+               "the first switcher's header shows its own name") ||
+        !check(driver.click(driver.find("pencil")) &&
+                   textOf(driver.find("deviceFriendlyNameTextInput")) == a.usb.productName,
+               "the pencil opens with the first switcher's own name") ||
+        !check(driver.click(driver.find("pencil")), "the pencil commits the first switcher's name") ||
+        !check(rowText(driver, 0, "nameText") == a.usb.productName &&
+                   rowText(driver, 1, "nameText") == QLatin1String("Room Alpha") &&
+                   rowText(driver, 2, "nameText") == c.usb.productName,
+               "each row shows its own switcher's name, the renamed one the typed name"))
+        return false;
+    if (!save(driver.grab(), QStringLiteral("three-switchers-renamed.png")) || !selectRow(1, b) ||
+        !check(headerText("deviceFriendlyNameText") == QLatin1String("Room Alpha"),
+               "selected again, the renamed switcher's header shows the typed name"))
+        return false;
+    rig.unplug(c.plugged);
+    rig.unplug(b.plugged);
+    return waitFor("the second and third switchers are gone",
+                   [&] { return list->property("count").toInt() == 1; }) &&
+           selectRow(0, a) && failures == failuresBefore;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -322,7 +649,8 @@ int main(int argc, char *argv[])
         switcher.productId = 0x21;
         switcher.serialNumber = QStringLiteral("JU000042");
         switcher.productName = QStringLiteral("Juniper");
-        plugged = rig.plug(switcher, std::make_shared<KelvaraRig::JuniperEmulator>());
+        const auto switcherEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        plugged = rig.plug(switcher, switcherEmulator);
 
         if (!waitFor("the plugged device is selected",
                      [&] { return window->property("selectedDevice").value<QObject *>(); }) ||
@@ -547,6 +875,8 @@ int main(int argc, char *argv[])
         rig.unplug(secondPlugged);
         if (!waitFor("the second switcher is gone",
                      [&] { return driver.find("deviceList")->property("count").toInt() == 1; }))
+            return;
+        if (!checkBegunForOneSwitcher(driver, rig, switcher, switcherEmulator))
             return;
 
         rig.unplug(plugged);

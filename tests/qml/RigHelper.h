@@ -180,6 +180,20 @@ public:
         return emulator ? emulator->receivedCommands() : QStringList();
     }
 
+    // What a switcher plugged by plugAnother received.
+    Q_INVOKABLE QStringList commandsOf(const QString &serial) const
+    {
+        const auto emulator = m_bus.emulators.value(serial);
+        return emulator ? emulator->receivedCommands() : QStringList();
+    }
+
+    // Discovery reports a switcher plugged by plugAnother gone.
+    Q_INVOKABLE void unplugAnother(const QString &serial)
+    {
+        if (m_bus.emulators.contains(serial))
+            m_events.plugOut(EmulatedRoomSwitchers::descriptor(serial));
+    }
+
     Q_INVOKABLE int statusReads() const
     {
         return static_cast<int>(commands().count(QStringLiteral("STATUS\r\n")));

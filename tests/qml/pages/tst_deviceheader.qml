@@ -183,6 +183,74 @@ Item {
             compare(settings(), ["HOSTNAME Lab 3\r\n"]);
         }
 
+        // The editor open for one switcher ends when the selection moves, by a selection of another
+        // or because the selected one left: what follows sends nothing to either, and the pencil
+        // opens anew with the switcher now selected.
+        function test_theEditorEndsWithItsSwitcher_data() {
+            return [
+                { tag: "another selected, enter", gone: false, enter: true },
+                { tag: "another selected, pencil", gone: false, enter: false },
+                { tag: "selected one gone, enter", gone: true, enter: true },
+                { tag: "selected one gone, pencil", gone: true, enter: false }
+            ];
+        }
+
+        function test_theEditorEndsWithItsSwitcher(data) {
+            connect();
+            const second = rig.plugAnother("JNP00077", "Second Room", {});
+            mouseClick(item("pencil"));
+            const field = editor();
+            field.text = "Name For First";
+            field.forceActiveFocus();
+            if (data.gone) {
+                rig.disconnect();
+                compare(ApplicationController.selectedDevice, null);
+            }
+            ApplicationController.select(data.gone ? 0 : 1);
+            compare(ApplicationController.selectedDevice, second);
+            verify(!root.editingFriendlyName);
+            verify(!field.visible);
+            compare(header.item.friendlyNameText, "Second Room");
+            if (data.enter) {
+                keyClick(Qt.Key_Return);
+            } else {
+                mouseClick(item("pencil"));
+                compare(field.text, "Second Room");
+            }
+            compare(settings(), []);
+            compare(rig.commandsOf("JNP00077").filter(c => c.startsWith("HOSTNAME")), []);
+        }
+
+        // A committed name is its switcher's own: the header shows it while that one is selected,
+        // until its name is read again on its return from a reboot.
+        function test_aTypedNameIsItsSwitchersOwn() {
+            const first = connect();
+            const second = rig.plugAnother("JNP00077", "Second Room", {});
+            ApplicationController.select(1);
+            mouseClick(item("pencil"));
+            editor().text = "Room Alpha";
+            mouseClick(item("pencil"));
+            compare(rig.commandsOf("JNP00077").filter(c => c.startsWith("HOSTNAME")), ["HOSTNAME Room Alpha\r\n"]);
+            compare(header.item.nameOf(second), "Room Alpha");
+            ApplicationController.select(0);
+            compare(header.item.friendlyNameText, first.name);
+            compare(header.item.nameOf(second), "Room Alpha");
+            mouseClick(item("pencil"));
+            compare(editor().text, first.name);
+            editor().text = "Room Beta";
+            mouseClick(item("pencil"));
+            compare(header.item.friendlyNameText, "Room Beta");
+            ApplicationController.select(1);
+            compare(header.item.friendlyNameText, "Room Alpha");
+            ApplicationController.select(0);
+            compare(header.item.friendlyNameText, "Room Beta");
+            ApplicationController.rebootRequested();
+            rig.disconnect();
+            rig.reconnect();
+            tryCompare(header.item, "friendlyNameText", first.name);
+            compare(header.item.nameOf(second), "Room Alpha");
+        }
+
         function test_reboot() {
             connect();
             mouseClick(item("rebootButton"));

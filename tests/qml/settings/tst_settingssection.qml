@@ -691,6 +691,47 @@ Item {
             verify(!caption.visible);
         }
 
+        // What the user began for one switcher ends when the page shows another, or none: a chosen
+        // and applied user EDID shows no more and Apply sends nothing, an open list closes.
+        function test_whatWasBegunEndsWithTheDevice_data() {
+            return [
+                { tag: "user EDID, another device", edid: true, another: true },
+                { tag: "user EDID, no device", edid: true, another: false },
+                { tag: "open list, another device", edid: false, another: true },
+                { tag: "open list, no device", edid: false, another: false }
+            ];
+        }
+
+        function test_whatWasBegunEndsWithTheDevice(data) {
+            plugAndSelect();
+            const second = rig.plugAnother("JNP00077", "Second Room", {});
+            rig.fetch();
+            const box = child("selectedUSBSourceComboBox");
+            if (data.edid) {
+                showUserEdid("edidModelaptopUSBCComboBox");
+                acceptFile("userEDIDLaptopUSBC", rig.writeFile("usbc.bin", 256));
+                mouseClick(child("edidUserLaptopUsbcCmdResponseApply"));
+                compare(child("edidUserLaptopUsbcCmdResponse").text, "EDID applied");
+            } else {
+                openMenu("configurationbutton", "firstSettingButtonDropDownArea");
+                mouseClick(box);
+                tryCompare(box.popup, "opened", true);
+            }
+            const before = rig.commands().length;
+            if (data.another)
+                ApplicationController.select(1);
+            root.selectedDevice = data.another ? second : null;
+            if (data.edid) {
+                compare(child("edidUserLaptopUSBCSelectedFileLabel").text, "Choose file");
+                compare(child("edidUserLaptopUsbcCmdResponse").text, "");
+                page.item.applyUserEdid(0);
+            } else {
+                tryCompare(box.popup, "visible", false);
+            }
+            compare(settingCommands(before), []);
+            compare(rig.commandsOf("JNP00077").filter(c => !queries.test(c)), []);
+        }
+
         // The labels beside the video boxes and a cut file name read whole: one line, nothing
         // elided, clear of the control beside them.
         function test_labelsReadWhole() {

@@ -503,6 +503,46 @@ Item {
             verify(item("staticIpMenu").visible);
         }
 
+        // The static form and an open list belong to the switcher they were opened for: when the
+        // selection moves, by a selection of another or because the selected one left, they end,
+        // and the page shows only the switcher now selected.
+        function test_whatWasBegunEndsWithTheSwitcher_data() {
+            return [
+                { tag: "static form, another selected", menu: 2, gone: false },
+                { tag: "static form, selected one gone", menu: 2, gone: true },
+                { tag: "baud rate list, another selected", menu: 3, gone: false },
+                { tag: "baud rate list, selected one gone", menu: 3, gone: true }
+            ];
+        }
+
+        function test_whatWasBegunEndsWithTheSwitcher(data) {
+            connect({ DHCP: "1" });
+            const second = rig.plugAnother("JNP00077", "Second Room", { DHCP: "1", IP: "192.168.2.20" });
+            load(data.menu);
+            const box = item("baudRateComboBox");
+            if (data.menu === 2) {
+                mouseClick(item("staticButton"));
+                item("staticIpMenuIpTextField").text = "10.9.8.7";
+                verify(item("staticIpMenu").visible);
+            } else {
+                mouseClick(box);
+                tryCompare(box.popup, "opened", true);
+            }
+            if (data.gone)
+                rig.disconnect();
+            ApplicationController.select(data.gone ? 0 : 1);
+            compare(ApplicationController.selectedDevice, second);
+            if (data.menu === 2) {
+                verify(!item("staticIpMenu").visible);
+                verify(item("dhcpIpMenu").visible);
+                compare(item("dhcpIpAddress").text, "192.168.2.20");
+            } else {
+                tryCompare(box.popup, "visible", false);
+            }
+            compare(settings(), []);
+            compare(rig.commandsOf("JNP00077").filter(c => !/^(STATUS|EDID \d|HDCPCTL \d)\r\n$/.test(c)), []);
+        }
+
         function test_dhcpShowsTheHeldAddress() {
             const device = connect();
             load(2);
