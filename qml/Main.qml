@@ -16,13 +16,18 @@ ApplicationWindow {
     property int selectedTab: 1
     property bool isApplicationBusy: false
 
+    // The room the screen leaves the window (without panels and task bars). The smallest size is
+    // never larger, so that the title bar's buttons stay on the screen; the pages scroll instead.
+    readonly property int roomWidth: Math.min(Screen.width, Screen.desktopAvailableWidth)
+    readonly property int roomHeight: Math.min(Screen.height, Screen.desktopAvailableHeight)
+
     x: 0
     y: 0
-    minimumWidth: 1350
-    minimumHeight: 800
+    minimumWidth: Math.min(1350, roomWidth)
+    minimumHeight: Math.min(800, roomHeight)
     // The size to come back to from maximized, and the size where no window manager maximizes.
-    width: Math.max(minimumWidth, Screen.desktopAvailableWidth)
-    height: Math.max(minimumHeight, Screen.desktopAvailableHeight)
+    width: roomWidth
+    height: roomHeight
     // Both stated, so they agree: visibility alone leaves visible false at completion.
     visible: true
     visibility: Window.Maximized

@@ -5,7 +5,8 @@
 // switchers, the resources page with a menu open, the settings page with its menus open, the
 // system page with its setting menus open and its firmware update (its menu, then the progress of
 // an upload), and fails when the window does not show them. It also checks the title bar's
-// double-click and drag against a stand-in window manager.
+// double-click and drag against a stand-in window manager. Its layout runs (KELVARA_E2E_LAYOUT)
+// check only the window on the screen and its cells, at other scales and on other screens.
 #include "BootloaderEmulator.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
@@ -61,10 +62,13 @@ bool waitFor(const char *what, const std::function<bool()> &condition)
     return met;
 }
 
+// A layout run's screenshots carry its name, beside the full run's.
 bool save(const QImage &image, const QString &name)
 {
     QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(KELVARA_SCREENSHOT_DIR "/") + name;
+    const QString run = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
+    const QString path = QStringLiteral(KELVARA_SCREENSHOT_DIR "/") +
+                         (run.isEmpty() ? name : QStringLiteral("layout-%1-%2").arg(run, name));
     const bool saved = image.save(path);
     std::printf("screenshot %s\n", qPrintable(path));
     return saved;
@@ -262,6 +266,36 @@ QStringList rowMisfits(const WindowDriver &driver)
     return misfits;
 }
 
+QString rectText(const QRectF &rect)
+{
+    return QStringLiteral("%1 x %2 at %3, %4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y());
+}
+
+// The whole window lies in the room its screen leaves it, and so do its title bar's buttons.
+// Returns what does not, one line each.
+QStringList screenMisfits(const WindowDriver &driver)
+{
+    QQuickWindow *window = driver.window();
+    const QRectF room = window->screen()->availableGeometry();
+    QStringList misfits;
+    if (!inside(window->frameGeometry(), room))
+        misfits << QStringLiteral("the window (%1) leaves the screen's room (%2)")
+                       .arg(rectText(window->frameGeometry()), rectText(room));
+    for (const char *name : {"minimizeCell", "maximizeCell", "closeCell"}) {
+        auto *button = driver.find(QLatin1String(name));
+        const QRectF box = button ? sceneRect(button).translated(window->position()) : QRectF();
+        if (!button || !inside(box, room))
+            misfits << QLatin1String(name) + QStringLiteral(" (%1) is not on the screen").arg(rectText(box));
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
 // The header and the page have taken the window's width: the header ends 10 px short of the
 // window's right edge and the page as well.
 bool laidOutToWidth(const WindowDriver &driver)
@@ -272,6 +306,24 @@ bool laidOutToWidth(const WindowDriver &driver)
     const qreal right = driver.window()->width() - 10;
     return header && page && qAbs(sceneRect(header).right() - right) < 1 &&
            qAbs(sceneRect(page).right() - right) < 1 && page->height() > 0;
+}
+
+// The layout run of a test entry at another desktop scale or on another screen (its name in
+// KELVARA_E2E_LAYOUT): the window on the screen and the header's and the status page's cells, with
+// a screenshot.
+void checkLayout(const WindowDriver &driver)
+{
+    QQuickWindow *window = driver.window();
+    std::printf("%s: device pixel ratio %.2f, screen room %s, window %s\n",
+                qPrintable(qEnvironmentVariable("KELVARA_E2E_LAYOUT")), window->devicePixelRatio(),
+                qPrintable(rectText(window->screen()->availableGeometry())),
+                qPrintable(rectText(window->frameGeometry())));
+    const QImage statusShot = driver.grab();
+    check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
+          "status page screenshot is drawn") &&
+        check(screenMisfits(driver).isEmpty(), "the window and its title bar's buttons are on the screen") &&
+        check(cellMisfits(driver, true).isEmpty(),
+              "every label and value of the header and the status page fits its cell, every value whole");
 }
 
 } // namespace
@@ -297,6 +349,10 @@ int main(int argc, char *argv[])
     RigTestbed::Device plugged;
     FakeWindowManager windowManager;
     check(windowManager.isRunning(), "the stand-in window manager runs");
+    const QString layoutRun = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
+    // A task bar takes its share of the screen, as on a desktop.
+    if (!layoutRun.isEmpty())
+        windowManager.reserveTaskBar(40);
 
     const int rc = Startup::run(argc, argv, [&](QQmlApplicationEngine &engine) {
         // However far the run gets, the program quits after it.
@@ -330,6 +386,10 @@ int main(int argc, char *argv[])
                      [&] { return textOf(driver.find("ipAddress")) == "192.168.1.20"; }) ||
             !check(!idle->isVisible(), "the idle view is gone"))
             return;
+        if (!layoutRun.isEmpty()) {
+            checkLayout(driver);
+            return;
+        }
         const QImage statusShot = driver.grab();
         if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
                    "status page screenshot is drawn"))

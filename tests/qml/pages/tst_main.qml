@@ -65,8 +65,10 @@ Item {
             compare(String(item("tabLoader").source), "StatusSection.qml");
             verify(rig.polling(window));
             compare(window.title, "Kelvara");
-            compare(window.minimumWidth, 1350);
-            compare(window.minimumHeight, 800);
+            // 1350 x 800 where the screen has room for it, never larger than the screen (the
+            // scaled runs of this suite).
+            compare(window.minimumWidth, Math.min(1350, Screen.desktopAvailableWidth));
+            compare(window.minimumHeight, Math.min(800, Screen.desktopAvailableHeight));
         }
 
         function test_anArrivingDeviceIsSelected() {
