@@ -189,6 +189,20 @@ ApplicationWindow {
         textFormat: Text.PlainText
     }
 
+    // The left column of a device row gives way to the right one.
+    component RowLabel: RowText {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        elide: Text.ElideRight
+    }
+
+    // A value of a device row: always whole, aligned right.
+    component RowValue: RowText {
+        Layout.fillWidth: true
+        Layout.minimumWidth: implicitWidth
+        horizontalAlignment: Text.AlignRight
+    }
+
     component NavigationButton: Rectangle {
         id: navigationButton
 
@@ -239,6 +253,9 @@ ApplicationWindow {
                 objectName: "sidePanelContainer"
 
                 readonly property real panelWidth: Screen.devicePixelRatio > 1.25 ? 200 : 250
+                // The gaps inside the rows are drawn for the 250 pixel panel; a narrower one has
+                // narrower gaps.
+                readonly property real gapScale: panelWidth / 250
 
                 visible: !ApplicationController.isInIdleState
                 spacing: 0
@@ -258,13 +275,19 @@ ApplicationWindow {
                     mipmap: true
                 }
 
+                // Smaller where the panel is too narrow for it.
                 Text {
+                    objectName: "detectedDevicesHeading"
                     Layout.fillWidth: true
+                    Layout.leftMargin: 10
+                    Layout.rightMargin: 10
                     Layout.topMargin: 30
                     Layout.bottomMargin: 30
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("DETECTED DEVICES")
                     font.pointSize: 18
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: 8
                     color: Style.fontColor
                 }
 
@@ -329,43 +352,34 @@ ApplicationWindow {
                                     source: "assets/images/juniperFront.png"
                                 }
 
-                                // A long name is cut short: the values beside and below it keep
-                                // their whole width, and the name column takes what is left.
-                                RowText {
+                                // The values keep their whole width in the right column; the
+                                // name and the labels take what is left and are cut short.
+                                RowLabel {
                                     objectName: "nameText"
-                                    Layout.fillWidth: true
-                                    elide: Text.ElideRight
                                     text: deviceRow.device ? deviceRow.device.name || deviceRow.device.serialNumber : ""
                                 }
-                                RowText {
+                                RowValue {
                                     objectName: "typeText"
-                                    Layout.fillWidth: true
-                                    Layout.minimumWidth: implicitWidth
-                                    horizontalAlignment: Text.AlignRight
                                     text: deviceRow.friendlyName ? deviceRow.friendlyName : qsTr("Unkown")
                                 }
 
-                                RowText {
+                                RowLabel {
+                                    objectName: "connectionLabel"
                                     text: qsTr("Connection")
                                 }
-                                RowText {
+                                RowValue {
                                     objectName: "connectionText"
-                                    Layout.fillWidth: true
-                                    Layout.minimumWidth: implicitWidth
-                                    Layout.leftMargin: 30
-                                    horizontalAlignment: Text.AlignRight
+                                    Layout.leftMargin: 30 * sidePanelContainer.gapScale
                                     text: qsTr("USB")
                                 }
 
-                                RowText {
+                                RowLabel {
+                                    objectName: "firmwareLabel"
                                     text: qsTr("Firmware Version")
                                 }
-                                RowText {
+                                RowValue {
                                     objectName: "firmwareText"
-                                    Layout.fillWidth: true
-                                    Layout.minimumWidth: implicitWidth
-                                    Layout.leftMargin: 50
-                                    horizontalAlignment: Text.AlignRight
+                                    Layout.leftMargin: 50 * sidePanelContainer.gapScale
                                     text: deviceRow.device ? deviceRow.device.details.firmware.version : ""
                                 }
                             }
@@ -397,17 +411,23 @@ ApplicationWindow {
                     }
                 }
 
+                // The notes wrap inside the panel, which grows for them.
                 Item {
                     id: betaVersionNotifier
+                    objectName: "betaVersionNotifier"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 70
+                    Layout.preferredHeight: Math.max(70, notes.implicitHeight)
                     Layout.bottomMargin: 20
 
                     Column {
+                        id: notes
                         anchors.centerIn: parent
+                        width: parent.width - 20
                         spacing: 0
 
                         Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+
                             Image {
                                 id: kelvara
                                 width: 64
@@ -419,18 +439,23 @@ ApplicationWindow {
                             }
 
                             Text {
+                                objectName: "betaVersionText"
                                 anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, notes.width - kelvara.width)
+                                wrapMode: Text.Wrap
                                 text: qsTr("Beta version - v%1").arg(version)
                                 color: Style.fontColor
                             }
                         }
 
                         Row {
-                            width: betaVersionNotifier.width
+                            width: parent.width
 
                             Text {
                                 id: supportText
+                                objectName: "supportText"
                                 width: parent.width - warningIcon.width
+                                wrapMode: Text.Wrap
                                 textFormat: Text.RichText
                                 color: Style.errorColor
                                 linkColor: Style.errorColor

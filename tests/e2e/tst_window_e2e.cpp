@@ -6,7 +6,8 @@
 // system page with its setting menus open and its firmware update (its menu, then the progress of
 // an upload), and fails when the window does not show them. It also checks the title bar's
 // double-click and drag against a stand-in window manager. Its layout runs (KELVARA_E2E_LAYOUT)
-// check only the window on the screen and its cells, at other scales and on other screens.
+// check only the window on the screen, its cells and its side panel, at other scales and on other
+// screens.
 #include "BootloaderEmulator.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
@@ -266,6 +267,41 @@ QStringList rowMisfits(const WindowDriver &driver)
     return misfits;
 }
 
+// A text lies inside the side panel and draws inside its own box, where it may wrap or shrink.
+QString panelTextMisfit(const QQuickItem *text, const QRectF &panelBox)
+{
+    if (!inside(sceneRect(text), panelBox))
+        return QStringLiteral("leaves the side panel");
+    const qreal width = text->property("contentWidth").toReal();
+    const qreal height = text->property("contentHeight").toReal();
+    if (width > text->width() + kSlack || height > text->height() + kSlack)
+        return QStringLiteral("draws %1 x %2 px in %3 x %4 px")
+            .arg(width)
+            .arg(height)
+            .arg(text->width())
+            .arg(text->height());
+    return {};
+}
+
+// The side panel holds its heading, its notes and its rows (see rowMisfits). Returns what does not
+// hold, one line each.
+QStringList sidePanelMisfits(const WindowDriver &driver)
+{
+    QStringList misfits = rowMisfits(driver);
+    auto *panel = driver.find("sidePanelContainer");
+    if (!panel)
+        return misfits;
+    for (const char *name : {"detectedDevicesHeading", "betaVersionText", "supportText"}) {
+        auto *text = driver.find(QLatin1String(name));
+        const QString misfit = text ? panelTextMisfit(text, sceneRect(panel)) : QStringLiteral("missing");
+        if (!misfit.isEmpty()) {
+            misfits << QLatin1String(name) + QStringLiteral(": ") + misfit;
+            std::printf("  %s\n", qPrintable(misfits.last()));
+        }
+    }
+    return misfits;
+}
+
 QString rectText(const QRectF &rect)
 {
     return QStringLiteral("%1 x %2 at %3, %4")
@@ -309,21 +345,44 @@ bool laidOutToWidth(const WindowDriver &driver)
 }
 
 // The layout run of a test entry at another desktop scale or on another screen (its name in
-// KELVARA_E2E_LAYOUT): the window on the screen and the header's and the status page's cells, with
-// a screenshot.
-void checkLayout(const WindowDriver &driver)
+// KELVARA_E2E_LAYOUT): the window on the screen, the header's and the status page's cells and the
+// side panel with one switcher, then the side panel with a second one of a long name and another
+// firmware version, with screenshots.
+void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
+                 const QString &run)
 {
     QQuickWindow *window = driver.window();
-    std::printf("%s: device pixel ratio %.2f, screen room %s, window %s\n",
-                qPrintable(qEnvironmentVariable("KELVARA_E2E_LAYOUT")), window->devicePixelRatio(),
-                qPrintable(rectText(window->screen()->availableGeometry())),
+    std::printf("%s: device pixel ratio %.2f, screen room %s, window %s\n", qPrintable(run),
+                window->devicePixelRatio(), qPrintable(rectText(window->screen()->availableGeometry())),
                 qPrintable(rectText(window->frameGeometry())));
     const QImage statusShot = driver.grab();
-    check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
-          "status page screenshot is drawn") &&
-        check(screenMisfits(driver).isEmpty(), "the window and its title bar's buttons are on the screen") &&
-        check(cellMisfits(driver, true).isEmpty(),
-              "every label and value of the header and the status page fits its cell, every value whole");
+    if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
+               "status page screenshot is drawn") ||
+        !check(screenMisfits(driver).isEmpty(), "the window and its title bar's buttons are on the screen") ||
+        !check(cellMisfits(driver, true).isEmpty(),
+               "every label and value of the header and the status page fits its cell, every value whole") ||
+        !check(sidePanelMisfits(driver).isEmpty(),
+               "the side panel's heading, notes and row lie inside it, the row's values whole"))
+        return;
+
+    EmulatedUsbDevice second = switcher;
+    second.serialNumber = QStringLiteral("JU000044");
+    second.productName = QStringLiteral("Conference Room 12 North Wing, 3rd Floor");
+    const auto secondEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    secondEmulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
+    secondEmulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
+    rig.plug(second, secondEmulator);
+    if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
+        !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
+        !waitFor("the second switcher's firmware version shows in its row",
+                 [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }))
+        return;
+    const QImage rowsShot = driver.grab();
+    check(save(rowsShot, QStringLiteral("device-list.png")) && WindowDriver::looksDrawn(rowsShot),
+          "device list screenshot is drawn") &&
+        check(
+            sidePanelMisfits(driver).isEmpty(),
+            "both rows lie inside the side panel, their values whole, the long name cut short where it must");
 }
 
 } // namespace
@@ -387,7 +446,7 @@ int main(int argc, char *argv[])
             !check(!idle->isVisible(), "the idle view is gone"))
             return;
         if (!layoutRun.isEmpty()) {
-            checkLayout(driver);
+            checkLayout(driver, rig, switcher, layoutRun);
             return;
         }
         const QImage statusShot = driver.grab();
