@@ -344,6 +344,24 @@ bool laidOutToWidth(const WindowDriver &driver)
            qAbs(sceneRect(page).right() - right) < 1 && page->height() > 0;
 }
 
+// A second switcher beside the first, with a 40-character name.
+EmulatedUsbDevice secondSwitcher(const EmulatedUsbDevice &first)
+{
+    EmulatedUsbDevice second = first;
+    second.serialNumber = QStringLiteral("JU000044");
+    second.productName = QStringLiteral("Conference Room 12 North Wing, 3rd Floor");
+    return second;
+}
+
+// Plugs the second switcher, with firmware version 3.14.
+RigTestbed::Device plugSecondSwitcher(RigTestbed &rig, const EmulatedUsbDevice &second)
+{
+    const auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    emulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
+    emulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
+    return rig.plug(second, emulator);
+}
+
 // The layout run of a test entry at another desktop scale or on another screen (its name in
 // KELVARA_E2E_LAYOUT): the window on the screen, the header's and the status page's cells and the
 // side panel with one switcher, then the side panel with a second one of a long name and another
@@ -365,13 +383,7 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
                "the side panel's heading, notes and row lie inside it, the row's values whole"))
         return;
 
-    EmulatedUsbDevice second = switcher;
-    second.serialNumber = QStringLiteral("JU000044");
-    second.productName = QStringLiteral("Conference Room 12 North Wing, 3rd Floor");
-    const auto secondEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
-    secondEmulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
-    secondEmulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
-    rig.plug(second, secondEmulator);
+    plugSecondSwitcher(rig, secondSwitcher(switcher));
     if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
         !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
         !waitFor("the second switcher's firmware version shows in its row",
@@ -625,13 +637,8 @@ int main(int argc, char *argv[])
         // A second switcher with a 40-character name and another firmware version: each row shows
         // its own device's name and version, whichever is selected, and the long name ends in an
         // ellipsis with the row's values inside the side panel.
-        EmulatedUsbDevice second = switcher;
-        second.serialNumber = QStringLiteral("JU000044");
-        second.productName = QStringLiteral("Conference Room 12 North Wing, 3rd Floor");
-        const auto secondEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
-        secondEmulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
-        secondEmulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
-        const RigTestbed::Device secondPlugged = rig.plug(second, secondEmulator);
+        const EmulatedUsbDevice second = secondSwitcher(switcher);
+        const RigTestbed::Device secondPlugged = plugSecondSwitcher(rig, second);
         QObject *const firstDevice = window->property("selectedDevice").value<QObject *>();
         if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
             !check(rowText(driver, 0, "nameText") == switcher.productName &&
