@@ -16,13 +16,18 @@ ApplicationWindow {
     property int selectedTab: 1
     property bool isApplicationBusy: false
 
+    // The room the screen leaves the window (without panels and task bars). The smallest size is
+    // never larger, so that the title bar's buttons stay on the screen; the pages scroll instead.
+    readonly property int roomWidth: Math.min(Screen.width, Screen.desktopAvailableWidth)
+    readonly property int roomHeight: Math.min(Screen.height, Screen.desktopAvailableHeight)
+
     x: 0
     y: 0
-    minimumWidth: 1350
-    minimumHeight: 800
+    minimumWidth: Math.min(1350, roomWidth)
+    minimumHeight: Math.min(800, roomHeight)
     // The size to come back to from maximized, and the size where no window manager maximizes.
-    width: Math.max(minimumWidth, Screen.desktopAvailableWidth)
-    height: Math.max(minimumHeight, Screen.desktopAvailableHeight)
+    width: roomWidth
+    height: roomHeight
     // Both stated, so they agree: visibility alone leaves visible false at completion.
     visible: true
     visibility: Window.Maximized
@@ -184,6 +189,20 @@ ApplicationWindow {
         textFormat: Text.PlainText
     }
 
+    // The left column of a device row gives way to the right one.
+    component RowLabel: RowText {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        elide: Text.ElideRight
+    }
+
+    // A value of a device row: always whole, aligned right.
+    component RowValue: RowText {
+        Layout.fillWidth: true
+        Layout.minimumWidth: implicitWidth
+        horizontalAlignment: Text.AlignRight
+    }
+
     component NavigationButton: Rectangle {
         id: navigationButton
 
@@ -234,6 +253,9 @@ ApplicationWindow {
                 objectName: "sidePanelContainer"
 
                 readonly property real panelWidth: Screen.devicePixelRatio > 1.25 ? 200 : 250
+                // The gaps inside the rows are drawn for the 250 pixel panel; a narrower one has
+                // narrower gaps.
+                readonly property real gapScale: panelWidth / 250
 
                 visible: !ApplicationController.isInIdleState
                 spacing: 0
@@ -253,13 +275,19 @@ ApplicationWindow {
                     mipmap: true
                 }
 
+                // Smaller where the panel is too narrow for it.
                 Text {
+                    objectName: "detectedDevicesHeading"
                     Layout.fillWidth: true
+                    Layout.leftMargin: 10
+                    Layout.rightMargin: 10
                     Layout.topMargin: 30
                     Layout.bottomMargin: 30
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("DETECTED DEVICES")
                     font.pointSize: 18
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPointSize: 8
                     color: Style.fontColor
                 }
 
@@ -324,44 +352,35 @@ ApplicationWindow {
                                     source: "assets/images/juniperFront.png"
                                 }
 
-                                // A long name is cut short: the values beside and below it keep
-                                // their whole width, and the name column takes what is left.
-                                RowText {
+                                // The values keep their whole width in the right column; the
+                                // name and the labels take what is left and are cut short.
+                                RowLabel {
                                     objectName: "nameText"
-                                    Layout.fillWidth: true
-                                    elide: Text.ElideRight
                                     // The name the header shows for this row's device, typed or read.
                                     text: deviceRow.device ? deviceHeader.nameOf(deviceRow.device) || deviceRow.device.serialNumber : ""
                                 }
-                                RowText {
+                                RowValue {
                                     objectName: "typeText"
-                                    Layout.fillWidth: true
-                                    Layout.minimumWidth: implicitWidth
-                                    horizontalAlignment: Text.AlignRight
                                     text: deviceRow.friendlyName ? deviceRow.friendlyName : qsTr("Unkown")
                                 }
 
-                                RowText {
+                                RowLabel {
+                                    objectName: "connectionLabel"
                                     text: qsTr("Connection")
                                 }
-                                RowText {
+                                RowValue {
                                     objectName: "connectionText"
-                                    Layout.fillWidth: true
-                                    Layout.minimumWidth: implicitWidth
-                                    Layout.leftMargin: 30
-                                    horizontalAlignment: Text.AlignRight
+                                    Layout.leftMargin: 30 * sidePanelContainer.gapScale
                                     text: qsTr("USB")
                                 }
 
-                                RowText {
+                                RowLabel {
+                                    objectName: "firmwareLabel"
                                     text: qsTr("Firmware Version")
                                 }
-                                RowText {
+                                RowValue {
                                     objectName: "firmwareText"
-                                    Layout.fillWidth: true
-                                    Layout.minimumWidth: implicitWidth
-                                    Layout.leftMargin: 50
-                                    horizontalAlignment: Text.AlignRight
+                                    Layout.leftMargin: 50 * sidePanelContainer.gapScale
                                     text: deviceRow.device ? deviceRow.device.details.firmware.version : ""
                                 }
                             }
@@ -393,17 +412,23 @@ ApplicationWindow {
                     }
                 }
 
+                // The notes wrap inside the panel, which grows for them.
                 Item {
                     id: betaVersionNotifier
+                    objectName: "betaVersionNotifier"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 70
+                    Layout.preferredHeight: Math.max(70, notes.implicitHeight)
                     Layout.bottomMargin: 20
 
                     Column {
+                        id: notes
                         anchors.centerIn: parent
+                        width: parent.width - 20
                         spacing: 0
 
                         Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+
                             Image {
                                 id: kelvara
                                 width: 64
@@ -415,18 +440,23 @@ ApplicationWindow {
                             }
 
                             Text {
+                                objectName: "betaVersionText"
                                 anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, notes.width - kelvara.width)
+                                wrapMode: Text.Wrap
                                 text: qsTr("Beta version - v%1").arg(version)
                                 color: Style.fontColor
                             }
                         }
 
                         Row {
-                            width: betaVersionNotifier.width
+                            width: parent.width
 
                             Text {
                                 id: supportText
+                                objectName: "supportText"
                                 width: parent.width - warningIcon.width
+                                wrapMode: Text.Wrap
                                 textFormat: Text.RichText
                                 color: Style.errorColor
                                 linkColor: Style.errorColor

@@ -12,6 +12,12 @@ Item {
         return text ? text : fallback;
     }
 
+    // The text of a setting's value among its choices. A value never read, or not readable (-1, or
+    // out of range), is unknown and reads "Undefined", as the device's own setting texts do.
+    function choiceText(value, texts) {
+        return value >= 0 && value < texts.length ? texts[value] : qsTr("Undefined");
+    }
+
     // Entry i of the device's video inputs, or null while there is none to show.
     function input(i) {
         const inputs = selectedDevice ? selectedDevice.details.IOVideoDetailsInputs.inputs : null;
@@ -188,7 +194,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "ipMode"
-                                    text: !selectedDevice ? qsTr("Not Detected") : selectedDevice.details.product.IPMode === 1 ? "DHCP" : "STATIC"
+                                    text: !selectedDevice ? qsTr("Not Detected") : root.choiceText(selectedDevice.details.product.IPMode, ["STATIC", "DHCP"])
                                 }
                                 RowSeparator {}
 
@@ -477,7 +483,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "usbc4k60"
-                                    text: !selectedDevice ? "" : selectedDevice.details.product.USBCSpeed === "USB 3.0" ? qsTr("OFF") : qsTr("ON")
+                                    text: !selectedDevice ? "" : root.choiceText(selectedDevice.details.product.USBCSpeedValue, [qsTr("OFF"), qsTr("ON")])
                                 }
                             }
                         }

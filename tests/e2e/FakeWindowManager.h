@@ -8,7 +8,7 @@
 // Stands in for a window manager on the X server, as far as moving windows goes: it announces
 // _NET_WM_MOVERESIZE on the root window, so the program asks it to move its window, and it counts
 // those requests. Create it before the program connects to the server, which reads what the
-// window manager supports once.
+// window manager supports once; likewise the room it leaves for windows.
 class FakeWindowManager
 {
 public:
@@ -31,6 +31,19 @@ public:
     FakeWindowManager &operator=(const FakeWindowManager &) = delete;
 
     bool isRunning() const { return m_root != XCB_NONE; }
+
+    // Announces the screen less a task bar of this height along its bottom as the room left for
+    // windows (_NET_WORKAREA), which the program reads as its screen's available geometry.
+    void reserveTaskBar(uint32_t height)
+    {
+        if (!isRunning())
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const uint32_t workArea[] = {0, 0, screen->width_in_pixels, screen->height_in_pixels - height};
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_WORKAREA"),
+                            XCB_ATOM_CARDINAL, 32, 4, workArea);
+        roundTrip();
+    }
 
     // The move requests received since the last call.
     int takeMoveRequests()

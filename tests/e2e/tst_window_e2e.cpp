@@ -6,7 +6,8 @@
 // system page with its setting menus open and its firmware update (its menu, then the progress of
 // an upload), and fails when the window does not show them. It also checks the title bar's
 // double-click and drag against a stand-in window manager, and that with three switchers whatever
-// the user began for one reaches no other.
+// the user began for one reaches no other. Its layout runs (KELVARA_E2E_LAYOUT) check only the
+// window on the screen, its cells and its side panel, at other scales and on other screens.
 #include "BootloaderEmulator.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
@@ -63,10 +64,13 @@ bool waitFor(const char *what, const std::function<bool()> &condition)
     return met;
 }
 
+// A layout run's screenshots carry its name, beside the full run's.
 bool save(const QImage &image, const QString &name)
 {
     QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
-    const QString path = QStringLiteral(KELVARA_SCREENSHOT_DIR "/") + name;
+    const QString run = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
+    const QString path = QStringLiteral(KELVARA_SCREENSHOT_DIR "/") +
+                         (run.isEmpty() ? name : QStringLiteral("layout-%1-%2").arg(run, name));
     const bool saved = image.save(path);
     std::printf("screenshot %s\n", qPrintable(path));
     return saved;
@@ -258,6 +262,71 @@ QStringList rowMisfits(const WindowDriver &driver)
             if (qstrcmp(name, "nameText") != 0 && text->implicitWidth() > text->width() + kSlack)
                 misfits << what + QStringLiteral(": value cut short: ") + textOf(text);
         }
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// A text lies inside the side panel and draws inside its own box, where it may wrap or shrink.
+QString panelTextMisfit(const QQuickItem *text, const QRectF &panelBox)
+{
+    if (!inside(sceneRect(text), panelBox))
+        return QStringLiteral("leaves the side panel");
+    const qreal width = text->property("contentWidth").toReal();
+    const qreal height = text->property("contentHeight").toReal();
+    if (width > text->width() + kSlack || height > text->height() + kSlack)
+        return QStringLiteral("draws %1 x %2 px in %3 x %4 px")
+            .arg(width)
+            .arg(height)
+            .arg(text->width())
+            .arg(text->height());
+    return {};
+}
+
+// The side panel holds its heading, its notes and its rows (see rowMisfits). Returns what does not
+// hold, one line each.
+QStringList sidePanelMisfits(const WindowDriver &driver)
+{
+    QStringList misfits = rowMisfits(driver);
+    auto *panel = driver.find("sidePanelContainer");
+    if (!panel)
+        return misfits;
+    for (const char *name : {"detectedDevicesHeading", "betaVersionText", "supportText"}) {
+        auto *text = driver.find(QLatin1String(name));
+        const QString misfit = text ? panelTextMisfit(text, sceneRect(panel)) : QStringLiteral("missing");
+        if (!misfit.isEmpty()) {
+            misfits << QLatin1String(name) + QStringLiteral(": ") + misfit;
+            std::printf("  %s\n", qPrintable(misfits.last()));
+        }
+    }
+    return misfits;
+}
+
+QString rectText(const QRectF &rect)
+{
+    return QStringLiteral("%1 x %2 at %3, %4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y());
+}
+
+// The whole window lies in the room its screen leaves it, and so do its title bar's buttons.
+// Returns what does not, one line each.
+QStringList screenMisfits(const WindowDriver &driver)
+{
+    QQuickWindow *window = driver.window();
+    const QRectF room = window->screen()->availableGeometry();
+    QStringList misfits;
+    if (!inside(window->frameGeometry(), room))
+        misfits << QStringLiteral("the window (%1) leaves the screen's room (%2)")
+                       .arg(rectText(window->frameGeometry()), rectText(room));
+    for (const char *name : {"minimizeCell", "maximizeCell", "closeCell"}) {
+        auto *button = driver.find(QLatin1String(name));
+        const QRectF box = button ? sceneRect(button).translated(window->position()) : QRectF();
+        if (!button || !inside(box, room))
+            misfits << QLatin1String(name) + QStringLiteral(" (%1) is not on the screen").arg(rectText(box));
     }
     for (const QString &misfit : std::as_const(misfits))
         std::printf("  %s\n", qPrintable(misfit));
@@ -601,6 +670,59 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
            selectRow(0, a) && failures == failuresBefore;
 }
 
+// A second switcher beside the first, with a 40-character name.
+EmulatedUsbDevice secondSwitcher(const EmulatedUsbDevice &first)
+{
+    EmulatedUsbDevice second = first;
+    second.serialNumber = QStringLiteral("JU000044");
+    second.productName = QStringLiteral("Conference Room 12 North Wing, 3rd Floor");
+    return second;
+}
+
+// Plugs the second switcher, with firmware version 3.14.
+RigTestbed::Device plugSecondSwitcher(RigTestbed &rig, const EmulatedUsbDevice &second)
+{
+    const auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    emulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
+    emulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
+    return rig.plug(second, emulator);
+}
+
+// The layout run of a test entry at another desktop scale or on another screen (its name in
+// KELVARA_E2E_LAYOUT): the window on the screen, the header's and the status page's cells and the
+// side panel with one switcher, then the side panel with a second one of a long name and another
+// firmware version, with screenshots.
+void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
+                 const QString &run)
+{
+    QQuickWindow *window = driver.window();
+    std::printf("%s: device pixel ratio %.2f, screen room %s, window %s\n", qPrintable(run),
+                window->devicePixelRatio(), qPrintable(rectText(window->screen()->availableGeometry())),
+                qPrintable(rectText(window->frameGeometry())));
+    const QImage statusShot = driver.grab();
+    if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
+               "status page screenshot is drawn") ||
+        !check(screenMisfits(driver).isEmpty(), "the window and its title bar's buttons are on the screen") ||
+        !check(cellMisfits(driver, true).isEmpty(),
+               "every label and value of the header and the status page fits its cell, every value whole") ||
+        !check(sidePanelMisfits(driver).isEmpty(),
+               "the side panel's heading, notes and row lie inside it, the row's values whole"))
+        return;
+
+    plugSecondSwitcher(rig, secondSwitcher(switcher));
+    if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
+        !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
+        !waitFor("the second switcher's firmware version shows in its row",
+                 [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }))
+        return;
+    const QImage rowsShot = driver.grab();
+    check(save(rowsShot, QStringLiteral("device-list.png")) && WindowDriver::looksDrawn(rowsShot),
+          "device list screenshot is drawn") &&
+        check(
+            sidePanelMisfits(driver).isEmpty(),
+            "both rows lie inside the side panel, their values whole, the long name cut short where it must");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -624,6 +746,10 @@ int main(int argc, char *argv[])
     RigTestbed::Device plugged;
     FakeWindowManager windowManager;
     check(windowManager.isRunning(), "the stand-in window manager runs");
+    const QString layoutRun = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
+    // A task bar takes its share of the screen, as on a desktop.
+    if (!layoutRun.isEmpty())
+        windowManager.reserveTaskBar(40);
 
     const int rc = Startup::run(argc, argv, [&](QQmlApplicationEngine &engine) {
         // However far the run gets, the program quits after it.
@@ -658,6 +784,10 @@ int main(int argc, char *argv[])
                      [&] { return textOf(driver.find("ipAddress")) == "192.168.1.20"; }) ||
             !check(!idle->isVisible(), "the idle view is gone"))
             return;
+        if (!layoutRun.isEmpty()) {
+            checkLayout(driver, rig, switcher, layoutRun);
+            return;
+        }
         const QImage statusShot = driver.grab();
         if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
                    "status page screenshot is drawn"))
@@ -834,13 +964,8 @@ int main(int argc, char *argv[])
         // A second switcher with a 40-character name and another firmware version: each row shows
         // its own device's name and version, whichever is selected, and the long name ends in an
         // ellipsis with the row's values inside the side panel.
-        EmulatedUsbDevice second = switcher;
-        second.serialNumber = QStringLiteral("JU000044");
-        second.productName = QStringLiteral("Conference Room 12 North Wing, 3rd Floor");
-        const auto secondEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
-        secondEmulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
-        secondEmulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
-        const RigTestbed::Device secondPlugged = rig.plug(second, secondEmulator);
+        const EmulatedUsbDevice second = secondSwitcher(switcher);
+        const RigTestbed::Device secondPlugged = plugSecondSwitcher(rig, second);
         QObject *const firstDevice = window->property("selectedDevice").value<QObject *>();
         if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
             !check(rowText(driver, 0, "nameText") == switcher.productName &&

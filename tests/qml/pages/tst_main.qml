@@ -65,8 +65,10 @@ Item {
             compare(String(item("tabLoader").source), "StatusSection.qml");
             verify(rig.polling(window));
             compare(window.title, "Kelvara");
-            compare(window.minimumWidth, 1350);
-            compare(window.minimumHeight, 800);
+            // 1350 x 800 where the screen has room for it, never larger than the screen (the
+            // scaled runs of this suite).
+            compare(window.minimumWidth, Math.min(1350, Screen.desktopAvailableWidth));
+            compare(window.minimumHeight, Math.min(800, Screen.desktopAvailableHeight));
         }
 
         function test_anArrivingDeviceIsSelected() {
@@ -138,13 +140,53 @@ Item {
             compare(rowItem(1, "firmwareText").text, "");
             compare(rowItem(1, "typeText").text, "Juniper");
 
+            // Where the panel is short (at 200 %), the second row is clicked once scrolled to.
+            list.positionViewAtIndex(1, ListView.Contain);
             mouseClick(list.itemAtIndex(1));
             compare(ApplicationController.selectedDevice, second);
             tryCompare(rowItem(1, "firmwareText"), "text", "2.7");
             compare(rowItem(0, "nameText").text, "Juniper Room Switcher");
             compare(rowItem(0, "firmwareText").text, "1.4");
             compare(rowItem(1, "nameText").text, data.shown);
-            compare(rowItem(1, "nameText").truncated, data.cut);
+            // A short name is whole in the 250 pixel panel; the 200 pixel one may cut it short.
+            if (data.cut || Screen.devicePixelRatio <= 1.25)
+                compare(rowItem(1, "nameText").truncated, data.cut);
+            compare(rowMisfits(0), []);
+            compare(rowMisfits(1), []);
+        }
+
+        // The side panel holds its heading, its notes and its rows at every scale (the scaled runs
+        // of this suite, where the panel is 200 pixels wide): the heading shrinks and the notes
+        // wrap inside it, and a row of a long name and a long firmware version keeps its values
+        // whole inside it.
+        function test_sidePanelHoldsItsTexts() {
+            connect();
+            rig.plugAnother("JNP00077", "Juniper room switcher of the east meeting wing.", { "MAJOR": "12", "MINOR": "345" });
+            const list = item("deviceList");
+            tryVerify(() => list.itemAtIndex(1) !== null);
+            list.positionViewAtIndex(1, ListView.Contain);
+            mouseClick(list.itemAtIndex(1));
+            tryCompare(rowItem(1, "firmwareText"), "text", "12.345");
+            const panel = item("sidePanelContainer");
+            waitForItemPolished(panel);
+            const misfits = [];
+            // The list scrolls up and down: a row leaves the panel only sideways.
+            const leaves = (box, sideways) => {
+                const at = box.mapToItem(panel, 0, 0);
+                return at.x < -0.5 || at.x + box.width > panel.width + 0.5 || !sideways && (at.y < -0.5 || at.y + box.height > panel.height + 0.5);
+            };
+            for (const name of ["detectedDevicesHeading", "betaVersionText", "supportText"]) {
+                const text = item(name);
+                if (leaves(text))
+                    misfits.push(name + " leaves the side panel");
+                if (text.contentWidth > text.width + 0.5 || text.contentHeight > text.height + 0.5)
+                    misfits.push(name + " draws outside its box");
+            }
+            for (const row of [0, 1]) {
+                if (leaves(list.itemAtIndex(row), true))
+                    misfits.push("row " + row + " leaves the side panel");
+            }
+            compare(misfits, []);
             compare(rowMisfits(0), []);
             compare(rowMisfits(1), []);
         }

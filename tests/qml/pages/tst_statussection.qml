@@ -158,6 +158,64 @@ Item {
             compare(value(data.name), data.text);
         }
 
+        // The switcher is in DHCP with USB-C 4K60 off. Until a reading brings the two settings they
+        // read "Undefined", as the operation mode beside them does when no reading brought it,
+        // never a state of their own; a full reading then shows the device's values. The window
+        // does not poll a switcher in its bootloader.
+        function test_settingsNoReadingBroughtReadUndefined_data() {
+            return [
+                { tag: "STATUS refused", operationMode: "Undefined",
+                  unread: () => {
+                      rig.refuse(["STATUS\r\n"]);
+                      rig.fetch();
+                  },
+                  read: () => rig.answer("STATUS\r\n", "") },
+                { tag: "a reading that stops before DHCP", operationMode: "Undefined",
+                  unread: () => {
+                      rig.setStatus("MAC", "a=b");
+                      rig.fetch();
+                  },
+                  read: () => rig.setStatus("MAC", "00:1a:2B:3c:4D:5e") },
+                { tag: "values unreadable after a good reading", operationMode: "RoomPC with BYOD",
+                  unread: () => {
+                      rig.fetch();
+                      rig.setStatus("DHCP", "on");
+                      rig.setStatus("USBC4K60EN", "-");
+                      rig.fetch();
+                  },
+                  read: () => {
+                      rig.setStatus("DHCP", "1");
+                      rig.setStatus("USBC4K60EN", "0");
+                  } },
+                { tag: "in its bootloader", operationMode: "Undefined",
+                  unread: () => {
+                      rig.disconnect();
+                      rig.reconnect(true);
+                  },
+                  read: () => {
+                      rig.disconnect();
+                      rig.reconnect();
+                  } }
+            ];
+        }
+
+        function test_settingsNoReadingBroughtReadUndefined(data) {
+            rig.plug();
+            rig.setStatus("DHCP", "1");
+            rig.setStatus("USBC4K60EN", "0");
+            data.unread();
+            root.selectedDevice = rig.device;
+            compare(value("ipMode"), "Undefined");
+            compare(value("usbc4k60"), "Undefined");
+            compare(value("operationMode"), data.operationMode);
+
+            data.read();
+            rig.fetch();
+            root.selectedDevice = rig.device;
+            compare(value("ipMode"), "DHCP");
+            compare(value("usbc4k60"), "OFF");
+        }
+
         function test_valuesFollowRefreshes() {
             plugAndSelect();
             compare(value("ipMode"), "STATIC");
