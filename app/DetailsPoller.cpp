@@ -3,6 +3,7 @@
 #include "HappensBefore.h"
 #include "PeltraxDevice.h"
 
+using Peltrax::Devices::DeviceLease;
 using Peltrax::Devices::PeltraxDevice;
 
 namespace {
@@ -37,7 +38,9 @@ void DetailsPoller::setDevice(PeltraxDevice *device)
 {
     stop();
     joinBackgroundRead();
-    const bool changed = m_device.exchange(device) != device;
+    const bool changed = m_device != device;
+    m_device = device;
+    m_lease = device ? device->lease() : nullptr;
     if (isReadable(device))
         start();
     if (changed)
@@ -70,10 +73,14 @@ void DetailsPoller::runOnceInBackground()
         return;
     joinBackgroundRead();
     m_backgroundReadRunning = true;
-    m_backgroundRead = std::thread([this] {
-        PeltraxDevice *device = m_device;
-        if (isReadable(device))
-            device->fetchDetails();
+    // The device's waits end once its lease is revoked, so a deletion of the device waits only for
+    // the exchange in progress.
+    m_backgroundRead = std::thread([this, lease = m_lease] {
+        {
+            const DeviceLease::Hold device(lease);
+            if (isReadable(device.device()))
+                device->fetchDetails();
+        }
         m_backgroundReadRunning = false;
     });
 }
@@ -83,8 +90,10 @@ void DetailsPoller::run()
     while (m_running) {
         for (int step = 0; step < kPauseSteps && m_running; ++step)
             QThread::msleep(kPauseStepMs);
-        PeltraxDevice *device = m_device;
-        if (m_running && isReadable(device))
+        if (!m_running)
+            break;
+        const DeviceLease::Hold device(m_lease);
+        if (isReadable(device.device()))
             device->fetchDetails(&m_stopRequested);
     }
     Kelvara::Platform::HappensBefore::release(this);

@@ -2,6 +2,8 @@
 
 #include "PeltraxDevice.h"
 
+#include <QPointer>
+#include <QSharedPointer>
 #include <QThread>
 
 #include <atomic>
@@ -10,8 +12,10 @@
 // Keeps the details of one device fresh: while started, its thread has the device read its
 // details about once a second (ten pauses of 100 ms between reads). Every thread that reads the
 // device is joined before the device is replaced or the poller goes away, so the caller may delete
-// the old device as soon as a new one (or null) has been written. A device in the maker's
-// bootloader, which answers no text command, is never read.
+// the old device as soon as a new one (or null) has been written. The threads reach the device only
+// through its lease, so its owner may also delete it while a read runs: the deletion waits for the
+// read, which then ends at once. A device in the maker's bootloader, which answers no text command,
+// is never read.
 class DetailsPoller : public QThread
 {
     Q_OBJECT
@@ -43,7 +47,10 @@ protected:
 private:
     void joinBackgroundRead();
 
-    std::atomic<Peltrax::Devices::PeltraxDevice *> m_device{nullptr};
+    // Read on the GUI thread only; the threads use the lease.
+    QPointer<Peltrax::Devices::PeltraxDevice> m_device;
+    // Written only while no thread of the poller runs.
+    QSharedPointer<Peltrax::Devices::DeviceLease> m_lease;
     std::atomic<bool> m_running{false};
     // m_running's inverse, in the form a details read checks between its exchanges.
     std::atomic_bool m_stopRequested{false};

@@ -193,7 +193,8 @@ QString PeltraxDevice::readAllUARTCommand(unsigned int reads, const std::atomic_
     // Within readWriteUARTCommand the reads stop at its deadline.
     const QDeadlineTimer deadline = Protocol::ExchangeDeadline::current();
     QString text;
-    for (unsigned int done = 0; done < std::max(reads, 1u) && !(abort && *abort) && !deadline.hasExpired();) {
+    for (unsigned int done = 0;
+         done < std::max(reads, 1u) && !isAbandoned(abort) && !deadline.hasExpired();) {
         const QString piece = readUARTCommand();
         if (piece.isEmpty()) {
             QThread::msleep(deadline.isForever() ? 10 : std::clamp<qint64>(deadline.remainingTime(), 0, 10));
@@ -216,7 +217,7 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
 bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsigned int reads,
                                          const std::atomic_bool *abort)
 {
-    if (isOnBootloaderMode() || command == nullptr || reply == nullptr || (abort && *abort)) {
+    if (isOnBootloaderMode() || command == nullptr || reply == nullptr || isAbandoned(abort)) {
         return false;
     }
     QMutexLocker lock(&m_transactionLock);
@@ -229,7 +230,7 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
     // device, and the next command clears it first.
     QString collected;
     for (int chunks = 0; !collected.endsWith(QLatin1String("ACK\r\n")); ++chunks) {
-        if (abort && *abort) {
+        if (isAbandoned(abort)) {
             return false;
         }
         const bool expired = Protocol::ExchangeDeadline::current().hasExpired();
@@ -333,6 +334,11 @@ QRecursiveMutex &PeltraxDevice::transactionLock() const
 QSharedPointer<DeviceLease> PeltraxDevice::lease() const
 {
     return m_lease;
+}
+
+bool PeltraxDevice::isAbandoned(const std::atomic_bool *abort) const
+{
+    return (abort && *abort) || m_lease->isRevoked();
 }
 
 void PeltraxDevice::Deleter::operator()(PeltraxDevice *device) const

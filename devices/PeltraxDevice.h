@@ -42,8 +42,9 @@ public:
 
     virtual DeviceDetail::Details *getDetails() const;
     virtual DeviceDetail::Details *fetchDetails() = 0;
-    // As fetchDetails(), but gives up once *abort is set (null: never), checked between exchanges; an
-    // abandoned read applies nothing. Models that read in one go ignore the flag.
+    // As fetchDetails(), but gives up once *abort is set (null: never) or the lease is being revoked,
+    // checked between exchanges; an abandoned read applies nothing. Models that read in one go ignore
+    // both.
     virtual DeviceDetail::Details *fetchDetails(const std::atomic_bool *abort);
     // Milliseconds a reboot may take before the device counts as not coming back.
     Q_INVOKABLE virtual int expectedBootDelay() const = 0;
@@ -63,10 +64,12 @@ public:
     virtual QString readUARTCommand() const;
     // Clears the UART, writes the command and collects the reply into *reply, up to the chunk that
     // ends with "ACK\r\n" (a "NACK\r\n" too); true when the reply's last line is "ACK". The whole
-    // sequence holds the transaction lock; false, the reply untouched, when it fails or runs out of
-    // time.
+    // sequence holds the transaction lock; false, the reply untouched, when it fails, runs out of
+    // time or the lease is being revoked (checked between the reply's reads, so a deletion waits for
+    // one read at most).
     virtual bool readWriteUARTCommand(QString *command, QString *reply, unsigned int reads);
-    // As above, but false as soon as *abort is set (null: never), checked between the reply's reads.
+    // As above, but false as soon as *abort is set (null: never), checked with the lease between the
+    // reply's reads.
     bool readWriteUARTCommand(QString *command, QString *reply, unsigned int reads,
                               const std::atomic_bool *abort);
 
@@ -126,6 +129,8 @@ signals:
 
 protected:
     const QSharedPointer<DeviceDescriptor> &descriptor() const;
+    // Whether a step is to end: *abort is set (null: never), or the lease is being revoked.
+    bool isAbandoned(const std::atomic_bool *abort) const;
     Protocol::IDeviceBridge *bridge() const;
 
 private:

@@ -86,7 +86,7 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails()
 
 DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abort)
 {
-    const auto aborted = [abort] { return abort && *abort; };
+    const auto aborted = [this, abort] { return isAbandoned(abort); };
     Reading reading;
     {
         QMutexLocker lock(&transactionLock());
@@ -172,7 +172,7 @@ std::optional<qint16> PeltraxJuniper::query(const QString &text, QueryParser par
     }
     // An aborted reading is thrown away whole. A failed query keeps what was shown; a device that
     // keeps failing it is told once, until it answers again.
-    if (!(abort && *abort) && !m_failingQueries.contains(text)) {
+    if (!isAbandoned(abort) && !m_failingQueries.contains(text)) {
         m_failingQueries.insert(text);
         if (answered) {
             qWarning() << "The device's answer to" << text.trimmed()

@@ -70,7 +70,8 @@ DeviceWarehouse::~DeviceWarehouse()
         QMutexLocker locker(&m_mutex);
         m_devices.clear();
     }
-    for (Device *device : devices)
+    // The tools go with the QObject base, after this: no thread may hold them then either.
+    for (Device *device : devices + m_tools.values())
         device->lease()->revoke();
     qDeleteAll(devices);
 }

@@ -15,6 +15,12 @@ namespace Peltrax::Infrastructure {
 // reported disconnected, one that is away goes without any signal of the warehouse. A host that
 // keeps a device, also one that is away, learns of its deletion from its QObject::destroyed (a
 // QPointer reads null by then).
+//
+// destroyed comes after the device's own destructor: too late for a thread that is inside the
+// device. A host's thread reaches a device only through its lease (PeltraxDevice::lease), with a
+// DeviceLease::Hold around each use. The warehouse revokes the lease before every deletion, and the
+// revoke waits until no hold is left; the device's waits end once it begins, so the deletion waits
+// at most for the exchange in progress. A hold taken after that is empty.
 class HARLUNE_EXPORT IDeviceWarehouse : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,14 @@ namespace Peltrax::Devices {
 // disconnected, one that is away goes without any signal of the warehouse. A host that keeps a
 // device, also one that is away, learns of its deletion from its QObject::destroyed (a QPointer
 // reads null by then).
+//
+// destroyed comes after the device's own destructor: too late for a thread that is inside the
+// device, and a device here has no lease that a deletion would wait for. What comes before every
+// deletion the host does not ask for itself is the device's own deviceDisconnected (on the device's
+// thread): a device is deleted on its own only once it is away, or right after it was reported
+// disconnected. So a host's thread uses a device only while it is connected: the host stops and
+// joins that thread on deviceDisconnected, and before it calls deleteDevice or destroys the
+// warehouse.
 class WENDRIX_EXPORT IDeviceWarehouse : public QObject
 {
     Q_OBJECT

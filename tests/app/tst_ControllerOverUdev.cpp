@@ -1,8 +1,9 @@
 // The controller over the discovery that start-up builds, with devices plugged in and out of the
-// testbed: whatever deletes a device object, the controller and the window's row model let go of it
-// at once. Run under umockdev-wrapper.
+// testbed: whatever deletes a device object, the controller, the window's row model and its details
+// poller let go of it at once. Run under umockdev-wrapper.
 #include "ApplicationController.h"
 #include "ConnectedDevicesModel.h"
+#include "DetailsPoller.h"
 #include "DeviceFactory.h"
 #include "DeviceWarehouse.h"
 #include "EmulatedBus.h"
@@ -115,6 +116,50 @@ private slots:
         }
         QCOMPARE(program.rows.data(program.rows.index(0), ConnectedDevicesModel::FriendlyNameRole).toString(),
                  "Juniper");
+    }
+
+    void deletionWaitsForADetailsRead_data()
+    {
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("the poll") << false;
+        QTest::newRow("a read in the background") << true;
+    }
+
+    // The same collision while the selected switcher's details are being read on the poller's
+    // thread: its UART reads get no reply, so the read is inside the device, waiting, when the
+    // warehouse deletes it. The deletion waits for the read, which ends at once.
+    void deletionWaitsForADetailsRead()
+    {
+        QFETCH(bool, inBackground);
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Program program;
+        // Bound to the selection, as the window binds its poller.
+        DetailsPoller poller;
+        QObject::connect(&program.controller, &ApplicationController::selectedDeviceChanged, &poller,
+                         [&] { poller.setDevice(program.controller.selectedDevice()); });
+        const auto serialLess = rig.plug(Scenarios::juniper(QString(), QStringLiteral("1-4")),
+                                         std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(program.controller.connectedDevices().size(), 1);
+        QPointer<PeltraxDevice> switcher = program.controller.connectedDevices().at(0);
+        program.controller.select(0);
+        QCOMPARE(poller.device(), switcher.data());
+        program.controller.rebootRequested();
+
+        constexpr int unanswered = 1000;
+        serialLess.hid->injectFault(KelvaraRig::Fault::NoReply, unanswered, 0, 0x0B);
+        if (inBackground) {
+            poller.stop();
+            poller.runOnceInBackground();
+        }
+        QTRY_VERIFY(serialLess.hid->pendingFault(KelvaraRig::Fault::NoReply) < unanswered);
+        // It leaves, and the newcomer takes its port, while the read waits.
+        testbed.unplug(serialLess.usb);
+        rig.plug(Scenarios::aspen(QString(), QStringLiteral("1-4")), Scenarios::aspenEmulator());
+        QTRY_VERIFY(switcher.isNull());
+        QCOMPARE(program.controller.selectedDevice(), nullptr);
+        QCOMPARE(poller.device(), nullptr);
+        QVERIFY(!poller.isRunning());
     }
 };
 
