@@ -171,6 +171,8 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
     };
     // A product of the maker with no device class, and one of another model than the switcher's.
     static constexpr quint16 sentinelProductId = 0x09;
+    // The sentinel's node; the walk's nodes count from the next one up, and its ports have no hub.
+    static constexpr int sentinelNode = 0;
     static constexpr quint16 otherModelProductId = 0x20;
     // Plugs and unplugs without an event-loop turn, at most.
     static constexpr int maxUnhandled = 6;
@@ -1096,8 +1098,8 @@ private:
         usb.serialNumber = sentinelSerial();
         usb.productName = QStringLiteral("Sentinel");
         usb.usagePage = 0xFFA0;
-        usb.port = QStringLiteral("1-99");
-        usb.hidrawNumber = 99;
+        usb.port = QStringLiteral("1-1.1");
+        usb.hidrawNumber = sentinelNode;
         return usb;
     }
 
@@ -1153,7 +1155,7 @@ private:
 
     int lowestFreeNode() const
     {
-        int node = 0;
+        int node = sentinelNode + 1;
         while (m_usedNodes.contains(node))
             ++node;
         return node;
