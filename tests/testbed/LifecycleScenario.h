@@ -32,7 +32,8 @@
 // maker's switcher, or another vendor's HID device) on a gone switcher's very port and node while a
 // worker writes through the gone one, a device of another model on the serial-less switcher's port
 // while that one is away, a return on another node, a reboot into the maker's or a chip vendor's
-// bootloader and back, a mark for the special-case reboot (where the library has one), receivers
+// bootloader and back (also while another switcher is marked and away, where the library has
+// marks), a mark for the special-case reboot (where the library has one), receivers
 // that look up or delete, a host that keeps what it lists (where the test gives one), writes through
 // a device from this thread or from a worker, while this thread is busy or runs the events, and a
 // plain event-loop turn. After every step it checks what a host relies on; every rule broken is kept
@@ -129,8 +130,9 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
         // Its last plug or unplug has been handled.
         bool settled = true;
         bool marked = false;
-        // Went into a chip vendor's bootloader while marked, and so may say it is connected there.
-        bool takenByMark = false;
+        // In a chip vendor's bootloader: the identity of the marked device object that took it (its
+        // own, or an away switcher's), which may say it is connected while the bootloader is there.
+        QString takenBy;
         QString port; // where it is, or was last
         int node = -1;
         RigTestbed::Device plugged;
@@ -417,14 +419,19 @@ private:
 
     // A reboot leaves the bus and comes back in a bootloader on the same port; the bootloader takes
     // its time to come up, so the removal is handled first. A chip vendor's bootloader is taken only
-    // by a marked device: no other switcher is marked while one goes there. A host, where there is
-    // one, has the switcher selected and awaits its return.
+    // by a marked device, the first one the library holds: one goes there while no other switcher is
+    // marked, or while it is not and one other is, away, which takes it. A host, where there is one,
+    // has the switcher selected and awaits its return.
     void rebootStep()
     {
         Unit &unit = pickUnit([](const Unit &u) { return u.mode == Mode::Normal && u.settled; });
-        const bool otherMarked = any([&unit](const Unit &u) { return u.marked && &u != &unit; });
-        const bool chip = m_random.oneIn(2) && !otherMarked;
-        unit.takenByMark = chip && unit.marked;
+        std::vector<Unit *> otherMarked;
+        for (Unit &other : m_units) {
+            if (other.marked && &other != &unit)
+                otherMarked.push_back(&other);
+        }
+        Unit *taker = otherMarked.empty() ? (unit.marked ? &unit : nullptr) : awayTaker(unit, otherMarked);
+        const bool chip = m_random.oneIn(2) && (otherMarked.empty() || taker);
         QString awaited;
         if constexpr (hasHost) {
             Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
@@ -439,10 +446,33 @@ private:
         }
         const QString left = unplug(unit);
         settle();
-        endWithTurnOrNot(QStringLiteral("reboot%1: %2, a turn, %3")
-                             .arg(awaited, left,
-                                  plug(unit, chip ? Mode::ChipBootloader : Mode::MakerBootloader, unit.port,
-                                       chip ? -1 : lowestFreeNode())));
+        const QString plugged = plug(unit, chip ? Mode::ChipBootloader : Mode::MakerBootloader, unit.port,
+                                     chip ? -1 : lowestFreeNode());
+        unit.takenBy = chip && taker ? taker->identity : QString();
+        // The away switcher that takes the bootloader is announced with it.
+        const bool byAnother = chip && taker && taker != &unit;
+        if (byAnother)
+            ++m_plugs[taker->identity];
+        endWithTurnOrNot(
+            QStringLiteral("reboot%1: %2, a turn, %3%4")
+                .arg(awaited, left, plugged,
+                     byAnother ? QStringLiteral(" (marked %1 takes it)").arg(taker->label) : QString()));
+    }
+
+    // The one other marked switcher, when it is away with its marked device object and that object
+    // holds no chip vendor's bootloader already, and the rebooting one is not marked; else none.
+    Unit *awayTaker(const Unit &rebooting, const std::vector<Unit *> &otherMarked)
+    {
+        if constexpr (canMark) {
+            if (rebooting.marked || otherMarked.size() != 1)
+                return nullptr;
+            Unit *other = otherMarked.front();
+            Device *device = m_discovery.warehouse.getDeviceByID(other->identity);
+            const bool fits = other->mode == Mode::Away && other->settled && device &&
+                              device->isDeviceOnSpecialCaseReboot() && !device->isConnected();
+            return fits ? other : nullptr;
+        }
+        return nullptr;
     }
 
     void backStep()
@@ -708,6 +738,13 @@ private:
         }
         auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
         unit.plugged = m_rig.plug(usb, usb.hasHidInterface ? emulator : nullptr);
+        // Back on the bus itself, a switcher's device object no longer stands for another's bootloader.
+        if (mode != Mode::ChipBootloader) {
+            for (Unit &other : m_units) {
+                if (&other != &unit && other.takenBy == unit.identity)
+                    other.takenBy.clear();
+            }
+        }
         if (unit.identity.isEmpty())
             unit.identity = unit.plugged.usb.locationPath;
         unit.mode = mode;
@@ -750,6 +787,10 @@ private:
             ++m_certainMessages;
         }
         ++m_unplugs[unit.identity];
+        // The bootloader's removal is the device object's that took it.
+        if (!unit.takenBy.isEmpty() && unit.takenBy != unit.identity)
+            ++m_unplugs[unit.takenBy];
+        unit.takenBy.clear();
         ++m_unhandled;
         m_usedPorts.remove(unit.port);
         if (unit.node >= 0) {
@@ -950,6 +991,10 @@ private:
             if (!device->isConnected() || (m_stranger && device->uniqueID() == m_stranger->identity))
                 continue;
             const Unit *unit = unitOf(device->uniqueID());
+            if (unit && any([unit](const Unit &u) {
+                    return u.mode == Mode::ChipBootloader && u.takenBy == unit->identity;
+                }))
+                continue;
             if (!unit || unit->mode == Mode::Away) {
                 broke(QStringLiteral("a device that says it is connected is there"),
                       QStringLiteral("%1 says it is connected, and its switcher is unplugged")
@@ -957,10 +1002,9 @@ private:
                 continue;
             }
             if (unit->mode == Mode::ChipBootloader) {
-                if (!unit->takenByMark)
-                    broke(QStringLiteral("only a marked device is taken into a chip vendor's bootloader"),
-                          QStringLiteral("%1 says it is connected in a chip vendor's bootloader")
-                              .arg(unit->label));
+                broke(
+                    QStringLiteral("only a marked device is taken into a chip vendor's bootloader"),
+                    QStringLiteral("%1 says it is connected in a chip vendor's bootloader").arg(unit->label));
                 continue;
             }
             const QString text = noteText(device->uniqueID(), QStringLiteral("%1.check").arg(m_step));
