@@ -40,7 +40,8 @@
 // with the first step that broke it, and the walk goes on, so that one seed shows every fault on its
 // way. The seed, the rules broken and the steps are printed when one breaks: KELVARA_LIFECYCLE_SEED=N
 // (and KELVARA_LIFECYCLE_STEPS=M) replays one walk, KELVARA_LIFECYCLE_SEEDS=A-B walks seeds A to B.
-// Discovery is as in IdentityScenarios.h.
+// A walk of thousands of steps may outlast QtTest's five minutes for one row: QTEST_FUNCTION_TIMEOUT
+// (in milliseconds) gives it longer. Discovery is as in IdentityScenarios.h.
 namespace Kelvara::Testbed::LifecycleScenario {
 
 // The seeds CI walks, and the number of steps of each walk. Between them, in each library, both
