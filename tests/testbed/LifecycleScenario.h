@@ -134,6 +134,9 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
         // In a chip vendor's bootloader: the identity of the marked device object that took it (its
         // own, or an away switcher's), which may say it is connected while the bootloader is there.
         QString takenBy;
+        // The switchers in a chip vendor's bootloader whose hold by this one's device object its last
+        // plug ended, once that arrival is handled.
+        std::vector<Unit *> released;
         QString port; // where it is, or was last
         int node = -1;
         RigTestbed::Device plugged;
@@ -740,10 +743,13 @@ private:
         auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
         unit.plugged = m_rig.plug(usb, usb.hasHidInterface ? emulator : nullptr);
         // Back on the bus itself, a switcher's device object no longer stands for another's bootloader.
+        unit.released.clear();
         if (mode != Mode::ChipBootloader) {
             for (Unit &other : m_units) {
-                if (&other != &unit && other.takenBy == unit.identity)
+                if (&other != &unit && other.takenBy == unit.identity) {
                     other.takenBy.clear();
+                    unit.released.push_back(&other);
+                }
             }
         }
         if (unit.identity.isEmpty())
@@ -781,6 +787,12 @@ private:
         }
         // An arrival read after its device has left may go unreported, and then its removal too.
         m_freedBeforeArrival = !unit.settled;
+        // An arrival that may go unreported may not have ended a hold either.
+        for (Unit *held : unit.released) {
+            if (m_freedBeforeArrival && held->mode == Mode::ChipBootloader && held->takenBy.isEmpty())
+                held->takenBy = unit.identity;
+        }
+        unit.released.clear();
         if (m_freedBeforeArrival) {
             --m_certainMessages;
             m_uncertainMessages += 2;
@@ -848,8 +860,10 @@ private:
         m_certainMessages = m_messages;
         m_uncertainMessages = 0;
         m_unhandled = 0;
-        for (Unit &unit : m_units)
+        for (Unit &unit : m_units) {
             unit.settled = true;
+            unit.released.clear();
+        }
         checkAnnouncements();
         if constexpr (hasHost) {
             if (m_host && m_rebootTarget && m_rebootEnding) {
