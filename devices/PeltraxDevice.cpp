@@ -274,6 +274,11 @@ bool PeltraxDevice::isOnPeltraxBootloaderMode() const
     return m_onPeltraxBootloaderMode;
 }
 
+bool PeltraxDevice::isSerialNumberEntered() const
+{
+    return m_descriptor->serialNumberEntered;
+}
+
 bool PeltraxDevice::isInitialized() const
 {
     if (isOnBootloaderMode()) {

@@ -104,6 +104,8 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
         }
         return;
     }
+    // What an earlier arrival at this location reached is no longer there.
+    m_bootloadersTakenByMark.remove(descriptor.hardwareLocationPath);
     if (reconnectKnownDevice(descriptor)) {
         return;
     }
@@ -121,10 +123,12 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
     if (device == nullptr) {
         return false;
     }
+    const bool wasAway = !device->isConnected();
     device->updateDescriptor(descriptor);
     if (device == nullptr) {
         return true;
     }
+    noteBootloaderTaken(device, descriptor, wasAway);
     // Under the identity it has now, which the update may have changed (a device first seen without a
     // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
     if (!storeUnder(device, device->uniqueID())) {
@@ -135,6 +139,20 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
         emit deviceConnected(device);
     }
     return true;
+}
+
+// A marked device keeps its own location when it takes a chip vendor's bootloader, where it stands
+// until that bootloader leaves. One that was connected is on the bus itself: its own removal is
+// what takes it away.
+void DeviceWarehouse::noteBootloaderTaken(PeltraxDevice *device, const Descriptor &descriptor, bool wasAway)
+{
+    if (device->hardwareLocationPath() != descriptor.hardwareLocationPath) {
+        if (descriptor.isOnBootloaderMode && wasAway) {
+            m_bootloadersTakenByMark.insert(descriptor.hardwareLocationPath, device);
+        }
+        return;
+    }
+    m_bootloadersTakenByMark.removeIf([device](const auto &entry) { return entry.value() == device; });
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
@@ -261,7 +279,15 @@ void DeviceWarehouse::handleDevicePluggedOut(const Descriptor &descriptor)
         tool->setConnectionState(disconnected);
         return;
     }
-    QPointer<PeltraxDevice> device = DeviceMatching::leaving(m_devices.values(), descriptor);
+    // A removal reaches the device that the arrival reached, whatever rule gave the arrival to it.
+    QPointer<PeltraxDevice> device = descriptor.isOnBootloaderMode
+                                         ? m_bootloadersTakenByMark.take(descriptor.hardwareLocationPath)
+                                         : nullptr;
+    if (device == nullptr) {
+        device = DeviceMatching::leaving(m_devices.values(), descriptor);
+    } else if (!device->isConnected()) {
+        return;
+    }
     if (device == nullptr) {
         return;
     }

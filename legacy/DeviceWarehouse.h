@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 
 #include <deque>
 
@@ -78,6 +79,9 @@ private:
     void handleDevicePluggedOut(const Descriptor &descriptor);
     // True when the arrival names a known device, which is then reconnected and reported.
     bool reconnectKnownDevice(const Descriptor &descriptor);
+    // Notes where a device that was away took a chip vendor's bootloader by its mark, keeping its
+    // own location; or, once the device arrives where it is, forgets every bootloader it took.
+    void noteBootloaderTaken(PeltraxDevice *device, const Descriptor &descriptor, bool wasAway);
     void proceedWithDeviceCreation(const Descriptor &descriptor);
     void proceedWithToolCreation(const Descriptor &descriptor);
     PeltraxDevice *createDevice(const Descriptor &descriptor);
@@ -99,6 +103,9 @@ private:
     QMap<QString, PeltraxDevice *> m_devices;
     QMap<QString, PeltraxDevice *> m_tools;
     QMap<QString, Descriptor> m_pendingBootloaderDevices;
+    // The device that took the chip vendor's bootloader at each location by its mark, while it is
+    // there: that bootloader's removal is the device's.
+    QMap<QString, QPointer<PeltraxDevice>> m_bootloadersTakenByMark;
     QSharedPointer<QList<PeltraxDevice *>> m_toolList;
     QString m_bootloaderDeviceId;
     bool m_serialNumberNotSupported = false;

@@ -76,6 +76,8 @@ public:
     bool isConnected() const;
     bool isOnBootloaderMode() const;
     bool isOnPeltraxBootloaderMode() const;
+    // Its serial number was entered by the user, its hardware showing none: on this object's thread.
+    bool isSerialNumberEntered() const;
     bool isInitialized() const;
     QString shortSerialNumber() const;
     QChar specialIdentifier() const;

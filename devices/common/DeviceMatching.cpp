@@ -58,7 +58,14 @@ std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const Reported
         return find(known, device, [&](const KnownDevice &d) { return d.vendorID == device.vendorID; });
     }
     qDebug() << "find already created when peltrax mode ...";
-    return find(known, device, nullptr);
+    if (!device.serialNumber.isEmpty())
+        return find(known, device, nullptr);
+    // Known by its entered serial number, a unit is still the one at its location when it comes
+    // back showing none there, as the bridge's open check takes it.
+    return find(known, device, [&](const KnownDevice &d) {
+        return d.serialNumberEntered && !d.connected && d.vendorID == device.vendorID &&
+               d.hardwareLocationPath == device.hardwareLocationPath;
+    });
 }
 
 std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device)

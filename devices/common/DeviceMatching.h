@@ -23,6 +23,8 @@ struct Q_DECL_HIDDEN KnownDevice
     // of that vendor.
     bool markedForSpecialCaseReboot = false;
     bool connected = false;
+    // Its serial number was entered by the user: its hardware shows none.
+    bool serialNumberEntered = false;
 };
 
 // What one connection message reports of a device.
@@ -48,7 +50,10 @@ template<typename Descriptor> Q_DECL_HIDDEN ReportedDevice reported(const Descri
 
 // The position in known (the table's order) of the device that an arrival names: the device whose
 // identity is the reported serial number or location path; in a chip vendor's bootloader only a
-// device of that vendor by identity, else a marked device, else one of that vendor.
+// device of that vendor by identity, else a marked device, else one of that vendor. An arrival that
+// shows no serial number is also, failing its identity, the away device of its vendor and model at
+// that location whose serial number was entered on hardware that shows none (serial-less units of
+// one model are told apart only by their location).
 std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const ReportedDevice &device);
 // The position of the device that a removal names: by identity, else the connected one at that
 // location (one already away there left before, and its port has seen other devices since).
@@ -68,6 +73,7 @@ Q_DECL_HIDDEN QList<KnownDevice> knownDevices(const QList<Device *> &devices,
         entry.productID = device->productID();
         entry.markedForSpecialCaseReboot = markedForSpecialCaseReboot(device);
         entry.connected = device->isConnected();
+        entry.serialNumberEntered = device->isSerialNumberEntered();
         known.append(entry);
     }
     return known;

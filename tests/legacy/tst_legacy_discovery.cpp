@@ -263,6 +263,46 @@ private slots:
         QCOMPARE(discovery.warehouse.getDeviceByID("JU0071"), device.data());
     }
 
+    // Marked and away, one switcher takes the chip vendor's bootloader that another one reboots into
+    // on its own port: that bootloader's unplug disconnects the marked one, which keeps its port, and
+    // the other one is back on its port as itself.
+    void markedDeviceTakesAnothersBootloaderAndLeavesWithIt()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        const auto first = rig.plug(Scenarios::juniper(QStringLiteral("JU0101"), QStringLiteral("1-1")),
+                                    std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> marked = discovery.lastConnected();
+        const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
+                                     std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QPointer<PeltraxDevice> other = discovery.lastConnected();
+        marked->markDeviceForSpecialCaseReboot(true);
+        rig.unplug(first);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+        rig.unplug(second);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+
+        const auto bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
+        QTRY_COMPARE(discovery.connected.size(), 3);
+        QCOMPARE(discovery.lastConnected(), marked.data());
+        testbed.unplug(bootloader);
+        QTRY_COMPARE(discovery.disconnected.size(), 3);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), marked.data());
+        QVERIFY(!marked->isConnected());
+        QCOMPARE(marked->hardwareLocationPath(), first.usb.locationPath);
+
+        const auto back = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
+                                   std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 4);
+        QCOMPARE(discovery.lastConnected(), other.data());
+        QVERIFY(Scenarios::reaches(other.data(), back));
+        QVERIFY(!marked->isConnected());
+        QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
+    }
+
     void markedDeviceReportsTheModeItIsIn_data()
     {
         QTest::addColumn<bool>("markedInBootloader");

@@ -406,9 +406,18 @@ inline void hardwareSerialRows()
     QTest::newRow("the one entered") << QStringLiteral("JU0095");
 }
 
+// Whether a text command written through device reaches the emulator of plugged.
+template<typename Device> bool reaches(Device *device, const RigTestbed::Device &plugged)
+{
+    const int sent = plugged.hid->receivedCount(0x0A);
+    QString command = QStringLiteral("OPMODE 2\r\n");
+    return device->writeUARTCommand(&command) && plugged.hid->receivedCount(0x0A) > sent;
+}
+
 // A chip vendor's bootloader that the user gives a serial number becomes a room switcher, which
 // comes back on that port in normal mode, where its hardware shows no serial number, or the one
-// entered: the same object talks to it.
+// entered: the same object talks to it. Restarted on that port (a reboot from the menu), it is
+// still that object, the only one listed, and keeps the serial number entered.
 template<typename Discovery, typename Device> void enteredSerialNumberOnItsHardware()
 {
     QFETCH(QString, shown);
@@ -429,10 +438,18 @@ template<typename Discovery, typename Device> void enteredSerialNumberOnItsHardw
     QCOMPARE(discovery.lastConnected(), device.data());
     QVERIFY(device->isConnected());
     QCOMPARE(device->uniqueID(), "JU0095");
-    const int sent = back.hid->receivedCount(0x0A);
-    QString command = QStringLiteral("OPMODE 2\r\n");
-    QVERIFY(device->writeUARTCommand(&command));
-    QVERIFY(back.hid->receivedCount(0x0A) > sent);
+    QVERIFY(reaches(device.data(), back));
+
+    rig.unplug(back);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), device.data());
+    const auto restarted = rig.plug(juniper(shown, port), std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    QCOMPARE(discovery.lastConnected(), device.data());
+    QVERIFY(device->isConnected());
+    QCOMPARE(device->uniqueID(), "JU0095");
+    QCOMPARE(discovery.warehouse.connectedDevices(), QList<Device *>{device.data()});
+    QVERIFY(reaches(device.data(), restarted));
 }
 
 // Room switchers whose serial number cannot be had are known by their ports: two of them are two

@@ -32,14 +32,16 @@
 // maker's switcher, or another vendor's HID device) on a gone switcher's very port and node while a
 // worker writes through the gone one, a device of another model on the serial-less switcher's port
 // while that one is away, a return on another node, a reboot into the maker's or a chip vendor's
-// bootloader and back, a mark for the special-case reboot (where the library has one), receivers
+// bootloader and back (also while another switcher is marked and away, where the library has
+// marks), a mark for the special-case reboot (where the library has one), receivers
 // that look up or delete, a host that keeps what it lists (where the test gives one), writes through
 // a device from this thread or from a worker, while this thread is busy or runs the events, and a
 // plain event-loop turn. After every step it checks what a host relies on; every rule broken is kept
 // with the first step that broke it, and the walk goes on, so that one seed shows every fault on its
 // way. The seed, the rules broken and the steps are printed when one breaks: KELVARA_LIFECYCLE_SEED=N
 // (and KELVARA_LIFECYCLE_STEPS=M) replays one walk, KELVARA_LIFECYCLE_SEEDS=A-B walks seeds A to B.
-// Discovery is as in IdentityScenarios.h.
+// A walk of thousands of steps may outlast QtTest's five minutes for one row: QTEST_FUNCTION_TIMEOUT
+// (in milliseconds) gives it longer. Discovery is as in IdentityScenarios.h.
 namespace Kelvara::Testbed::LifecycleScenario {
 
 // The seeds CI walks, and the number of steps of each walk. Between them, in each library, both
@@ -129,8 +131,12 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
         // Its last plug or unplug has been handled.
         bool settled = true;
         bool marked = false;
-        // Went into a chip vendor's bootloader while marked, and so may say it is connected there.
-        bool takenByMark = false;
+        // In a chip vendor's bootloader: the identity of the marked device object that took it (its
+        // own, or an away switcher's), which may say it is connected while the bootloader is there.
+        QString takenBy;
+        // The switchers in a chip vendor's bootloader whose hold by this one's device object its last
+        // plug ended, once that arrival is handled.
+        std::vector<Unit *> released;
         QString port; // where it is, or was last
         int node = -1;
         RigTestbed::Device plugged;
@@ -171,6 +177,8 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
     };
     // A product of the maker with no device class, and one of another model than the switcher's.
     static constexpr quint16 sentinelProductId = 0x09;
+    // The sentinel's node; the walk's nodes count from the next one up, and its ports have no hub.
+    static constexpr int sentinelNode = 0;
     static constexpr quint16 otherModelProductId = 0x20;
     // Plugs and unplugs without an event-loop turn, at most.
     static constexpr int maxUnhandled = 6;
@@ -415,14 +423,19 @@ private:
 
     // A reboot leaves the bus and comes back in a bootloader on the same port; the bootloader takes
     // its time to come up, so the removal is handled first. A chip vendor's bootloader is taken only
-    // by a marked device: no other switcher is marked while one goes there. A host, where there is
-    // one, has the switcher selected and awaits its return.
+    // by a marked device, the first one the library holds: one goes there while no other switcher is
+    // marked, or while it is not and one other is, away, which takes it. A host, where there is one,
+    // has the switcher selected and awaits its return.
     void rebootStep()
     {
         Unit &unit = pickUnit([](const Unit &u) { return u.mode == Mode::Normal && u.settled; });
-        const bool otherMarked = any([&unit](const Unit &u) { return u.marked && &u != &unit; });
-        const bool chip = m_random.oneIn(2) && !otherMarked;
-        unit.takenByMark = chip && unit.marked;
+        std::vector<Unit *> otherMarked;
+        for (Unit &other : m_units) {
+            if (other.marked && &other != &unit)
+                otherMarked.push_back(&other);
+        }
+        Unit *taker = otherMarked.empty() ? (unit.marked ? &unit : nullptr) : awayTaker(unit, otherMarked);
+        const bool chip = m_random.oneIn(2) && (otherMarked.empty() || taker);
         QString awaited;
         if constexpr (hasHost) {
             Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
@@ -437,10 +450,33 @@ private:
         }
         const QString left = unplug(unit);
         settle();
-        endWithTurnOrNot(QStringLiteral("reboot%1: %2, a turn, %3")
-                             .arg(awaited, left,
-                                  plug(unit, chip ? Mode::ChipBootloader : Mode::MakerBootloader, unit.port,
-                                       chip ? -1 : lowestFreeNode())));
+        const QString plugged = plug(unit, chip ? Mode::ChipBootloader : Mode::MakerBootloader, unit.port,
+                                     chip ? -1 : lowestFreeNode());
+        unit.takenBy = chip && taker ? taker->identity : QString();
+        // The away switcher that takes the bootloader is announced with it.
+        const bool byAnother = chip && taker && taker != &unit;
+        if (byAnother)
+            ++m_plugs[taker->identity];
+        endWithTurnOrNot(
+            QStringLiteral("reboot%1: %2, a turn, %3%4")
+                .arg(awaited, left, plugged,
+                     byAnother ? QStringLiteral(" (marked %1 takes it)").arg(taker->label) : QString()));
+    }
+
+    // The one other marked switcher, when it is away with its marked device object and that object
+    // holds no chip vendor's bootloader already, and the rebooting one is not marked; else none.
+    Unit *awayTaker(const Unit &rebooting, const std::vector<Unit *> &otherMarked)
+    {
+        if constexpr (canMark) {
+            if (rebooting.marked || otherMarked.size() != 1)
+                return nullptr;
+            Unit *other = otherMarked.front();
+            Device *device = m_discovery.warehouse.getDeviceByID(other->identity);
+            const bool fits = other->mode == Mode::Away && other->settled && device &&
+                              device->isDeviceOnSpecialCaseReboot() && !device->isConnected();
+            return fits ? other : nullptr;
+        }
+        return nullptr;
     }
 
     void backStep()
@@ -706,6 +742,16 @@ private:
         }
         auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
         unit.plugged = m_rig.plug(usb, usb.hasHidInterface ? emulator : nullptr);
+        // Back on the bus itself, a switcher's device object no longer stands for another's bootloader.
+        unit.released.clear();
+        if (mode != Mode::ChipBootloader) {
+            for (Unit &other : m_units) {
+                if (&other != &unit && other.takenBy == unit.identity) {
+                    other.takenBy.clear();
+                    unit.released.push_back(&other);
+                }
+            }
+        }
         if (unit.identity.isEmpty())
             unit.identity = unit.plugged.usb.locationPath;
         unit.mode = mode;
@@ -741,6 +787,12 @@ private:
         }
         // An arrival read after its device has left may go unreported, and then its removal too.
         m_freedBeforeArrival = !unit.settled;
+        // An arrival that may go unreported may not have ended a hold either.
+        for (Unit *held : unit.released) {
+            if (m_freedBeforeArrival && held->mode == Mode::ChipBootloader && held->takenBy.isEmpty())
+                held->takenBy = unit.identity;
+        }
+        unit.released.clear();
         if (m_freedBeforeArrival) {
             --m_certainMessages;
             m_uncertainMessages += 2;
@@ -748,6 +800,10 @@ private:
             ++m_certainMessages;
         }
         ++m_unplugs[unit.identity];
+        // The bootloader's removal is the device object's that took it.
+        if (!unit.takenBy.isEmpty() && unit.takenBy != unit.identity)
+            ++m_unplugs[unit.takenBy];
+        unit.takenBy.clear();
         ++m_unhandled;
         m_usedPorts.remove(unit.port);
         if (unit.node >= 0) {
@@ -804,8 +860,10 @@ private:
         m_certainMessages = m_messages;
         m_uncertainMessages = 0;
         m_unhandled = 0;
-        for (Unit &unit : m_units)
+        for (Unit &unit : m_units) {
             unit.settled = true;
+            unit.released.clear();
+        }
         checkAnnouncements();
         if constexpr (hasHost) {
             if (m_host && m_rebootTarget && m_rebootEnding) {
@@ -948,6 +1006,10 @@ private:
             if (!device->isConnected() || (m_stranger && device->uniqueID() == m_stranger->identity))
                 continue;
             const Unit *unit = unitOf(device->uniqueID());
+            if (unit && any([unit](const Unit &u) {
+                    return u.mode == Mode::ChipBootloader && u.takenBy == unit->identity;
+                }))
+                continue;
             if (!unit || unit->mode == Mode::Away) {
                 broke(QStringLiteral("a device that says it is connected is there"),
                       QStringLiteral("%1 says it is connected, and its switcher is unplugged")
@@ -955,10 +1017,9 @@ private:
                 continue;
             }
             if (unit->mode == Mode::ChipBootloader) {
-                if (!unit->takenByMark)
-                    broke(QStringLiteral("only a marked device is taken into a chip vendor's bootloader"),
-                          QStringLiteral("%1 says it is connected in a chip vendor's bootloader")
-                              .arg(unit->label));
+                broke(
+                    QStringLiteral("only a marked device is taken into a chip vendor's bootloader"),
+                    QStringLiteral("%1 says it is connected in a chip vendor's bootloader").arg(unit->label));
                 continue;
             }
             const QString text = noteText(device->uniqueID(), QStringLiteral("%1.check").arg(m_step));
@@ -1096,8 +1157,8 @@ private:
         usb.serialNumber = sentinelSerial();
         usb.productName = QStringLiteral("Sentinel");
         usb.usagePage = 0xFFA0;
-        usb.port = QStringLiteral("1-99");
-        usb.hidrawNumber = 99;
+        usb.port = QStringLiteral("1-1.1");
+        usb.hidrawNumber = sentinelNode;
         return usb;
     }
 
@@ -1153,7 +1214,7 @@ private:
 
     int lowestFreeNode() const
     {
-        int node = 0;
+        int node = sentinelNode + 1;
         while (m_usedNodes.contains(node))
             ++node;
         return node;
