@@ -274,6 +274,123 @@ bool laidOutToWidth(const WindowDriver &driver)
            qAbs(sceneRect(page).right() - right) < 1 && page->height() > 0;
 }
 
+QString selectedSerial(const WindowDriver &driver)
+{
+    auto *header = driver.find("deviceHeader");
+    return header ? textOf(header->findChild<QObject *>(QStringLiteral("serialNumber"))) : QString();
+}
+
+// Update reports that reached a switcher: reboot, slot commands and polls, image blocks. A text
+// exchange carries its sequence number where these carry their marker 0xBB, so the bytes after the
+// marker tell them apart.
+int updateReportsOf(const RigTestbed::Device &device)
+{
+    int count = 0;
+    for (const QByteArray &report : device.hid->receivedReports()) {
+        if (report.size() < 5 || quint8(report[1]) != 0xBB)
+            continue;
+        const quint8 kind = report[2];
+        const quint8 length = report[3];
+        const quint8 command = report[4];
+        const bool slotOrReboot =
+            kind == 0x08 && length == 0x02 && (command == 0x02 || command == 0x29 || command == 0x2A);
+        const bool poll = kind == 0x18 && length == 0x0D;
+        const bool block = kind == 0x02 && length >= 7 && length <= 0x3E && command == 0x00;
+        count += slotOrReboot || poll || block ? 1 : 0;
+    }
+    return count;
+}
+
+// With three switchers, a firmware package chosen for one of them on the system page is that
+// switcher's own: once the selection moves (another row clicked, the selected switcher unplugged),
+// the page shows no package, Upload is not enabled, and its click sends no switcher anything. The
+// window is left on the status page with the first switcher's row, the one already plugged.
+bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, const RigTestbed::Device &first,
+                                 const EmulatedUsbDevice &base)
+{
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(2000),
+                                                      QStringLiteral("juniper-for-one.zip"));
+    std::vector<RigTestbed::Device> others;
+    std::vector<EmulatedUsbDevice> identities;
+    for (const char *serial : {"JU000051", "JU000052"}) {
+        EmulatedUsbDevice other = base;
+        other.serialNumber = QString::fromLatin1(serial);
+        other.productName = QStringLiteral("Juniper %1").arg(QString::fromLatin1(serial));
+        identities.push_back(other);
+        others.push_back(rig.plug(other, std::make_shared<KelvaraRig::JuniperEmulator>()));
+    }
+    const auto unplugOthers = qScopeGuard([&] {
+        for (const RigTestbed::Device &other : others)
+            rig.unplug(other);
+    });
+    if (!waitFor("three switchers are listed", [&] { return deviceRow(driver, 2) != nullptr; }) ||
+        !check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+        !waitFor("the system page loads", [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+        !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+        !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+        return false;
+
+    const struct
+    {
+        const char *way;
+        bool unplug;
+    } rows[] = {{"another row clicked", false}, {"the selected switcher unplugged", true}};
+    for (const auto &row : rows) {
+        std::printf("-- the package, %s\n", row.way);
+        // The second switcher's row: the rows stand in the order of arrival.
+        const QString serial = identities[0].serialNumber;
+        auto *fileDialog = driver.find<QObject>("firmwareDlg");
+        auto *upload = driver.find("uploadBtn");
+        if (!check(driver.click(deviceRow(driver, 1)), "the second switcher's row can be clicked") ||
+            !waitFor("the second switcher is selected", [&] { return selectedSerial(driver) == serial; }) ||
+            !check(fileDialog && upload, "the page has its file dialog and Upload"))
+            return false;
+        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+        QMetaObject::invokeMethod(fileDialog, "accepted");
+        if (!waitFor("the package chosen for the second switcher is shown",
+                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+            !check(upload->isEnabled(), "Upload is enabled for it"))
+            return false;
+        if (row.unplug) {
+            rig.unplug(others[0]);
+            others.erase(others.begin());
+            identities.erase(identities.begin());
+        } else if (!check(driver.click(deviceRow(driver, 2)), "the third switcher's row can be clicked")) {
+            return false;
+        }
+        // A selection that the unplug leaves empty is given a switcher still listed.
+        if (!waitFor("the second switcher is no longer selected",
+                     [&] { return selectedSerial(driver) != serial; }) ||
+            (selectedSerial(driver).isEmpty() &&
+             !check(driver.click(deviceRow(driver, 0)), "the first row can be clicked")) ||
+            !waitFor("another switcher is selected", [&] { return !selectedSerial(driver).isEmpty(); }) ||
+            !check(textOf(driver.find("txtFileName")) != package.fileName(),
+                   "the page shows no package for the switcher now selected") ||
+            !check(!upload->isEnabled(), "Upload is not enabled"))
+            return false;
+        driver.click(driver.find("clickableArea"));
+        auto *progress = driver.find<QObject>("uploadProgressionDialog");
+        if (!check(progress && !progress->property("visible").toBool(), "Upload's click starts no update"))
+            return false;
+        if (row.unplug) {
+            // One switcher fewer, and a new second one for the rows to come.
+            EmulatedUsbDevice other = base;
+            other.serialNumber = QStringLiteral("JU000053");
+            identities.insert(identities.begin(), other);
+            others.insert(others.begin(), rig.plug(other, std::make_shared<KelvaraRig::JuniperEmulator>()));
+        }
+    }
+    int reports = updateReportsOf(first);
+    for (const RigTestbed::Device &other : others)
+        reports += updateReportsOf(other);
+    return check(reports == 0, "no update report reached any switcher") &&
+           check(driver.click(driver.find("statusTab")), "STATUS can be clicked") &&
+           check(driver.click(deviceRow(driver, 0)), "the first row can be clicked") &&
+           waitFor("the first switcher is selected again",
+                   [&] { return selectedSerial(driver) == base.serialNumber; });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -588,6 +705,9 @@ int main(int argc, char *argv[])
                      [&] { return window->size() == fullSize && laidOutToWidth(driver); }) ||
             !check(cellMisfits(driver, false).isEmpty(), "at full size long texts stay inside their cells") ||
             !check(rowMisfits(driver).isEmpty(), "at full size the device's row lies inside the side panel"))
+            return;
+
+        if (!packageStaysWithItsSwitcher(driver, rig, plugged, longTexts))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
