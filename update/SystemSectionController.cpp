@@ -88,7 +88,7 @@ void SystemSectionController::endAttempt()
     } else {
         m_package = QFileInfo();
     }
-    m_attemptEnded = m_attempting;
+    m_attemptEnded = m_attemptEnded || m_attempting;
     m_attempting = false;
     m_updateStarted = false;
     m_updateFailed = false;
@@ -183,8 +183,8 @@ void SystemSectionController::clean()
         m_givenUp = true;
         m_worker.quit();
     }
+    // An attempt that another selection ended stays refused for Retry until the next Upload.
     m_attempting = false;
-    m_attemptEnded = false;
     m_updateStarted = false;
     m_updateFailed = false;
     m_restartPending = false;
