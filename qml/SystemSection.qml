@@ -264,11 +264,12 @@ Item {
     // open with nothing to close it. The timers of an earlier run have nothing left to do: neither
     // restarts nor closes anything of this one. The automatic restart is a run of its own kind: its
     // failure restarts nothing, so that only the user's next act starts another run.
-    function runUpdate(refusedTitle, automatic) {
+    // Retry and the automatic restart go to the device of the failed run alone.
+    function runUpdate(refusedTitle, kind) {
         restartUploadDelay.stop();
         closingDialogDelay.stop();
         uploadProgressionDialog.open();
-        if (automatic ? backend.restartUpdate() : backend.updateDevice())
+        if (kind === "restart" ? backend.restartUpdate() : kind === "retry" ? backend.retryUpdate() : backend.updateDevice())
             return;
         resetAndCloseProgress();
         showError(refusedTitle, backend.getRetryPreventingError());
@@ -276,13 +277,13 @@ Item {
 
     function startUpload() {
         if (uploadBtn.enabled)
-            runUpdate(qsTr("Update unavailable"), false);
+            runUpdate(qsTr("Update unavailable"), "upload");
     }
 
-    function restartAfterError(automatic) {
+    function restartAfterError(kind) {
         uploadProgressionErrorDialog.cleanOnClose = false;
         uploadProgressionErrorDialog.close();
-        runUpdate(qsTr("Retry unavailable"), automatic);
+        runUpdate(qsTr("Retry unavailable"), kind);
     }
 
     SystemSectionController {
@@ -306,6 +307,14 @@ Item {
         }
         onCancelReboot: ApplicationController.cancelReboot()
         onUpdateShouldBeRestarted: restartUploadDelay.running = true
+        // Another device is selected: what waits for the user's answer about the previous one
+        // ends, and sends nothing. A run under way ends with its finished signal.
+        onAttemptEnded: {
+            restartUploadDelay.stop();
+            firmwareDlg.close();
+            uploadProgressionErrorDialog.cleanOnClose = true;
+            uploadProgressionErrorDialog.close();
+        }
         // The end of every run: a cancel ends here when the device did not have to come back.
         onFinished: ok => {
             firmwareUpdateCancellationDlg.close();
@@ -341,7 +350,7 @@ Item {
         // A run under way, with its progress dialog, is left alone.
         onTriggered: {
             if (!uploadProgressionDialog.visible)
-                root.restartAfterError(true);
+                root.restartAfterError("restart");
         }
     }
 
@@ -413,7 +422,7 @@ Item {
                     setMessage(qsTr("Retry unavailable"), reason);
                     return;
                 }
-                root.restartAfterError(false);
+                root.restartAfterError("retry");
             }
             onCancelBtnClicked: {
                 uploadProgressionErrorDialog.cleanOnClose = true;

@@ -40,6 +40,9 @@ SystemSectionController::~SystemSectionController()
 
 void SystemSectionController::setDevice(PeltraxDevice *device)
 {
+    // What the user began for one device is that device's own: another selection ends it.
+    if (device != m_device.data())
+        endAttempt();
     disconnect(m_deviceConnection);
     m_device = device;
     if (device)
@@ -60,19 +63,63 @@ void SystemSectionController::setUpdaterFactory(IUpdaterFactory *factory)
 void SystemSectionController::selectFile(const QString &path)
 {
     m_package = QFileInfo(QUrl(path, QUrl::TolerantMode).toLocalFile());
+    m_packageDropped = false;
     if (m_updater)
         m_updater->setPackage(&m_package);
     emit parsedFileNameChanged();
 }
 
+QString SystemSectionController::parsedSelectedFileName() const
+{
+    return m_packageDropped ? QString() : m_package.fileName();
+}
+
+void SystemSectionController::endAttempt()
+{
+    const bool hadPackage = !parsedSelectedFileName().isEmpty();
+    if (m_running) {
+        // The run goes on for its own device alone, to its end, and tells nothing more; the
+        // worker reads the package until then.
+        if (m_updater)
+            emit cancel();
+        m_givenUp = true;
+        m_worker.quit();
+        m_packageDropped = true;
+    } else {
+        m_package = QFileInfo();
+    }
+    m_attemptEnded = m_attemptEnded || m_attempting;
+    m_attempting = false;
+    m_updateStarted = false;
+    m_updateFailed = false;
+    m_restartPending = false;
+    m_restartAllowed = false;
+    if (hadPackage)
+        emit parsedFileNameChanged();
+    emit attemptEnded();
+}
+
+bool SystemSectionController::attemptIsSelected() const
+{
+    return m_attempting && m_attemptDevice && m_attemptDevice == m_device;
+}
+
+bool SystemSectionController::retryUpdate()
+{
+    return attemptIsSelected() && startRun(true);
+}
+
 bool SystemSectionController::updateDevice()
 {
+    m_attemptDevice = m_device;
+    m_attempting = true;
+    m_attemptEnded = false;
     return startRun(true);
 }
 
 bool SystemSectionController::restartUpdate()
 {
-    return startRun(false);
+    return attemptIsSelected() && startRun(false);
 }
 
 bool SystemSectionController::startRun(bool restartAllowed)
@@ -89,8 +136,15 @@ bool SystemSectionController::startRun(bool restartAllowed)
         m_updater->setPackage(&m_package);
         connect(m_updater, &IUpdater::progressionReady, this, &SystemSectionController::onProgressionReady);
         connect(m_updater, &IUpdater::errorOccurred, this, &SystemSectionController::onErrorOccurred);
-        connect(m_updater, &IUpdater::rebootRequested, this, &SystemSectionController::rebootRequested);
-        connect(m_updater, &IUpdater::rebootCancelled, this, &SystemSectionController::cancelReboot);
+        // A run given up tells nothing more: a reboot it still asks for is not the selection's.
+        connect(m_updater, &IUpdater::rebootRequested, this, [this] {
+            if (!m_givenUp)
+                emit rebootRequested();
+        });
+        connect(m_updater, &IUpdater::rebootCancelled, this, [this] {
+            if (!m_givenUp)
+                emit cancelReboot();
+        });
         // The worker ends with the run, whichever way the run ends.
         connect(this, &SystemSectionController::update, m_updater, [updater = m_updater] {
             updater->update();
@@ -129,6 +183,8 @@ void SystemSectionController::clean()
         m_givenUp = true;
         m_worker.quit();
     }
+    // An attempt that another selection ended stays refused for Retry until the next Upload.
+    m_attempting = false;
     m_updateStarted = false;
     m_updateFailed = false;
     m_restartPending = false;
@@ -139,6 +195,8 @@ QString SystemSectionController::getRetryPreventingError()
 {
     if (!m_device || !m_device->isConnected())
         return tr("Device is not connected.<br/>Please check the device connectivity and retry.");
+    if (m_attemptEnded)
+        return tr("The update was begun for another device.");
     if (m_running)
         return tr("The previous update attempt is still finishing.<br/>Please retry in a moment.");
     if (!hasUpdaterFor(m_device))
@@ -216,6 +274,10 @@ void SystemSectionController::onWorkerFinished()
     // The selection may have changed during the run.
     if (m_updater)
         m_updater->setDevice(m_device);
+    if (m_packageDropped) {
+        m_package = QFileInfo();
+        m_packageDropped = false;
+    }
     emit finished(m_completed);
     if (m_restartPending)
         restartIfFailed();

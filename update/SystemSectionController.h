@@ -27,7 +27,8 @@ public:
 
     Peltrax::Devices::PeltraxDevice *device() const { return m_device; }
     void setDevice(Peltrax::Devices::PeltraxDevice *device);
-    QString parsedSelectedFileName() const { return m_package.fileName(); }
+    // Empty once another device is selected: a package is chosen for one device.
+    QString parsedSelectedFileName() const;
     IUpdaterFactory *updaterFactory() const { return m_updaterFactory; }
     void setUpdaterFactory(IUpdaterFactory *factory);
 
@@ -36,7 +37,10 @@ public:
     // restart. Whether a run started: not while the previous one is still finishing, nor without a
     // device or an updater for it (getRetryPreventingError then tells why).
     Q_INVOKABLE bool updateDevice();
-    // The automatic restart that updateShouldBeRestarted asks for: a run as updateDevice starts it,
+    // Retry after a failure: a run as updateDevice starts it, for the device of the attempt alone.
+    // Once another device is selected, or the attempt was ended by clean, it starts nothing.
+    Q_INVOKABLE bool retryUpdate();
+    // The automatic restart that updateShouldBeRestarted asks for: a run as retryUpdate starts it,
     // whose own failure restarts nothing, so that a device that fails the same way every time is
     // restarted once per user action.
     Q_INVOKABLE bool restartUpdate();
@@ -59,6 +63,9 @@ signals:
     void cancelReboot();
     void cancel();
     void updateShouldBeRestarted();
+    // Another device was selected: the package, the failed run's Retry and its restart were the
+    // previous device's, and are gone; a run under way stops and tells nothing more but its end.
+    void attemptEnded();
     // The run is over: ok after progress 100, false after an error or a cancel.
     void finished(bool ok);
 
@@ -68,6 +75,8 @@ private:
     void onDeviceConnected();
     void onWorkerFinished();
     bool startRun(bool restartAllowed);
+    void endAttempt();
+    bool attemptIsSelected() const;
     void restartIfFailed();
     bool hasUpdaterFor(Peltrax::Devices::PeltraxDevice *device) const;
 
@@ -88,4 +97,12 @@ private:
     // The attempt was ended by clean while its run was still under way.
     bool m_givenUp = false;
     QMetaObject::Connection m_deviceConnection;
+    // The device that the user's Upload was for; Retry and the automatic restart go to it alone.
+    QPointer<Peltrax::Devices::PeltraxDevice> m_attemptDevice;
+    // From Upload until clean or another selection ends the attempt.
+    bool m_attempting = false;
+    // Another selection ended the attempt: Retry is refused until the next Upload.
+    bool m_attemptEnded = false;
+    // Another device was selected during a run: the package goes once the worker lets go of it.
+    bool m_packageDropped = false;
 };

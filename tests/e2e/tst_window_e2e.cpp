@@ -367,6 +367,20 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// The row that shows this product name, of the rows the list has made. A long name reaches the
+// program cut short by the USB string descriptor.
+QQuickItem *rowNamed(const WindowDriver &driver, const QString &name)
+{
+    auto *list = driver.find("deviceList");
+    const int count = list ? list->property("count").toInt() : 0;
+    for (int index = 0; index < count; ++index) {
+        const QString shown = rowText(driver, index, "nameText");
+        if (!shown.isEmpty() && name.startsWith(shown))
+            return deviceRow(driver, index);
+    }
+    return nullptr;
+}
+
 QQuickItem *pageItem(const WindowDriver &driver, const char *name)
 {
     auto *loader = driver.find("tabLoader");
@@ -723,6 +737,226 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
             "both rows lie inside the side panel, their values whole, the long name cut short where it must");
 }
 
+QString selectedSerial(const WindowDriver &driver)
+{
+    auto *header = driver.find("deviceHeader");
+    return header ? textOf(header->findChild<QObject *>(QStringLiteral("serialNumber"))) : QString();
+}
+
+// Update reports that reached a switcher: reboot, slot commands and polls, image blocks. A text
+// exchange carries its sequence number where these carry their marker 0xBB, so the bytes after the
+// marker tell them apart.
+int updateReportsOf(const RigTestbed::Device &device)
+{
+    int count = 0;
+    for (const QByteArray &report : device.hid->receivedReports()) {
+        if (report.size() < 5 || quint8(report[1]) != 0xBB)
+            continue;
+        const quint8 kind = report[2];
+        const quint8 length = report[3];
+        const quint8 command = report[4];
+        const bool slotOrReboot =
+            kind == 0x08 && length == 0x02 && (command == 0x02 || command == 0x29 || command == 0x2A);
+        const bool poll = kind == 0x18 && length == 0x0D;
+        const bool block = kind == 0x02 && length >= 7 && length <= 0x3E && command == 0x00;
+        count += slotOrReboot || poll || block ? 1 : 0;
+    }
+    return count;
+}
+
+// The status page, with the switcher that was plugged first selected.
+bool backToTheFirstSwitcher(const WindowDriver &driver, const EmulatedUsbDevice &first)
+{
+    return check(driver.click(driver.find("statusTab")), "STATUS can be clicked") &&
+           waitFor("the first switcher's row is shown",
+                   [&] { return rowNamed(driver, first.productName); }) &&
+           check(driver.click(rowNamed(driver, first.productName)),
+                 "the first switcher's row can be clicked") &&
+           waitFor("the first switcher is selected again",
+                   [&] { return selectedSerial(driver) == first.serialNumber; });
+}
+
+// With three switchers, a firmware package chosen for one of them on the system page is that
+// switcher's own: once the selection moves (another row clicked, the selected switcher unplugged),
+// the page shows no package, Upload is not enabled, and its click sends no switcher anything. The
+// window is left on the status page with the first switcher's row, the one already plugged.
+bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, const RigTestbed::Device &first,
+                                 const EmulatedUsbDevice &base)
+{
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(2000),
+                                                      QStringLiteral("juniper-for-one.zip"));
+    std::vector<RigTestbed::Device> others;
+    std::vector<EmulatedUsbDevice> identities;
+    for (const char *serial : {"JU000051", "JU000052"}) {
+        EmulatedUsbDevice other = base;
+        other.serialNumber = QString::fromLatin1(serial);
+        other.productName = QStringLiteral("Juniper %1").arg(QString::fromLatin1(serial));
+        identities.push_back(other);
+        others.push_back(rig.plug(other, std::make_shared<KelvaraRig::JuniperEmulator>()));
+    }
+    const auto unplugOthers = qScopeGuard([&] {
+        for (const RigTestbed::Device &other : others)
+            rig.unplug(other);
+    });
+    if (!waitFor("three switchers are listed", [&] { return deviceRow(driver, 2) != nullptr; }) ||
+        !check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+        !waitFor("the system page loads", [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+        !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+        !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+        return false;
+
+    const struct
+    {
+        const char *way;
+        bool unplug;
+    } rows[] = {{"another row clicked", false}, {"the selected switcher unplugged", true}};
+    for (const auto &row : rows) {
+        std::printf("-- the package, %s\n", row.way);
+        // The second switcher's row: the rows stand in the order of arrival.
+        const QString serial = identities[0].serialNumber;
+        auto *fileDialog = driver.find<QObject>("firmwareDlg");
+        auto *upload = driver.find("uploadBtn");
+        if (!check(driver.click(deviceRow(driver, 1)), "the second switcher's row can be clicked") ||
+            !waitFor("the second switcher is selected", [&] { return selectedSerial(driver) == serial; }) ||
+            !check(fileDialog && upload, "the page has its file dialog and Upload"))
+            return false;
+        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+        QMetaObject::invokeMethod(fileDialog, "accepted");
+        if (!waitFor("the package chosen for the second switcher is shown",
+                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+            !check(upload->isEnabled(), "Upload is enabled for it"))
+            return false;
+        if (row.unplug) {
+            rig.unplug(others[0]);
+            others.erase(others.begin());
+            identities.erase(identities.begin());
+        } else if (!check(driver.click(deviceRow(driver, 2)), "the third switcher's row can be clicked")) {
+            return false;
+        }
+        // A selection that the unplug leaves empty is given a switcher still listed.
+        if (!waitFor("the second switcher is no longer selected",
+                     [&] { return selectedSerial(driver) != serial; }) ||
+            (selectedSerial(driver).isEmpty() &&
+             !check(driver.click(deviceRow(driver, 0)), "the first row can be clicked")) ||
+            !waitFor("another switcher is selected", [&] { return !selectedSerial(driver).isEmpty(); }) ||
+            !check(textOf(driver.find("txtFileName")) != package.fileName(),
+                   "the page shows no package for the switcher now selected") ||
+            !check(!upload->isEnabled(), "Upload is not enabled"))
+            return false;
+        driver.click(driver.find("clickableArea"));
+        auto *progress = driver.find<QObject>("uploadProgressionDialog");
+        if (!check(progress && !progress->property("visible").toBool(), "Upload's click starts no update"))
+            return false;
+        if (row.unplug) {
+            // One switcher fewer, and a new second one for the rows to come.
+            EmulatedUsbDevice other = base;
+            other.serialNumber = QStringLiteral("JU000053");
+            identities.insert(identities.begin(), other);
+            others.insert(others.begin(), rig.plug(other, std::make_shared<KelvaraRig::JuniperEmulator>()));
+        }
+    }
+    int reports = updateReportsOf(first);
+    for (const RigTestbed::Device &other : others)
+        reports += updateReportsOf(other);
+    return check(reports == 0, "no update report reached any switcher") &&
+           backToTheFirstSwitcher(driver, base);
+}
+
+// With three switchers, one fails its update the same way every time: its automatic restart fails
+// too, and the error dialog waits with its Retry. That switcher is unplugged and another one
+// selected: the dialog is gone, and a Retry updates no switcher. The window is left on the status
+// page with the first switcher's row selected.
+bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                                      const RigTestbed::Device &first, const EmulatedUsbDevice &base)
+{
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(2000),
+                                                      QStringLiteral("juniper-failing.zip"));
+    EmulatedUsbDevice other = base;
+    other.serialNumber = QStringLiteral("JU000062");
+    other.productName = QStringLiteral("Juniper JU000062");
+    const RigTestbed::Device otherPlugged = rig.plug(other, std::make_shared<KelvaraRig::JuniperEmulator>());
+    // Its port and node stay its own through every reboot, as the kernel's do for one device.
+    EmulatedUsbDevice failing = base;
+    failing.serialNumber = QStringLiteral("JU000061");
+    failing.productName = QStringLiteral("Juniper JU000061");
+    failing.port = QStringLiteral("1-9");
+    failing.hidrawNumber = 61;
+    const auto bootloader =
+        std::make_shared<KelvaraRig::BootloaderEmulator>(std::make_shared<KelvaraRig::JuniperEmulator>());
+    RigTestbed::Device failingPlugged = rig.plug(failing, bootloader);
+    bool failingListed = true;
+    const auto unplug = qScopeGuard([&] {
+        rig.unplug(otherPlugged);
+        if (failingListed)
+            rig.unplug(failingPlugged);
+    });
+    bootloader->attach(failingPlugged.hid);
+    bootloader->setReturnDelay(10);
+    bootloader->scriptBlockStatus(2, 2);
+    // A reboot takes the switcher off the bus and brings it back, as udev reports it.
+    QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::leftBus, bootloader.get(),
+                     [&] { testbed.unplug(failingPlugged.usb); });
+    QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::returned, bootloader.get(),
+                     [&](quint16 productId) {
+                         EmulatedUsbDevice back = failing;
+                         back.productId = productId;
+                         failingPlugged.usb = testbed.add(back);
+                     });
+
+    auto *backend = driver.find<QObject>("backend");
+    const auto retryPossible = [&] {
+        QString reason = QStringLiteral("no page");
+        if (auto *now = driver.find<QObject>("backend"))
+            QMetaObject::invokeMethod(now, "getRetryPreventingError", Q_RETURN_ARG(QString, reason));
+        return reason.isEmpty();
+    };
+    const auto failingRow = [&] { return rowNamed(driver, failing.productName); };
+    if (!waitFor("three switchers are listed", [&] { return failingRow() != nullptr; }) ||
+        !check(driver.click(failingRow()), "the failing switcher's row can be clicked") ||
+        !waitFor("the failing switcher is selected",
+                 [&] { return selectedSerial(driver) == failing.serialNumber; }) ||
+        !check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+        !waitFor("the system page loads", [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+        !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+        !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+        return false;
+    auto *fileDialog = driver.find<QObject>("firmwareDlg");
+    backend = driver.find<QObject>("backend");
+    if (!check(fileDialog && backend, "the page has its file dialog and its controller"))
+        return false;
+    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+    QMetaObject::invokeMethod(fileDialog, "accepted");
+    auto *errorDialog = driver.find<QObject>("uploadProgressionErrorDialog");
+    auto *progress = driver.find<QObject>("uploadProgressionDialog");
+    if (!waitFor("the package is shown",
+                 [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+        !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+        !waitFor("the update and its automatic restart fail, with the switcher back", [&] {
+            return bootloader->preparations() == 2 && errorDialog->property("visible").toBool() &&
+                   !progress->property("visible").toBool() && retryPossible();
+        }))
+        return false;
+
+    rig.unplug(failingPlugged);
+    failingListed = false;
+    if (!waitFor("the failing switcher is no longer selected",
+                 [&] { return selectedSerial(driver) != failing.serialNumber; }) ||
+        (selectedSerial(driver).isEmpty() &&
+         !check(driver.click(deviceRow(driver, 0)), "the first row can be clicked")) ||
+        !waitFor("another switcher is selected", [&] { return !selectedSerial(driver).isEmpty(); }) ||
+        !check(!errorDialog->property("visible").toBool(), "the failed update's error dialog is gone"))
+        return false;
+    // As a press on Retry would, were the dialog still there.
+    QMetaObject::invokeMethod(driver.find<QObject>("errorMsgDlg"), "retryBtnClicked");
+    return check(!progress->property("visible").toBool(), "Retry starts no update") &&
+           check(!errorDialog->property("visible").toBool(), "Retry opens no dialog") &&
+           check(updateReportsOf(first) == 0 && updateReportsOf(otherPlugged) == 0,
+                 "no update report reached another switcher") &&
+           backToTheFirstSwitcher(driver, base);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1043,6 +1277,10 @@ int main(int argc, char *argv[])
                      [&] { return window->size() == fullSize && laidOutToWidth(driver); }) ||
             !check(cellMisfits(driver, false).isEmpty(), "at full size long texts stay inside their cells") ||
             !check(rowMisfits(driver).isEmpty(), "at full size the device's row lies inside the side panel"))
+            return;
+
+        if (!packageStaysWithItsSwitcher(driver, rig, plugged, longTexts) ||
+            !retryStaysWithTheFailingSwitcher(driver, testbed, rig, plugged, longTexts))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.

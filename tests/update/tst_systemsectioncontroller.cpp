@@ -5,6 +5,7 @@
 
 #include "DeviceFactory.h"
 #include "EmulatedBus.h"
+#include "JuniperEmulator.h"
 #include "ZipMaker.h"
 
 #include <QElapsedTimer>
@@ -48,6 +49,45 @@ QString fileUrl(const QFileInfo &file)
 {
     return QUrl::fromLocalFile(file.absoluteFilePath()).toString();
 }
+
+// A second room switcher on the emulated bus, which no update is meant for.
+struct OtherSwitcher
+{
+    static constexpr const char *path = "/dev/hidraw-other";
+
+    explicit OtherSwitcher(const UpdateRig &rig)
+    {
+        KelvaraRig::HidIdentity identity;
+        identity.path = QString::fromLatin1(path);
+        identity.vendorId = 0x2B89;
+        identity.productId = BootloaderEmulator::normalProductId;
+        identity.serialNumber = QStringLiteral("JNP654321");
+        identity.product = QStringLiteral("Juniper");
+        hid = KelvaraRig::EmulatedBus::instance().plug(
+            identity, std::make_shared<BootloaderEmulator>(std::make_shared<KelvaraRig::JuniperEmulator>()));
+        Peltrax::Devices::DeviceDescriptor d = rig.descriptor(BootloaderEmulator::normalProductId);
+        d.hidPath = identity.path;
+        d.serialNumber = identity.serialNumber;
+        d.hardwareLocationPath = QStringLiteral("pci-0000:00:14.0-usb-0:3:1.0");
+        device.reset(Peltrax::Devices::DeviceFactory().create(d, nullptr));
+        device->setConnectionState(ConnectionState(0));
+    }
+    ~OtherSwitcher()
+    {
+        device.reset();
+        KelvaraRig::EmulatedBus::instance().unplug(QString::fromLatin1(path));
+    }
+    int updateReports() const
+    {
+        int count = 0;
+        for (const QByteArray &report : hid->receivedReports())
+            count += report.size() > 1 && quint8(report[1]) == 0xBB ? 1 : 0;
+        return count;
+    }
+
+    std::shared_ptr<KelvaraRig::EmulatedHidDevice> hid;
+    std::unique_ptr<Peltrax::Devices::PeltraxDevice, Peltrax::Devices::PeltraxDevice::Deleter> device;
+};
 
 // A controller that a test destroys while it runs.
 std::unique_ptr<SystemSectionController> controllerFor(IUpdaterFactory *factory, UpdateRig &rig,
@@ -126,6 +166,10 @@ private slots:
     void cancelWithoutUpdater();
     void nothingStartsWithoutUpdaterOrDevice();
     void deviceChangeReachesTheUpdater();
+    void packageBelongsToItsDevice_data();
+    void packageBelongsToItsDevice();
+    void retryBelongsToTheFailingDevice_data();
+    void retryBelongsToTheFailingDevice();
     void destructionWaitsForTheWorker();
     void everyRunEndsOnce_data();
     void everyRunEndsOnce();
@@ -566,12 +610,120 @@ void SystemSectionControllerTest::deviceChangeReachesTheUpdater()
     f.rig.device->getDetails()->product()->setActifUSBHost(0);
     f.controller.setDevice(f.rig.device.get());
     f.controller.clean();
+    // The package was the gone device's own.
+    QCOMPARE(f.controller.parsedSelectedFileName(), QString());
+    f.controller.selectFile(fileUrl(f.package));
     f.progress.clear();
     f.controller.updateDevice();
     QVERIFY(f.finished(100));
     QCOMPARE(f.rig.bootloader->rebootTargets().size(), 4);
     QCOMPARE(f.factory.made, 1);
     QVERIFY(f.backInNormalMode());
+}
+
+void SystemSectionControllerTest::packageBelongsToItsDevice_data()
+{
+    QTest::addColumn<QString>("moveTo");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("another device") << "other" << false;
+    QTest::newRow("no device") << "none" << false;
+    QTest::newRow("another device and back") << "other and back" << false;
+    QTest::newRow("the same device again") << "same" << true;
+}
+
+// A package chosen for one device is gone once another one is selected: nothing shows it, and an
+// Upload, for whichever device is selected then, runs without it and sends the device nothing.
+void SystemSectionControllerTest::packageBelongsToItsDevice()
+{
+    QFETCH(QString, moveTo);
+    QFETCH(bool, kept);
+    Fixture f(m_dir.path());
+    OtherSwitcher other(f.rig);
+    QSignalSpy named(&f.controller, &SystemSectionController::parsedFileNameChanged);
+    QSignalSpy ended(&f.controller, &SystemSectionController::attemptEnded);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    if (moveTo == QLatin1String("same"))
+        f.controller.setDevice(f.rig.device.get());
+    else
+        f.controller.setDevice(moveTo == QLatin1String("none") ? nullptr : other.device.get());
+    if (moveTo == QLatin1String("other and back"))
+        f.controller.setDevice(f.rig.device.get());
+    QCOMPARE(f.controller.parsedSelectedFileName(), kept ? f.package.fileName() : QString());
+    QCOMPARE(named.count(), kept ? 0 : 1);
+    QCOMPARE(ended.isEmpty(), kept);
+    if (kept)
+        return;
+
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    f.controller.setDevice(other.device.get());
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(finished.wait());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors[0][1].toString(), QStringLiteral("cannot open firmware package : "));
+    QCOMPARE(other.updateReports(), 0);
+    QCOMPARE(f.rig.updateReports(), QList<QByteArray>());
+}
+
+void SystemSectionControllerTest::retryBelongsToTheFailingDevice_data()
+{
+    QTest::addColumn<QString>("movedAt");
+    QTest::addColumn<QString>("moveTo");
+    for (const char *at : {"error", "end"}) {
+        for (const char *to : {"other", "none", "other and back"})
+            QTest::addRow("at the run's %s, to %s", at, to) << at << to;
+    }
+}
+
+// A run fails on one device; another one is selected, during the run (at its error) or after it.
+// Neither the failing device's return nor the page's Retry or automatic restart starts a run, for
+// the device selected then or for the failing one: no update report reaches any device.
+void SystemSectionControllerTest::retryBelongsToTheFailingDevice()
+{
+    QFETCH(QString, movedAt);
+    QFETCH(QString, moveTo);
+    Fixture f(m_dir.path());
+    OtherSwitcher other(f.rig);
+    f.rig.bootloader->scriptBlockStatus(2, 1);
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QSignalSpy restart(&f.controller, &SystemSectionController::updateShouldBeRestarted);
+    QSignalSpy reboots(&f.controller, &SystemSectionController::rebootRequested);
+    const auto move = [&] {
+        f.controller.setDevice(moveTo == QLatin1String("none") ? nullptr : other.device.get());
+        if (moveTo == QLatin1String("other and back"))
+            f.controller.setDevice(f.rig.device.get());
+    };
+    // At the run's end the device is back from its last chance reboot, and a restart is asked for:
+    // the page would start it 300 ms later.
+    if (movedAt == QLatin1String("error"))
+        QObject::connect(&f.controller, &SystemSectionController::errorOccurred, &f.controller, move);
+    else
+        QObject::connect(&f.controller, &SystemSectionController::updateShouldBeRestarted, &f.controller,
+                         move);
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished[0][0].toBool(), false);
+    QVERIFY(f.backInNormalMode());
+    QCOMPARE(restart.count(), movedAt == QLatin1String("end") ? 1 : 0);
+    const qsizetype reportsOfTheRun = f.rig.updateReports().size();
+    const qsizetype rebootsOfTheRun = reboots.count();
+
+    // The failing device back once more, then the page's Retry and its automatic restart.
+    emit f.rig.device->deviceConnected(f.rig.device->uniqueID());
+    QTest::qWait(100);
+    QCOMPARE(restart.count(), movedAt == QLatin1String("end") ? 1 : 0);
+    QVERIFY(!f.controller.retryUpdate());
+    QVERIFY(!f.controller.restartUpdate());
+    if (moveTo == QLatin1String("other"))
+        QCOMPARE(f.controller.getRetryPreventingError(),
+                 QStringLiteral("The update was begun for another device."));
+    QVERIFY(!f.workerRuns());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(reboots.count(), rebootsOfTheRun);
+    QCOMPARE(other.updateReports(), 0);
+    QCOMPARE(f.rig.updateReports().size(), reportsOfTheRun);
+    QCOMPARE(f.controller.parsedSelectedFileName(), QString());
 }
 
 void SystemSectionControllerTest::destructionWaitsForTheWorker()

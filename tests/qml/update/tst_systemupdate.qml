@@ -282,7 +282,7 @@ Item {
             updateRig.leave();
             tryCompare(window, "selectedDevice", null);
             compare(ApplicationController.connectedDevices.length, 1);
-            clickInError("cancelBtn");
+            // The error was the gone switcher's: it goes with it, and the attempt is given up.
             verify(dialogsClosed());
             verify(!window.isApplicationBusy);
         }
@@ -524,7 +524,8 @@ Item {
             verify(updateRig.blocksReceived() < 60000 / 56);
         }
 
-        // Upload without a selected device starts nothing and says why.
+        // The package was the gone switcher's: without a selected device Upload is not enabled, and
+        // its click starts nothing.
         function test_noDevice() {
             connect(false);
             openUpdateMenu();
@@ -536,14 +537,38 @@ Item {
             updateRig.leave();
             tryCompare(window, "selectedDevice", null);
             compare(page(), shown);
+            compare(pageChild("txtFileName").text, "<FIRMWARE VERSION NAME>");
+            verify(!pageChild("uploadBtn").enabled);
             upload();
-            verify(!pageChild("uploadProgressionDialog").visible);
-            verify(pageChild("uploadProgressionErrorDialog").visible);
-            compare(errorHeader(), "Error: Update unavailable");
-            compare(errorText(), "Device is not connected.<br/>Please check the device connectivity and retry.");
-            clickInError("cancelBtn");
             verify(dialogsClosed());
             verify(!window.isApplicationBusy);
+        }
+
+        // A failed update's Retry belongs to the switcher that failed: once that one has left and
+        // another is selected, the error dialog is gone, and a Retry sends the other one nothing.
+        function test_retryStaysWithTheFailingSwitcher() {
+            connect(false);
+            openUpdateMenu();
+            updateRig.setBlockStatus(4, 2);
+            choose(updateRig.packageUrl(1000));
+            upload();
+            tryVerify(() => updateRig.preparations() === 2, deadline, "the automatic restart");
+            tryVerify(() => pageChild("backend").getRetryPreventingError() === "", deadline,
+                      "the restarted run has ended with the device back");
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            rig.plug();
+            tryCompare(ApplicationController.connectedDevices, "length", 2);
+            rig.clearReports();
+            updateRig.leave();
+            tryCompare(window, "selectedDevice", null);
+            ApplicationController.select(0);
+            tryVerify(() => window.selectedDevice && window.selectedDevice === rig.device, deadline);
+            verify(dialogsClosed());
+            verify(!window.isApplicationBusy);
+            // As a press on Retry would, were the dialog still there.
+            pageChild("errorMsgDlg").retryBtnClicked();
+            verify(!pageChild("uploadProgressionDialog").visible);
+            compare(rig.otherReports(), []);
         }
 
         // The device never comes back from the reboot into its bootloader.
