@@ -881,7 +881,8 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
     EmulatedUsbDevice failing = base;
     failing.serialNumber = QStringLiteral("JU000061");
     failing.productName = QStringLiteral("Juniper JU000061");
-    failing.port = QStringLiteral("1-9");
+    // Behind a hub, where the rig never plugs on its own.
+    failing.port = QStringLiteral("1-7.1");
     failing.hidrawNumber = 61;
     const auto bootloader =
         std::make_shared<KelvaraRig::BootloaderEmulator>(std::make_shared<KelvaraRig::JuniperEmulator>());
