@@ -64,9 +64,10 @@ Item {
 
     // Label and value columns are equally wide; a text longer than its column is cut short with an
     // ellipsis, so that it never runs into the next column. A value ends where the rows' separators
-    // end.
+    // end. A label keeps a gap before its value, also where it just fits its column.
     component RowLabel: Text {
         Layout.leftMargin: 65
+        rightPadding: 10
         Layout.fillWidth: true
         Layout.preferredWidth: parent.width / 2 - Layout.leftMargin
         Layout.maximumWidth: Layout.preferredWidth
