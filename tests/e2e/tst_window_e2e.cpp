@@ -852,6 +852,7 @@ bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, co
             // One switcher fewer, and a new second one for the rows to come.
             EmulatedUsbDevice other = base;
             other.serialNumber = QStringLiteral("JU000053");
+            other.productName = QStringLiteral("Juniper JU000053");
             identities.insert(identities.begin(), other);
             others.insert(others.begin(), rig.plug(other, std::make_shared<KelvaraRig::JuniperEmulator>()));
         }
