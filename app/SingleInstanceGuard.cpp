@@ -61,6 +61,9 @@ QString folderProblem(const QString &path, mode_t forbidden)
     struct stat status;
     if (lstat(QFile::encodeName(path).constData(), &status) != 0)
         return errorText(errno);
+    // Refused whatever it leads to, and named as a link: "not a folder" misleads where it leads to one.
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("a symbolic link, which is not followed");
     if (!S_ISDIR(status.st_mode))
         return QStringLiteral("not a folder");
     if (status.st_uid != geteuid())

@@ -21,7 +21,8 @@ bool IOVideo::VideoInfo::operator!=(const VideoInfo &other) const
     return width != other.width || height != other.height || !sameRate(framerate, other.framerate) ||
            codec.code != other.codec.code || codec.name != other.codec.name ||
            interlaced != other.interlaced || HDCPMode != other.HDCPMode || EDIDMode != other.EDIDMode ||
-           HDCPSetting != other.HDCPSetting;
+           HDCPSetting != other.HDCPSetting || videoKnown != other.videoKnown ||
+           HDCPModeKnown != other.HDCPModeKnown;
 }
 
 IOVideo::IOVideo(QObject *parent) : QObject(parent)
@@ -34,7 +35,8 @@ void IOVideo::setVideo(VideoDirection direction, const VideoInfo &info)
         return;
     }
     const bool hdcpSettingChanged = info.HDCPSetting != m_video.HDCPSetting;
-    const bool hdcpModeChanged = info.HDCPMode != m_video.HDCPMode;
+    const bool hdcpModeChanged =
+        info.HDCPMode != m_video.HDCPMode || info.HDCPModeKnown != m_video.HDCPModeKnown;
     const bool edidModeChanged = info.EDIDMode != m_video.EDIDMode;
     m_video = info;
     const auto code = static_cast<quint16>(m_video.codec.code);
@@ -67,6 +69,16 @@ QString IOVideo::toString() const
         text += QStringLiteral(" @%1HZ").arg(QString::number(m_video.framerate, 'f', 2));
     }
     return text;
+}
+
+bool IOVideo::isVideoKnown() const
+{
+    return m_video.videoKnown;
+}
+
+bool IOVideo::isHDCPModeKnown() const
+{
+    return m_video.HDCPModeKnown;
 }
 
 QString IOVideo::EDIDMode() const
@@ -125,10 +137,11 @@ void IOVideo::setEDIDMode(short mode)
 
 void IOVideo::setInputVideoHDCPMode(const QString &mode)
 {
-    if (m_video.HDCPMode == mode) {
+    if (m_video.HDCPMode == mode && m_video.HDCPModeKnown) {
         return;
     }
     m_video.HDCPMode = mode;
+    m_video.HDCPModeKnown = true;
     emit videoInputHDCPModeChanged();
 }
 

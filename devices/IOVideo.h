@@ -19,7 +19,9 @@ class CORVANE_EXPORT IOVideo : public QObject
     Q_PROPERTY(QString colorspace READ colorspaceAsString CONSTANT)
     Q_PROPERTY(const Peltrax::DeviceDetail::IOPort *port READ port CONSTANT)
     Q_PROPERTY(QString videoInfo READ toString NOTIFY videoInputChanged)
+    Q_PROPERTY(bool videoInfoKnown READ isVideoKnown NOTIFY videoInputChanged)
     Q_PROPERTY(QString ioVideoHDCPMode READ HDCPMode NOTIFY videoInputHDCPModeChanged)
+    Q_PROPERTY(bool ioVideoHDCPModeKnown READ isHDCPModeKnown NOTIFY videoInputHDCPModeChanged)
     Q_PROPERTY(int ioVideoHDCPSettingValue READ HDCPSettingValue WRITE HDCPSettingValueSet NOTIFY
                    videoInputHDCPSettingChanged)
     Q_PROPERTY(QString ioVideoEDIDMode READ EDIDMode NOTIFY videoInputEDIDModeChanged)
@@ -59,6 +61,10 @@ public:
         QString HDCPMode;
         qint16 EDIDMode = 0;
         qint16 HDCPSetting = 0;
+        // Whether the format (no signal included) and the HDCP state were read; a port whose
+        // value could not be read, or was never read, has neither.
+        bool videoKnown = true;
+        bool HDCPModeKnown = true;
 
         // Unordered frame rates (NaN) count as different.
         bool operator!=(const VideoInfo &other) const;
@@ -85,6 +91,8 @@ public:
 
     void setVideo(VideoDirection direction, const VideoInfo &info);
     QString toString() const;
+    bool isVideoKnown() const;
+    bool isHDCPModeKnown() const;
 
     QString EDIDMode() const;
     int EDIDModeValue() const;

@@ -68,8 +68,14 @@ PeltraxJuniper::PeltraxJuniper(QSharedPointer<DeviceDescriptor> descriptor, Prot
     auto *outputs = getDetails()->getIOVideoDetailsOutputs();
     outputs->appendInput(m_displayVideoOutput);
     outputs->appendInput(m_shareVideoOutput);
-    // No EDID mode or HDCP setting is known before the device answers its queries.
+    // No port's format or HDCP state is known before a reading brings it, nor an input's EDID mode
+    // or HDCP setting before the device answers its queries.
     IOVideo::VideoInfo unknown;
+    unknown.videoKnown = false;
+    unknown.HDCPModeKnown = false;
+    for (IOVideo *output : {m_displayVideoOutput, m_shareVideoOutput}) {
+        output->setVideo(IOVideo::OUTPUT, unknown);
+    }
     unknown.EDIDMode = -1;
     unknown.HDCPSetting = -1;
     for (IOVideo *input : {m_usbcDpVideoInput, m_laptopHdmiVideoInput, m_roomPcHdmiInput}) {
@@ -226,8 +232,8 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
     auto *firmware = getDetails()->firmware();
     const QString &key = line.key;
     // A value that cannot be read (no number, or one out of its setting's range) is unknown: -1,
-    // which no choice of a page stands for, and no state for a switch. An unreadable firmware
-    // version keeps the last value read.
+    // which no choice of a page stands for, and no state for a switch; an unreadable MAC address is
+    // none. An unreadable firmware version keeps the last value read.
     const std::optional<int> read = UARTTextProtocol::toNumber(line.value);
     const auto number = static_cast<short>(read.value_or(UNKNOWN_SETTING));
     const std::optional<bool> flag = read ? std::optional<bool>(*read != 0) : std::nullopt;
@@ -250,6 +256,8 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
         std::array<quint8, 6> mac{};
         if (UARTTextProtocol::parseMACAddress(line.value, mac)) {
             product->setMACAddress(mac.data());
+        } else {
+            product->setMACAddressUnknown();
         }
     } else if (key == QLatin1String("DHCP")) {
         if (productFresh(ProductSetting::IPMode)) {

@@ -4,6 +4,8 @@
 
 #include <QtDebug>
 
+#include <utility>
+
 namespace Peltrax::DeviceDetail {
 
 namespace {
@@ -77,6 +79,17 @@ void Product::setManufacturerName(const wchar_t *name)
 
 void Product::setMACAddress(const unsigned char *mac)
 {
+    storeMACAddress(mac, true);
+}
+
+void Product::setMACAddressUnknown()
+{
+    static const unsigned char none[MAC_ADDRESS_LENGTH] = {};
+    storeMACAddress(none, false);
+}
+
+void Product::storeMACAddress(const unsigned char *mac, bool known)
+{
     bool changed = false;
     for (int i = 0; i < MAC_ADDRESS_LENGTH; ++i) {
         if (m_mac[i] != mac[i]) {
@@ -84,8 +97,12 @@ void Product::setMACAddress(const unsigned char *mac)
             changed = true;
         }
     }
+    const bool knownChanged = std::exchange(m_macKnown, known) != known;
     if (changed) {
         emit macAddressChanged();
+    }
+    if (knownChanged) {
+        emit macAddressKnownChanged();
     }
 }
 
@@ -191,6 +208,11 @@ QString Product::getIPDetail(const unsigned char *detail) const
         return {};
     }
     return QStringLiteral("%1.%2.%3.%4").arg(detail[0]).arg(detail[1]).arg(detail[2]).arg(detail[3]);
+}
+
+bool Product::isMACAddressKnown() const
+{
+    return m_macKnown;
 }
 
 QString Product::getMACAddress() const

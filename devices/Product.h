@@ -19,6 +19,7 @@ class CORVANE_EXPORT Product : public QObject
     Q_PROPERTY(QString type READ type CONSTANT)
     Q_PROPERTY(QString serialNumber READ serialNumber CONSTANT)
     Q_PROPERTY(QString MACAddress READ getMACAddress NOTIFY macAddressChanged)
+    Q_PROPERTY(bool MACAddressKnown READ isMACAddressKnown NOTIFY macAddressKnownChanged)
     Q_PROPERTY(QString IPAddress READ getIPAddress NOTIFY ipAddressChanged)
     Q_PROPERTY(QString productID READ productID CONSTANT)
     Q_PROPERTY(QString IPGateway READ getIPGateway NOTIFY ipDetailChanged)
@@ -87,6 +88,8 @@ public:
     void setProductName(const wchar_t *name);
     void setManufacturerName(const wchar_t *name);
     void setMACAddress(const unsigned char *mac);
+    // The device gave a MAC address that cannot be read: none is known, and none is kept.
+    void setMACAddressUnknown();
     void setIPAddress(const short *address);
     void setIPDetail(unsigned char *target, const short *detail);
     void setIPSubnetMask(const short *mask);
@@ -106,6 +109,8 @@ public:
     QString getIPGateway() const;
     QString getIPDetail(const unsigned char *detail) const;
     QString getMACAddress() const;
+    // Whether a MAC address was read (all zeros included); false until one is.
+    bool isMACAddressKnown() const;
     QString productID() const;
     QString getActifUSBHost() const;
     QString getSelectedDisplaySource() const;
@@ -138,9 +143,11 @@ signals:
     void displaySwitchingModeChanged();
     void shareSwitchingModeChanged();
     void USBCSpeedChanged();
+    void macAddressKnownChanged();
 
 private:
     void stamp(Setting setting);
+    void storeMACAddress(const unsigned char *mac, bool known);
     void writeIPMode(short mode);
     int usbHostValue() const;
     void setUsbHostValue(int value);
@@ -163,6 +170,7 @@ private:
 
     quint16 m_productID = 0;
     unsigned char m_mac[MAC_ADDRESS_LENGTH] = {};
+    bool m_macKnown = false;
     unsigned char m_ipAddress[IP_ADDRESS_LENGTH] = {};
     unsigned char m_subnetMask[IP_DETAIL_LENGTH] = {};
     unsigned char m_gateway[IP_DETAIL_LENGTH] = {};

@@ -128,6 +128,9 @@ std::optional<qint16> UARTTextProtocol::parseHDCPSetting(const QString &reply)
 
 void UARTTextProtocol::parseVideoValue(const QString &value, DeviceDetail::IOVideo::VideoInfo &info)
 {
+    // A port without a signal has no format and no HDCP state, and says so.
+    info.videoKnown = true;
+    info.HDCPModeKnown = true;
     if (value.contains(QLatin1String("Unlocked"))) {
         return;
     }
@@ -139,6 +142,10 @@ void UARTTextProtocol::parseVideoValue(const QString &value, DeviceDetail::IOVid
         info.height = match.captured(2).toInt();
         info.framerate = match.captured(3).toFloat();
     }
+    // A format not read, or a value without its HDCP field, is unknown: no signal is not what the
+    // device said.
+    info.videoKnown = match.hasMatch();
+    info.HDCPModeKnown = fields.size() >= 4;
     info.HDCPMode = fields.size() >= 4 ? fields.at(3) : QString();
 }
 

@@ -51,7 +51,8 @@ public:
     // Number after "HDCP=" on the first line of an HDCPCTL query reply; nothing when there is no such
     // line or its number does not fit 16 bits.
     static std::optional<qint16> parseHDCPSetting(const QString &reply);
-    // Size, rate and HDCP text of a video port value into info; an "Unlocked" value leaves them.
+    // Size, rate and HDCP text of a video port value into info, and whether each could be read; an
+    // "Unlocked" value leaves them and counts as read.
     static void parseVideoValue(const QString &value, DeviceDetail::IOVideo::VideoInfo &info);
 };
 

@@ -36,9 +36,13 @@ Rectangle {
         return text ? text : fallback;
     }
 
-    function videoText(list, i) {
+    // Entry i's video as the switcher reported it, else the fall-back for no signal; "Undefined"
+    // while no reading brought it or it could not be read.
+    function videoText(list, i, fallback) {
         const entries = list ? list.inputs : null;
-        return entries && i < entries.length ? entries[i].videoInfo : "";
+        if (!entries || i >= entries.length)
+            return fallback;
+        return entries[i].videoInfoKnown ? orFallback(entries[i].videoInfo, fallback) : qsTr("Undefined");
     }
 
     // The editor opens with what its validator accepts, so it can always commit what it shows.
@@ -334,7 +338,7 @@ Rectangle {
                     labelColor: "black"
                     label: qsTr("MAC address")
                     valueName: "macAddress"
-                    value: selectedDevice ? selectedDevice.details.product.MACAddress : ""
+                    value: !selectedDevice ? "" : selectedDevice.details.product.MACAddressKnown ? selectedDevice.details.product.MACAddress : qsTr("Undefined")
                 }
                 InfoRow {
                     label: qsTr("IP address")
@@ -397,17 +401,17 @@ Rectangle {
                     InfoRow {
                         label: qsTr("USB-C DisplayPort")
                         valueName: "input0"
-                        value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 0) : "", qsTr("No Video"))
+                        value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 0, qsTr("No Video")) : qsTr("No Video")
                     }
                     InfoRow {
                         label: qsTr("Laptop HDMI")
                         valueName: "input1"
-                        value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 1) : "", qsTr("No Video"))
+                        value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 1, qsTr("No Video")) : qsTr("No Video")
                     }
                     InfoRow {
                         label: qsTr("Room PC HDMI")
                         valueName: "input2"
-                        value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 2) : "", qsTr("No Video"))
+                        value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 2, qsTr("No Video")) : qsTr("No Video")
                     }
                 }
 
@@ -432,12 +436,12 @@ Rectangle {
                 InfoRow {
                     label: qsTr("Display")
                     valueName: "output0"
-                    value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 0) : "", qsTr("No Output"))
+                    value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 0, qsTr("No Output")) : qsTr("No Output")
                 }
                 InfoRow {
                     label: qsTr("Share")
                     valueName: "output1"
-                    value: deviceHeader.orFallback(selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 1) : "", qsTr("No Output"))
+                    value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 1, qsTr("No Output")) : qsTr("No Output")
                 }
             }
         }

@@ -18,6 +18,12 @@ Item {
         return value >= 0 && value < texts.length ? texts[value] : qsTr("Undefined");
     }
 
+    // A reported value: "Undefined" while no reading brought it or it could not be read, as the
+    // settings beside it; else its text, or the fall-back where the device reported none.
+    function readText(known, text, fallback) {
+        return known ? orFallback(text, fallback) : qsTr("Undefined");
+    }
+
     // Entry i of the device's video inputs, or null while there is none to show.
     function input(i) {
         const inputs = selectedDevice ? selectedDevice.details.IOVideoDetailsInputs.inputs : null;
@@ -186,7 +192,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "macAddress"
-                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.MACAddress : "", qsTr("Not Detected"))
+                                    text: selectedDevice ? root.readText(selectedDevice.details.product.MACAddressKnown, selectedDevice.details.product.MACAddress, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -257,7 +263,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input0Resolution"
-                                    text: root.orFallback(root.input(0) ? root.input(0).videoInfo : "", qsTr("No Video"))
+                                    text: root.input(0) ? root.readText(root.input(0).videoInfoKnown, root.input(0).videoInfo, qsTr("No Video")) : qsTr("No Video")
                                 }
                                 RowSeparator {}
 
@@ -267,7 +273,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input0Hdcp"
-                                    text: root.orFallback(root.input(0) ? root.input(0).ioVideoHDCPMode : "", qsTr("OFF"))
+                                    text: root.input(0) ? root.readText(root.input(0).ioVideoHDCPModeKnown, root.input(0).ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF")
                                 }
                                 RowSeparator {}
 
@@ -308,7 +314,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input1Resolution"
-                                    text: root.orFallback(root.input(1) ? root.input(1).videoInfo : "", qsTr("No Video"))
+                                    text: root.input(1) ? root.readText(root.input(1).videoInfoKnown, root.input(1).videoInfo, qsTr("No Video")) : qsTr("No Video")
                                 }
                                 RowSeparator {}
 
@@ -318,7 +324,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input1Hdcp"
-                                    text: root.orFallback(root.input(1) ? root.input(1).ioVideoHDCPMode : "", qsTr("OFF"))
+                                    text: root.input(1) ? root.readText(root.input(1).ioVideoHDCPModeKnown, root.input(1).ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF")
                                 }
                                 RowSeparator {}
 
@@ -362,7 +368,7 @@ Item {
                                 RowValue {
                                     objectName: "input2Resolution"
                                     color: "black"
-                                    text: root.orFallback(root.input(2) ? root.input(2).videoInfo : "", qsTr("No Video"))
+                                    text: root.input(2) ? root.readText(root.input(2).videoInfoKnown, root.input(2).videoInfo, qsTr("No Video")) : qsTr("No Video")
                                 }
                                 RowSeparator {}
 
@@ -372,7 +378,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input2Hdcp"
-                                    text: root.orFallback(root.input(2) ? root.input(2).ioVideoHDCPMode : "", qsTr("OFF"))
+                                    text: root.input(2) ? root.readText(root.input(2).ioVideoHDCPModeKnown, root.input(2).ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF")
                                 }
                                 RowSeparator {}
 

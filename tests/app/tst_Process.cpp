@@ -377,8 +377,9 @@ private:
     }
 
     // Makes the home of uid (as the user database gives it) unusable for the lock, as state says:
-    // "cache owned by root", "kelvara folder owned by root", "not writable" (owned by root),
-    // "missing", "unknown" (not in the user database), "FIFO at the lock".
+    // "cache owned by root", "kelvara folder owned by root", "kelvara folder a link" (to a private
+    // folder of the user), "not writable" (owned by root), "missing", "unknown" (not in the user
+    // database), "FIFO at the lock".
     bool spoilHome(uid_t uid, const QString &state)
     {
         const QString home = userFolder(uid);
@@ -391,6 +392,14 @@ private:
             return folderOfRoot(cache);
         if (state == "kelvara folder owned by root")
             return QDir().mkpath(cache) && chownTree(cache, uid) && folderOfRoot(cache + "/kelvara");
+        if (state == "kelvara folder a link") {
+            const QString target = userFolder(uid, "private-cache");
+            return QDir().mkpath(cache) && QDir().mkpath(target) &&
+                   chmod(QFile::encodeName(target).constData(), 0700) == 0 &&
+                   symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(cache + "/kelvara").constData()) == 0 &&
+                   chownTree(cache, uid) && chownTree(target, uid);
+        }
         if (state == "not writable")
             return folderOfRoot(home);
         if (state == "missing") {
@@ -696,7 +705,11 @@ private slots:
         QTest::newRow("~/.cache/kelvara owned by root, runtime folder a link")
             << "kelvara folder owned by root"
             << "a link" << QStringLiteral("%home/.cache/kelvara: owned by another user")
-            << QStringLiteral("%runtime: not a folder");
+            << QStringLiteral("%runtime: a symbolic link, which is not followed");
+        QTest::newRow("~/.cache/kelvara a link to a folder of the user, no runtime folder")
+            << "kelvara folder a link"
+            << "" << QStringLiteral("%home/.cache/kelvara: a symbolic link, which is not followed")
+            << noRuntime;
         QTest::newRow("home not writable, no runtime folder")
             << "not writable"
             << "" << QStringLiteral("%home/.cache: cannot be made: Permission denied") << noRuntime;

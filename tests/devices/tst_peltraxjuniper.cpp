@@ -288,9 +288,11 @@ private slots:
         QCOMPARE(product()->property("operationModeValue").toInt(), -1);
         QVERIFY(!juniper->httpEnabled());
 
+        // A MAC address that cannot be read is none: the last one read is not shown for it.
         statusReply("MAC=01:02:03:04:05\r\nTELNETEN=2\r\nIP=abc\r\n");
         juniper->fetchDetails();
-        QCOMPARE(product()->getMACAddress(), QStringLiteral("00:1A:2B:3C:4D:5E"));
+        QCOMPARE(product()->getMACAddress(), QString());
+        QCOMPARE(product()->property("MACAddressKnown"), QVariant(false));
         QVERIFY(juniper->telnetEnabled());
     }
 

@@ -101,6 +101,63 @@ Item {
             compare(item("ipAddress").text, "Not Detected");
         }
 
+        // Until a reading brings them, and again once the switcher gives values that cannot be
+        // read, the MAC address and every input's and output's video read "Undefined", never "no
+        // video" or a MAC address of before; a full reading then shows what the switcher reports:
+        // the laptop HDMI input has no signal.
+        function test_videoNoReadingBroughtReadUndefined_data() {
+            const select = () => ApplicationController.select(0);
+            return [
+                { tag: "STATUS refused",
+                  unread: () => {
+                      rig.refuse(["STATUS\r\n"]);
+                      select();
+                  },
+                  read: () => rig.answer("STATUS\r\n", "") },
+                { tag: "a reading that stops before them",
+                  unread: () => {
+                      rig.setStatus("MAC", "a=b");
+                      select();
+                  },
+                  read: () => rig.setStatus("MAC", "00:1a:2B:3c:4D:5e") },
+                { tag: "values unreadable after a good reading",
+                  unread: () => {
+                      select();
+                      compare(item("input0").text, "3840x2160p @60.00HZ");
+                      rig.setStatus("MAC", "00:1a:2B:3c:4D");
+                      for (const key of ["LAPTOP-USBC", "LAPTOP-HDMI", "ROOMPC", "DISPLAY-OUT", "SHARE-OUT"])
+                          rig.setStatus(key, "1920x1080");
+                      rig.fetch();
+                  },
+                  read: () => {
+                      rig.setStatus("MAC", "00:1a:2B:3c:4D:5e");
+                      rig.setStatus("LAPTOP-USBC", "3840x2160p60.00Hz/RGB/8bit/HDCP2.2");
+                      rig.setStatus("LAPTOP-HDMI", "Unlocked");
+                      rig.setStatus("ROOMPC", "1920x1080p59.94Hz/YUV444/8bit/HDCP1.4");
+                      rig.setStatus("DISPLAY-OUT", "3840x2160p60.00Hz/RGB/8bit/HDCP2.2");
+                      rig.setStatus("SHARE-OUT", "1280x720p50.00Hz/RGB/8bit/None");
+                  } }
+            ];
+        }
+
+        function test_videoNoReadingBroughtReadUndefined(data) {
+            rig.plug();
+            data.unread();
+            compare(ApplicationController.selectedDevice, rig.device);
+            const names = ["macAddress", "input0", "input1", "input2", "output0", "output1"];
+            compare(names.map(name => name + ": " + item(name).text).join(", "),
+                    names.map(name => name + ": Undefined").join(", "));
+
+            data.read();
+            rig.fetch();
+            compare(item("macAddress").text, "00:1A:2B:3C:4D:5E");
+            compare(item("input0").text, "3840x2160p @60.00HZ");
+            compare(item("input1").text, "No Video");
+            compare(item("input2").text, "1920x1080p @59.94HZ");
+            compare(item("output0").text, "3840x2160p @60.00HZ");
+            compare(item("output1").text, "1280x720p @50.00HZ");
+        }
+
         function test_renameWithThePencil() {
             const device = connect();
             const pencil = item("pencil");

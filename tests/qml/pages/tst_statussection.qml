@@ -146,7 +146,9 @@ Item {
                 { tag: "empty ip address", key: "IP", status: "0.0.0.0", name: "ipAddress", text: "Not Detected" },
                 { tag: "empty gateway", key: "GATEWAY", status: "0.1.2.3", name: "gateway", text: "Not Detected" },
                 { tag: "zero mac", key: "MAC", status: "00:00:00:00:00:00", name: "macAddress", text: "Not Detected" },
-                { tag: "no video on room pc", key: "ROOMPC", status: "Unlocked", name: "input2Resolution", text: "No Video" }
+                { tag: "no video on room pc", key: "ROOMPC", status: "Unlocked", name: "input2Resolution", text: "No Video" },
+                { tag: "a format without its HDCP field", key: "ROOMPC", status: "1920x1080p59.94Hz", name: "input2Hdcp", text: "Undefined" },
+                { tag: "a format that cannot be read", key: "ROOMPC", status: "1920x1080i59.94Hz/YUV444/8bit/HDCP1.4", name: "input2Resolution", text: "Undefined" }
             ];
         }
 
@@ -214,6 +216,73 @@ Item {
             root.selectedDevice = rig.device;
             compare(value("ipMode"), "DHCP");
             compare(value("usbc4k60"), "OFF");
+        }
+
+        // Until a reading brings them, and again once the switcher gives values that cannot be
+        // read, the MAC address and each input's resolution and HDCP state read "Undefined", never
+        // "no video" or a MAC address of before; a full reading then shows what the switcher
+        // reports: the laptop HDMI input has no signal.
+        function test_videoNoReadingBroughtReadUndefined_data() {
+            const videoKeys = ["LAPTOP-USBC", "LAPTOP-HDMI", "ROOMPC", "DISPLAY-OUT", "SHARE-OUT"];
+            return [
+                { tag: "STATUS refused",
+                  unread: () => {
+                      rig.refuse(["STATUS\r\n"]);
+                      rig.fetch();
+                  },
+                  read: () => rig.answer("STATUS\r\n", "") },
+                { tag: "a reading that stops before them",
+                  unread: () => {
+                      rig.setStatus("MAC", "a=b");
+                      rig.fetch();
+                  },
+                  read: () => rig.setStatus("MAC", "00:1a:2B:3c:4D:5e") },
+                { tag: "values unreadable after a good reading",
+                  unread: () => {
+                      rig.fetch();
+                      compare(value("input0Resolution"), "3840x2160p @60.00HZ");
+                      rig.setStatus("MAC", "00:1a:2B:3c:4D");
+                      for (const key of videoKeys)
+                          rig.setStatus(key, "1920x1080");
+                      rig.fetch();
+                  },
+                  read: () => {
+                      rig.setStatus("MAC", "00:1a:2B:3c:4D:5e");
+                      rig.setStatus("LAPTOP-USBC", "3840x2160p60.00Hz/RGB/8bit/HDCP2.2");
+                      rig.setStatus("LAPTOP-HDMI", "Unlocked");
+                      rig.setStatus("ROOMPC", "1920x1080p59.94Hz/YUV444/8bit/HDCP1.4");
+                  } },
+                { tag: "in its bootloader",
+                  unread: () => {
+                      rig.disconnect();
+                      rig.reconnect(true);
+                  },
+                  read: () => {
+                      rig.disconnect();
+                      rig.reconnect();
+                  } }
+            ];
+        }
+
+        function test_videoNoReadingBroughtReadUndefined(data) {
+            root.selectedDevice = rig.plug();
+            data.unread();
+            root.selectedDevice = rig.device;
+            const names = ["macAddress", "input0Resolution", "input0Hdcp", "input1Resolution", "input1Hdcp",
+                           "input2Resolution", "input2Hdcp"];
+            compare(names.map(name => name + ": " + value(name)).join(", "),
+                    names.map(name => name + ": Undefined").join(", "));
+
+            data.read();
+            rig.fetch();
+            root.selectedDevice = rig.device;
+            compare(value("macAddress"), "00:1A:2B:3C:4D:5E");
+            compare(value("input0Resolution"), "3840x2160p @60.00HZ");
+            compare(value("input0Hdcp"), "HDCP2.2");
+            compare(value("input1Resolution"), "No Video");
+            compare(value("input1Hdcp"), "OFF");
+            compare(value("input2Resolution"), "1920x1080p @59.94HZ");
+            compare(value("input2Hdcp"), "HDCP1.4");
         }
 
         function test_valuesFollowRefreshes() {
