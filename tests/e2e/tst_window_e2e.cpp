@@ -5,10 +5,12 @@
 // and with three switchers, the resources page with a menu open, the settings page with its menus open, the
 // system page with its setting menus open and its firmware update (its menu, then the progress of
 // an upload), and fails when the window does not show them. It also checks the title bar's
-// double-click and drag against a stand-in window manager, and that with three switchers whatever
-// the user began for one reaches no other. Its layout runs (KELVARA_E2E_LAYOUT) check only the
-// window on the screen, its cells and its side panel, at other scales and on other screens.
+// double-click and drag against a stand-in window manager, that with three switchers whatever
+// the user began for one reaches no other, and that a row click never waits on a switcher that
+// stopped answering. Its layout runs (KELVARA_E2E_LAYOUT) check only the window on the screen, its
+// cells and its side panel, at other scales and on other screens.
 #include "BootloaderEmulator.h"
+#include "EmulatedHidDevice.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
@@ -19,6 +21,7 @@
 #include "WindowDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlProperty>
 #include <QRegularExpression>
@@ -30,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 using Kelvara::Testbed::EmulatedUsbDevice;
 using Kelvara::Testbed::RigTestbed;
@@ -959,6 +963,98 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
            backToTheFirstSwitcher(driver, base);
 }
 
+// A room switcher that hangs on cue: from the first text command that starts with the given text
+// on, none of its UART reads (report 0x0B) gets a reply, until it answers again.
+class FallingSilentSwitcher : public KelvaraRig::JuniperEmulator
+{
+public:
+    void fallSilentFrom(const QString &command)
+    {
+        std::lock_guard lock(m_mutex);
+        m_from = command;
+        m_silent = false;
+    }
+    void answerAgain(KelvaraRig::EmulatedHidDevice &device)
+    {
+        std::lock_guard lock(m_mutex);
+        m_from.clear();
+        m_silent = false;
+        device.clearFaults();
+    }
+    bool isSilent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_silent;
+    }
+
+protected:
+    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_silent && !m_from.isEmpty() && command.startsWith(m_from)) {
+                m_silent = true;
+                device.injectFault(KelvaraRig::Fault::NoReply, 100000, 0, 0x0B);
+            }
+            if (m_silent)
+                return {};
+        }
+        return JuniperEmulator::run(device, command);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_from;
+    bool m_silent = false;
+};
+
+// The selected switcher stops answering while the background read of SETTINGS or SYSTEM waits on
+// it, at STATUS or once STATUS is answered: a click on another row selects that row and returns to
+// the event loop within half a second, measured around the click. The window is left on the
+// status page with the first switcher's row selected.
+bool rowClickDuringASilentRead(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &first)
+{
+    const int failuresBefore = failures;
+    EmulatedUsbDevice silent = first;
+    silent.serialNumber = QStringLiteral("JU000071");
+    silent.productName = QStringLiteral("Juniper JU000071");
+    const auto emulator = std::make_shared<FallingSilentSwitcher>();
+    const RigTestbed::Device plugged = rig.plug(silent, emulator);
+    const auto unplug = qScopeGuard([&] { rig.unplug(plugged); });
+    if (!waitFor("the switcher that falls silent is listed",
+                 [&] { return rowNamed(driver, silent.productName) != nullptr; }))
+        return false;
+    const struct
+    {
+        const char *silentFrom;
+        const char *tab;
+    } rows[] = {{"STATUS", "settingsTab"}, {"EDID", "systemTab"}};
+    for (const auto &row : rows) {
+        std::printf("-- a row click while the background read waits, from %s on unanswered\n",
+                    row.silentFrom);
+        if (!check(driver.click(rowNamed(driver, silent.productName)), "its row can be clicked") ||
+            !waitFor("it is selected", [&] { return selectedSerial(driver) == silent.serialNumber; }))
+            return false;
+        emulator->fallSilentFrom(QLatin1String(row.silentFrom));
+        if (!check(driver.click(driver.find(QLatin1String(row.tab))), row.tab) ||
+            !waitFor("the background read waits on the silent switcher",
+                     [&] { return emulator->isSilent(); }))
+            return false;
+        QQuickItem *firstRow = rowNamed(driver, first.productName);
+        QElapsedTimer clock;
+        clock.start();
+        const bool clicked = driver.click(firstRow);
+        const qint64 elapsed = clock.elapsed();
+        std::printf("  the click returned after %lld ms\n", static_cast<long long>(elapsed));
+        emulator->answerAgain(*plugged.hid);
+        if (!check(clicked && selectedSerial(driver) == first.serialNumber,
+                   "the click selects the first switcher"))
+            return false;
+        check(elapsed < 500, "the click returns to the event loop within 0.5 s");
+    }
+    return backToTheFirstSwitcher(driver, first) && failures == failuresBefore;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1283,6 +1379,8 @@ int main(int argc, char *argv[])
 
         if (!packageStaysWithItsSwitcher(driver, rig, plugged, longTexts) ||
             !retryStaysWithTheFailingSwitcher(driver, testbed, rig, plugged, longTexts))
+            return;
+        if (!rowClickDuringASilentRead(driver, rig, longTexts))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
