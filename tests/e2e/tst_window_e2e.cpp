@@ -565,8 +565,10 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
              if (!waitFor("the USB-C input shows User EDID", [&] { return apply && apply->isVisible(); }) ||
                  !check(fileDialog != nullptr, "the USB-C input has its file dialog"))
                  return false;
+             QMetaObject::invokeMethod(fileDialog, "open");
              fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(edidPath));
              QMetaObject::invokeMethod(fileDialog, "accepted");
+             QMetaObject::invokeMethod(fileDialog, "close");
              bringIntoView(driver, apply);
              return driver.click(apply) &&
                     textOf(pageItem(driver, "edidUserLaptopUSBCSelectedFileLabel")) ==
@@ -825,8 +827,10 @@ bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, co
             !waitFor("the second switcher is selected", [&] { return selectedSerial(driver) == serial; }) ||
             !check(fileDialog && upload, "the page has its file dialog and Upload"))
             return false;
+        QMetaObject::invokeMethod(fileDialog, "open");
         fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
         QMetaObject::invokeMethod(fileDialog, "accepted");
+        QMetaObject::invokeMethod(fileDialog, "close");
         if (!waitFor("the package chosen for the second switcher is shown",
                      [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
             !check(upload->isEnabled(), "Upload is enabled for it"))
@@ -932,8 +936,10 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
     backend = driver.find<QObject>("backend");
     if (!check(fileDialog && backend, "the page has its file dialog and its controller"))
         return false;
+    QMetaObject::invokeMethod(fileDialog, "open");
     fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
     QMetaObject::invokeMethod(fileDialog, "accepted");
+    QMetaObject::invokeMethod(fileDialog, "close");
     auto *errorDialog = driver.find<QObject>("uploadProgressionErrorDialog");
     auto *progress = driver.find<QObject>("uploadProgressionDialog");
     if (!waitFor("the package is shown",
