@@ -6,9 +6,10 @@
 // system page with its setting menus open and its firmware update (its menu, then the progress of
 // an upload), and fails when the window does not show them. It also checks the title bar's
 // double-click and drag against a stand-in window manager, that with three switchers whatever
-// the user began for one reaches no other, and that a row click never waits on a switcher that
-// stopped answering. Its layout runs (KELVARA_E2E_LAYOUT) check only the window on the screen, its
-// cells and its side panel, at other scales and on other screens.
+// the user began for one reaches no other, that a row click never waits on a switcher that stopped
+// answering, and that a typed name stays with its switcher through an update. Its layout runs
+// (KELVARA_E2E_LAYOUT) check only the window on the screen, its cells and its side panel, at other
+// scales and on other screens.
 #include "BootloaderEmulator.h"
 #include "EmulatedHidDevice.h"
 #include "FakeWindowManager.h"
@@ -1061,6 +1062,106 @@ bool rowClickDuringASilentRead(const WindowDriver &driver, RigTestbed &rig, cons
     return backToTheFirstSwitcher(driver, first) && failures == failuresBefore;
 }
 
+// A switcher renamed, then updated: it reboots into its bootloader and back and is the same device
+// all along, so its header and its row keep the typed name, which the program never reads back.
+// The window is left on the status page with the first switcher's row selected.
+bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                              const EmulatedUsbDevice &first)
+{
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(2000),
+                                                      QStringLiteral("juniper-renamed.zip"));
+    // Its port and node stay its own through every reboot, as the kernel's do for one device.
+    EmulatedUsbDevice renamed = first;
+    renamed.serialNumber = QStringLiteral("JU000081");
+    renamed.productName = QStringLiteral("Juniper JU000081");
+    renamed.port = QStringLiteral("1-7.2");
+    renamed.hidrawNumber = 81;
+    const auto firmware = std::make_shared<KelvaraRig::JuniperEmulator>();
+    const auto bootloader = std::make_shared<KelvaraRig::BootloaderEmulator>(firmware);
+    RigTestbed::Device plugged = rig.plug(renamed, bootloader);
+    const auto unplug = qScopeGuard([&] {
+        QObject::disconnect(bootloader.get(), nullptr, nullptr, nullptr);
+        rig.unplug(plugged);
+    });
+    bootloader->attach(plugged.hid);
+    bootloader->setReturnDelay(10);
+    bootloader->setLinkLatency(std::chrono::milliseconds(1));
+    QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::leftBus, bootloader.get(),
+                     [&] { testbed.unplug(plugged.usb); });
+    QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::returned, bootloader.get(),
+                     [&](quint16 productId) {
+                         EmulatedUsbDevice back = renamed;
+                         back.productId = productId;
+                         plugged.usb = testbed.add(back);
+                     });
+
+    const QString typed = QStringLiteral("Room12Bx");
+    QQuickWindow *window = driver.window();
+    const auto headerName = [&] {
+        return textOf(
+            driver.find("deviceHeader")->findChild<QObject *>(QStringLiteral("deviceFriendlyNameText")));
+    };
+    // The row of the selected switcher, whatever name it shows.
+    const auto selectedRowName = [&] {
+        auto *list = driver.find("deviceList");
+        const auto *selected = window->property("selectedDevice").value<QObject *>();
+        for (int index = 0; list && index < list->property("count").toInt(); ++index) {
+            QQuickItem *row = deviceRow(driver, index);
+            if (selected && row && row->property("device").value<QObject *>() == selected)
+                return rowText(driver, index, "nameText");
+        }
+        return QString();
+    };
+    if (!waitFor("the switcher to rename is listed", [&] { return rowNamed(driver, renamed.productName); }) ||
+        !check(driver.click(rowNamed(driver, renamed.productName)), "its row can be clicked") ||
+        !waitFor("it is selected", [&] { return selectedSerial(driver) == renamed.serialNumber; }) ||
+        !check(driver.click(driver.find("pencil")), "the pencil can be clicked") ||
+        !check(typeInto(driver, driver.find("deviceFriendlyNameTextInput"), typed), "a name is typed"))
+        return false;
+    QTest::keyClick(window, Qt::Key_Return);
+    if (!check(settingCommands(*firmware).endsWith(QStringLiteral("HOSTNAME Room12Bx\r\n")),
+               "it is renamed") ||
+        !check(headerName() == typed && selectedRowName() == typed, "its header and row show the typed name"))
+        return false;
+
+    const qsizetype statusReadsBefore = firmware->receivedCommands().count(QStringLiteral("STATUS\r\n"));
+    auto *progress = driver.find<QObject>("uploadProgressionDialog");
+    if (!check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+        !waitFor("the system page loads", [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+        !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+        !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+        return false;
+    auto *fileDialog = driver.find<QObject>("firmwareDlg");
+    progress = driver.find<QObject>("uploadProgressionDialog");
+    auto *errorDialog = driver.find<QObject>("uploadProgressionErrorDialog");
+    if (!check(fileDialog && progress && errorDialog,
+               "the page has its file dialog and its progress dialogs"))
+        return false;
+    QMetaObject::invokeMethod(fileDialog, "open");
+    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+    QMetaObject::invokeMethod(fileDialog, "accepted");
+    QMetaObject::invokeMethod(fileDialog, "close");
+    if (!waitFor("the package is shown",
+                 [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+        !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+        !waitFor("the update completes, the switcher back in its firmware and read again",
+                 [&] {
+                     return bootloader->installedImage() == UpdateRig::image(2000) &&
+                            !bootloader->inBootloader() && !progress->property("visible").toBool() &&
+                            !window->property("isApplicationBusy").toBool() &&
+                            firmware->receivedCommands().count(QStringLiteral("STATUS\r\n")) >
+                                statusReadsBefore;
+                 }) ||
+        !check(!errorDialog->property("visible").toBool(), "no error is shown") ||
+        !check(selectedSerial(driver) == renamed.serialNumber, "the updated switcher is still selected"))
+        return false;
+    std::printf("  header %s, row %s\n", qPrintable(headerName()), qPrintable(selectedRowName()));
+    return check(headerName() == typed && selectedRowName() == typed,
+                 "after the update its header and row still show the typed name") &&
+           backToTheFirstSwitcher(driver, first);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1386,7 +1487,8 @@ int main(int argc, char *argv[])
         if (!packageStaysWithItsSwitcher(driver, rig, plugged, longTexts) ||
             !retryStaysWithTheFailingSwitcher(driver, testbed, rig, plugged, longTexts))
             return;
-        if (!rowClickDuringASilentRead(driver, rig, longTexts))
+        if (!rowClickDuringASilentRead(driver, rig, longTexts) ||
+            !typedNameThroughAnUpdate(driver, testbed, rig, longTexts))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
