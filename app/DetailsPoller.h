@@ -13,10 +13,11 @@
 // details about once a second (ten pauses of 100 ms between reads). Every thread that reads the
 // device is joined before the device is replaced or the poller goes away, so the caller may delete
 // the old device as soon as a new one (or null) has been written; the join asks each read to end
-// first, so the caller never waits for a device's reply. The threads reach the device only through
-// its lease, so its owner may also delete it while a read runs: the deletion waits for the read,
-// which then ends at once. A read ended early applies nothing. A device in the maker's bootloader,
-// which answers no text command, is never read.
+// first, so the caller waits at most for the exchange in progress, not for the rest of a read
+// that the device no longer answers. The threads reach the device only through its lease, so its
+// owner may also delete it while a read runs: the deletion waits for the read, which then ends at
+// once. A read ended early applies nothing. A device in the maker's bootloader, which answers no
+// text command, is never read.
 class DetailsPoller : public QThread
 {
     Q_OBJECT
