@@ -26,7 +26,6 @@ DetailsPoller::DetailsPoller(QObject *parent) : QThread(parent)
 DetailsPoller::~DetailsPoller()
 {
     stop();
-    joinBackgroundRead();
 }
 
 PeltraxDevice *DetailsPoller::device() const
@@ -37,7 +36,6 @@ PeltraxDevice *DetailsPoller::device() const
 void DetailsPoller::setDevice(PeltraxDevice *device)
 {
     stop();
-    joinBackgroundRead();
     const bool changed = m_device != device;
     m_device = device;
     m_lease = device ? device->lease() : nullptr;
@@ -60,11 +58,14 @@ void DetailsPoller::start()
 
 void DetailsPoller::stop()
 {
+    // Both reads are asked to end before either is waited for, so their last exchanges overlap.
     m_running = false;
     m_stopRequested = true;
+    m_backgroundStopRequested = true;
     wait();
     // wait() orders the end of run() before this point through Qt's own lock.
     Kelvara::Platform::HappensBefore::acquire(this);
+    joinBackgroundRead();
 }
 
 void DetailsPoller::runOnceInBackground()
@@ -73,13 +74,14 @@ void DetailsPoller::runOnceInBackground()
         return;
     joinBackgroundRead();
     m_backgroundReadRunning = true;
-    // The device's waits end once its lease is revoked, so a deletion of the device waits only for
-    // the exchange in progress.
+    m_backgroundStopRequested = false;
+    // The device's waits end once its lease is revoked or the stop flag is set, so neither a
+    // deletion of the device nor a stop waits for more than the exchange in progress.
     m_backgroundRead = std::thread([this, lease = m_lease] {
         {
             const DeviceLease::Hold device(lease);
             if (isReadable(device.device()))
-                device->fetchDetails();
+                device->fetchDetails(&m_backgroundStopRequested);
         }
         m_backgroundReadRunning = false;
     });

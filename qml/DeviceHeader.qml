@@ -13,8 +13,9 @@ Rectangle {
     objectName: "deviceHeader"
 
     readonly property alias friendlyNameText: deviceFriendlyNameText.text
-    // The names committed here, each its own switcher's ({ device, name }): shown for it until it
-    // leaves the list or its name is read again, when it returns from a reboot.
+    // The names committed here, each its own switcher's ({ device, name }): shown for it until that
+    // device object leaves the list, through its reboots and returns. The program never reads the
+    // name back: the device's own name is its USB product string.
     property var typedNames: []
     // The switcher the open editor was opened for; a commit goes to it alone.
     property var editedDevice: null
@@ -25,11 +26,6 @@ Rectangle {
             return "";
         const typed = typedNames.find(entry => entry.device === device);
         return typed ? typed.name : device.name;
-    }
-
-    function forgetTypedName(device) {
-        if (typedNames.some(entry => entry.device === device))
-            typedNames = typedNames.filter(entry => entry.device !== device);
     }
 
     function orFallback(text, fallback) {
@@ -89,16 +85,6 @@ Rectangle {
             const listed = ApplicationController.connectedDevices;
             if (deviceHeader.typedNames.some(entry => listed.indexOf(entry.device) < 0))
                 deviceHeader.typedNames = deviceHeader.typedNames.filter(entry => listed.indexOf(entry.device) >= 0);
-        }
-    }
-
-    // The device's own name is read again when it comes back from a reboot.
-    Connections {
-        target: selectedDevice
-        ignoreUnknownSignals: true
-
-        function onDetailsChanged() {
-            deviceHeader.forgetTypedName(selectedDevice);
         }
     }
 

@@ -339,23 +339,39 @@ Item {
 
     // The EDID file dialog of one video input column.
     component EdidFileDialog: FileDialog {
+        id: edidDialog
+
         // The file of the last accept and the device it was chosen for; browsing without accepting
         // changes nothing.
         property string acceptedFile
         property var acceptedFor: null
+        // The device the dialog was opened for. A platform dialog may outlive its close(), so an
+        // accept that comes once another device is shown is that of a dialog already given up.
+        property var openedFor: null
+
+        // An accept for the device the dialog was opened for, which is still the one shown.
+        signal chosen
 
         function forget() {
             if (visible)
                 close();
             acceptedFile = "";
             acceptedFor = null;
+            openedFor = null;
         }
 
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Binary File (*.bin)")]
+        onVisibleChanged: {
+            if (visible)
+                openedFor = root.device;
+        }
         onAccepted: {
+            if (!openedFor || openedFor !== root.device)
+                return;
             acceptedFile = selectedFile.toString();
-            acceptedFor = root.device;
+            acceptedFor = openedFor;
+            edidDialog.chosen();
         }
     }
 
@@ -737,7 +753,7 @@ Item {
 
                             Connections {
                                 target: fileBox.dialog
-                                function onAccepted() {
+                                function onChosen() {
                                     root.handleUserEdidFileSelection(fileBox.label, fileBox.dialog);
                                 }
                             }

@@ -357,9 +357,27 @@ Item {
     FileDialog {
         id: firmwareDlg
         objectName: "firmwareDlg"
+
+        // The switcher the dialog was opened for. A platform dialog may outlive its close(), so an
+        // accept that comes once another switcher is selected chooses no package.
+        property var openedFor: null
+
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Zip files (*.zip)")]
-        onAccepted: backend.selectFile(selectedFile.toString())
+        onVisibleChanged: openedFor = visible ? ApplicationController.selectedDevice : openedFor
+        onAccepted: {
+            if (openedFor && openedFor === ApplicationController.selectedDevice)
+                backend.selectFile(selectedFile.toString());
+        }
+    }
+
+    // A dialog left open for one switcher is given up once another is selected, also on a return.
+    Connections {
+        target: ApplicationController
+
+        function onSelectedDeviceChanged() {
+            firmwareDlg.openedFor = null;
+        }
     }
 
     Dialog {

@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "DetailsPoller.h"
+#include "EmulatedHidDevice.h"
 #include "JuniperController.h"
 #include "Product.h"
 
@@ -28,6 +29,29 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         return JuniperEmulator::run(device, command);
     }
+};
+
+// A room switcher that hangs: from the first text command that starts with the given text on, none
+// of its UART reads (report 0x0B) gets a reply.
+class HangingJuniper : public KelvaraRig::JuniperEmulator
+{
+public:
+    explicit HangingJuniper(QString from) : m_from(std::move(from)) {}
+
+    std::atomic<bool> hanging{false};
+
+protected:
+    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        if (!hanging && command.startsWith(m_from)) {
+            hanging = true;
+            device.injectFault(KelvaraRig::Fault::NoReply, 100000, 0, 0x0B);
+        }
+        return hanging ? QString() : JuniperEmulator::run(device, command);
+    }
+
+private:
+    const QString m_from;
 };
 
 // The poller and the room-switcher controller over device objects on the emulated bus.
@@ -226,9 +250,63 @@ private slots:
                 poller.setDevice(switcher);
             poller.stop();
             poller.runOnceInBackground();
-            // Destroying the poller waits for the background read.
+            // Destroying the poller ends the background read: it must have read by then.
+            if (reads > 0)
+                QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), reads, 10000);
         }
         QCOMPARE(statusReads("JU1"), reads);
+    }
+
+    void backgroundReadEndsAtOnce_data()
+    {
+        QTest::addColumn<QString>("hangsOn");
+        QTest::addColumn<QString>("end");
+        for (const char *hangsOn : {"STATUS", "EDID"}) {
+            for (const char *end : {"another device", "no device", "stop", "destructor"}) {
+                QTest::addRow("%s unanswered, %s", hangsOn, end)
+                    << QString::fromLatin1(hangsOn) << QString::fromLatin1(end);
+            }
+        }
+    }
+
+    // A background read waits on a switcher that stops answering, at its first command or once
+    // STATUS is answered: whatever ends it returns within a step of the read's waits, not the
+    // reply's deadline, with the read over, and the read applies nothing.
+    void backgroundReadEndsAtOnce()
+    {
+        QFETCH(QString, hangsOn);
+        QFETCH(QString, end);
+        PeltraxDevice *switcher = device("JU1");
+        PeltraxDevice *other = device("JU2");
+        auto hanging = std::make_shared<HangingJuniper>(hangsOn);
+        m_bus.devices["JU1"]->setPersonality(hanging);
+        m_bus.emulators["JU1"] = hanging;
+        QSignalSpy opMode(switcher->getDetails()->product(),
+                          &Peltrax::DeviceDetail::Product::operationModeChanged);
+
+        auto poller = std::make_unique<DetailsPoller>();
+        poller->setDevice(switcher);
+        poller->stop();
+        poller->runOnceInBackground();
+        QTRY_VERIFY_WITH_TIMEOUT(hanging->hanging, 10000);
+        QElapsedTimer clock;
+        clock.start();
+        if (end == "another device")
+            poller->setDevice(other);
+        else if (end == "no device")
+            poller->setDevice(nullptr);
+        else if (end == "stop")
+            poller->stop();
+        else
+            poller.reset();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < PeltraxDevice::REPLY_TIME_LIMIT_MS / 10, qPrintable(QString::number(elapsed)));
+        // Over, not left running: a details read holds the device's transaction lock throughout.
+        QVERIFY(switcher->transactionLock().tryLock());
+        switcher->transactionLock().unlock();
+        QCoreApplication::processEvents();
+        QCOMPARE(opMode.count(), 0);
+        poller.reset();
     }
 
     void rebootReportOfTheRoomSwitcherController()

@@ -5,10 +5,13 @@
 // and with three switchers, the resources page with a menu open, the settings page with its menus open, the
 // system page with its setting menus open and its firmware update (its menu, then the progress of
 // an upload), and fails when the window does not show them. It also checks the title bar's
-// double-click and drag against a stand-in window manager, and that with three switchers whatever
-// the user began for one reaches no other. Its layout runs (KELVARA_E2E_LAYOUT) check only the
-// window on the screen, its cells and its side panel, at other scales and on other screens.
+// double-click and drag against a stand-in window manager, that with three switchers whatever
+// the user began for one reaches no other, that a row click never waits on a switcher that stopped
+// answering, and that a typed name stays with its switcher through an update. Its layout runs
+// (KELVARA_E2E_LAYOUT) check only the window on the screen, its cells and its side panel, at other
+// scales and on other screens.
 #include "BootloaderEmulator.h"
+#include "EmulatedHidDevice.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
@@ -19,6 +22,7 @@
 #include "WindowDriver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlProperty>
 #include <QRegularExpression>
@@ -30,6 +34,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 using Kelvara::Testbed::EmulatedUsbDevice;
 using Kelvara::Testbed::RigTestbed;
@@ -561,8 +566,10 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
              if (!waitFor("the USB-C input shows User EDID", [&] { return apply && apply->isVisible(); }) ||
                  !check(fileDialog != nullptr, "the USB-C input has its file dialog"))
                  return false;
+             QMetaObject::invokeMethod(fileDialog, "open");
              fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(edidPath));
              QMetaObject::invokeMethod(fileDialog, "accepted");
+             QMetaObject::invokeMethod(fileDialog, "close");
              bringIntoView(driver, apply);
              return driver.click(apply) &&
                     textOf(pageItem(driver, "edidUserLaptopUSBCSelectedFileLabel")) ==
@@ -821,8 +828,10 @@ bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, co
             !waitFor("the second switcher is selected", [&] { return selectedSerial(driver) == serial; }) ||
             !check(fileDialog && upload, "the page has its file dialog and Upload"))
             return false;
+        QMetaObject::invokeMethod(fileDialog, "open");
         fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
         QMetaObject::invokeMethod(fileDialog, "accepted");
+        QMetaObject::invokeMethod(fileDialog, "close");
         if (!waitFor("the package chosen for the second switcher is shown",
                      [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
             !check(upload->isEnabled(), "Upload is enabled for it"))
@@ -928,8 +937,10 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
     backend = driver.find<QObject>("backend");
     if (!check(fileDialog && backend, "the page has its file dialog and its controller"))
         return false;
+    QMetaObject::invokeMethod(fileDialog, "open");
     fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
     QMetaObject::invokeMethod(fileDialog, "accepted");
+    QMetaObject::invokeMethod(fileDialog, "close");
     auto *errorDialog = driver.find<QObject>("uploadProgressionErrorDialog");
     auto *progress = driver.find<QObject>("uploadProgressionDialog");
     if (!waitFor("the package is shown",
@@ -957,6 +968,198 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
            check(updateReportsOf(first) == 0 && updateReportsOf(otherPlugged) == 0,
                  "no update report reached another switcher") &&
            backToTheFirstSwitcher(driver, base);
+}
+
+// A room switcher that hangs on cue: from the first text command that starts with the given text
+// on, none of its UART reads (report 0x0B) gets a reply, until it answers again.
+class FallingSilentSwitcher : public KelvaraRig::JuniperEmulator
+{
+public:
+    void fallSilentFrom(const QString &command)
+    {
+        std::lock_guard lock(m_mutex);
+        m_from = command;
+        m_silent = false;
+    }
+    void answerAgain(KelvaraRig::EmulatedHidDevice &device)
+    {
+        std::lock_guard lock(m_mutex);
+        m_from.clear();
+        m_silent = false;
+        device.clearFaults();
+    }
+    bool isSilent() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_silent;
+    }
+
+protected:
+    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_silent && !m_from.isEmpty() && command.startsWith(m_from)) {
+                m_silent = true;
+                device.injectFault(KelvaraRig::Fault::NoReply, 100000, 0, 0x0B);
+            }
+            if (m_silent)
+                return {};
+        }
+        return JuniperEmulator::run(device, command);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_from;
+    bool m_silent = false;
+};
+
+// The selected switcher stops answering while the background read of SETTINGS or SYSTEM waits on
+// it, at STATUS or once STATUS is answered: a click on another row selects that row and returns to
+// the event loop within half a second, measured around the click. The window is left on the
+// status page with the first switcher's row selected.
+bool rowClickDuringASilentRead(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &first)
+{
+    const int failuresBefore = failures;
+    EmulatedUsbDevice silent = first;
+    silent.serialNumber = QStringLiteral("JU000071");
+    silent.productName = QStringLiteral("Juniper JU000071");
+    const auto emulator = std::make_shared<FallingSilentSwitcher>();
+    const RigTestbed::Device plugged = rig.plug(silent, emulator);
+    const auto unplug = qScopeGuard([&] { rig.unplug(plugged); });
+    if (!waitFor("the switcher that falls silent is listed",
+                 [&] { return rowNamed(driver, silent.productName) != nullptr; }))
+        return false;
+    const struct
+    {
+        const char *silentFrom;
+        const char *tab;
+    } rows[] = {{"STATUS", "settingsTab"}, {"EDID", "systemTab"}};
+    for (const auto &row : rows) {
+        std::printf("-- a row click while the background read waits, from %s on unanswered\n",
+                    row.silentFrom);
+        if (!check(driver.click(rowNamed(driver, silent.productName)), "its row can be clicked") ||
+            !waitFor("it is selected", [&] { return selectedSerial(driver) == silent.serialNumber; }))
+            return false;
+        emulator->fallSilentFrom(QLatin1String(row.silentFrom));
+        if (!check(driver.click(driver.find(QLatin1String(row.tab))), row.tab) ||
+            !waitFor("the background read waits on the silent switcher",
+                     [&] { return emulator->isSilent(); }))
+            return false;
+        QQuickItem *firstRow = rowNamed(driver, first.productName);
+        QElapsedTimer clock;
+        clock.start();
+        const bool clicked = driver.click(firstRow);
+        const qint64 elapsed = clock.elapsed();
+        std::printf("  the click returned after %lld ms\n", static_cast<long long>(elapsed));
+        emulator->answerAgain(*plugged.hid);
+        if (!check(clicked && selectedSerial(driver) == first.serialNumber,
+                   "the click selects the first switcher"))
+            return false;
+        check(elapsed < 500, "the click returns to the event loop within 0.5 s");
+    }
+    return backToTheFirstSwitcher(driver, first) && failures == failuresBefore;
+}
+
+// A switcher renamed, then updated: it reboots into its bootloader and back and is the same device
+// all along, so its header and its row keep the typed name, which the program never reads back.
+// The window is left on the status page with the first switcher's row selected.
+bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                              const EmulatedUsbDevice &first)
+{
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(2000),
+                                                      QStringLiteral("juniper-renamed.zip"));
+    // Its port and node stay its own through every reboot, as the kernel's do for one device.
+    EmulatedUsbDevice renamed = first;
+    renamed.serialNumber = QStringLiteral("JU000081");
+    renamed.productName = QStringLiteral("Juniper JU000081");
+    renamed.port = QStringLiteral("1-7.2");
+    renamed.hidrawNumber = 81;
+    const auto firmware = std::make_shared<KelvaraRig::JuniperEmulator>();
+    const auto bootloader = std::make_shared<KelvaraRig::BootloaderEmulator>(firmware);
+    RigTestbed::Device plugged = rig.plug(renamed, bootloader);
+    const auto unplug = qScopeGuard([&] {
+        QObject::disconnect(bootloader.get(), nullptr, nullptr, nullptr);
+        rig.unplug(plugged);
+    });
+    bootloader->attach(plugged.hid);
+    bootloader->setReturnDelay(10);
+    bootloader->setLinkLatency(std::chrono::milliseconds(1));
+    QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::leftBus, bootloader.get(),
+                     [&] { testbed.unplug(plugged.usb); });
+    QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::returned, bootloader.get(),
+                     [&](quint16 productId) {
+                         EmulatedUsbDevice back = renamed;
+                         back.productId = productId;
+                         plugged.usb = testbed.add(back);
+                     });
+
+    const QString typed = QStringLiteral("Room12Bx");
+    QQuickWindow *window = driver.window();
+    const auto headerName = [&] {
+        return textOf(
+            driver.find("deviceHeader")->findChild<QObject *>(QStringLiteral("deviceFriendlyNameText")));
+    };
+    // The row of the selected switcher, whatever name it shows.
+    const auto selectedRowName = [&] {
+        auto *list = driver.find("deviceList");
+        const auto *selected = window->property("selectedDevice").value<QObject *>();
+        for (int index = 0; list && index < list->property("count").toInt(); ++index) {
+            QQuickItem *row = deviceRow(driver, index);
+            if (selected && row && row->property("device").value<QObject *>() == selected)
+                return rowText(driver, index, "nameText");
+        }
+        return QString();
+    };
+    if (!waitFor("the switcher to rename is listed", [&] { return rowNamed(driver, renamed.productName); }) ||
+        !check(driver.click(rowNamed(driver, renamed.productName)), "its row can be clicked") ||
+        !waitFor("it is selected", [&] { return selectedSerial(driver) == renamed.serialNumber; }) ||
+        !check(driver.click(driver.find("pencil")), "the pencil can be clicked") ||
+        !check(typeInto(driver, driver.find("deviceFriendlyNameTextInput"), typed), "a name is typed"))
+        return false;
+    QTest::keyClick(window, Qt::Key_Return);
+    if (!check(settingCommands(*firmware).endsWith(QStringLiteral("HOSTNAME Room12Bx\r\n")),
+               "it is renamed") ||
+        !check(headerName() == typed && selectedRowName() == typed, "its header and row show the typed name"))
+        return false;
+
+    const qsizetype statusReadsBefore = firmware->receivedCommands().count(QStringLiteral("STATUS\r\n"));
+    auto *progress = driver.find<QObject>("uploadProgressionDialog");
+    if (!check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+        !waitFor("the system page loads", [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+        !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+        !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+        return false;
+    auto *fileDialog = driver.find<QObject>("firmwareDlg");
+    progress = driver.find<QObject>("uploadProgressionDialog");
+    auto *errorDialog = driver.find<QObject>("uploadProgressionErrorDialog");
+    if (!check(fileDialog && progress && errorDialog,
+               "the page has its file dialog and its progress dialogs"))
+        return false;
+    QMetaObject::invokeMethod(fileDialog, "open");
+    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+    QMetaObject::invokeMethod(fileDialog, "accepted");
+    QMetaObject::invokeMethod(fileDialog, "close");
+    if (!waitFor("the package is shown",
+                 [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+        !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+        !waitFor("the update completes, the switcher back in its firmware and read again",
+                 [&] {
+                     return bootloader->installedImage() == UpdateRig::image(2000) &&
+                            !bootloader->inBootloader() && !progress->property("visible").toBool() &&
+                            !window->property("isApplicationBusy").toBool() &&
+                            firmware->receivedCommands().count(QStringLiteral("STATUS\r\n")) >
+                                statusReadsBefore;
+                 }) ||
+        !check(!errorDialog->property("visible").toBool(), "no error is shown") ||
+        !check(selectedSerial(driver) == renamed.serialNumber, "the updated switcher is still selected"))
+        return false;
+    std::printf("  header %s, row %s\n", qPrintable(headerName()), qPrintable(selectedRowName()));
+    return check(headerName() == typed && selectedRowName() == typed,
+                 "after the update its header and row still show the typed name") &&
+           backToTheFirstSwitcher(driver, first);
 }
 
 } // namespace
@@ -1283,6 +1486,9 @@ int main(int argc, char *argv[])
 
         if (!packageStaysWithItsSwitcher(driver, rig, plugged, longTexts) ||
             !retryStaysWithTheFailingSwitcher(driver, testbed, rig, plugged, longTexts))
+            return;
+        if (!rowClickDuringASilentRead(driver, rig, longTexts) ||
+            !typedNameThroughAnUpdate(driver, testbed, rig, longTexts))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.

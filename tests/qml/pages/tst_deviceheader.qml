@@ -22,6 +22,13 @@ Item {
         source: "qrc:/DeviceHeader.qml"
     }
 
+    Component {
+        id: detailsSpy
+        SignalSpy {
+            signalName: "detailsChanged"
+        }
+    }
+
     TestCase {
         name: "DeviceHeader"
         when: windowShown
@@ -279,7 +286,7 @@ Item {
         }
 
         // A committed name is its switcher's own: the header shows it while that one is selected,
-        // until its name is read again on its return from a reboot.
+        // through its reboots and returns, and it goes with that device object.
         function test_aTypedNameIsItsSwitchersOwn() {
             const first = connect();
             const second = rig.plugAnother("JNP00077", "Second Room", {});
@@ -301,10 +308,23 @@ Item {
             compare(header.item.friendlyNameText, "Room Alpha");
             ApplicationController.select(0);
             compare(header.item.friendlyNameText, "Room Beta");
+            // Back from a reboot, its details read again: the same object, and still its typed name.
+            const details = createTemporaryObject(detailsSpy, root, { target: first });
             ApplicationController.rebootRequested();
             rig.disconnect();
             rig.reconnect();
-            tryCompare(header.item, "friendlyNameText", first.name);
+            tryVerify(() => details.count > 0);
+            compare(ApplicationController.selectedDevice, first);
+            compare(header.item.friendlyNameText, "Room Beta");
+            compare(header.item.nameOf(second), "Room Alpha");
+            // Unplugged for good and plugged again, it is a new device object with its own name.
+            const ownName = first.name;
+            rig.disconnect();
+            rig.reconnect();
+            ApplicationController.select(ApplicationController.connectedDevices.length - 1);
+            verify(ApplicationController.selectedDevice);
+            verify(ApplicationController.selectedDevice !== second);
+            compare(header.item.friendlyNameText, ownName);
             compare(header.item.nameOf(second), "Room Alpha");
         }
 

@@ -581,10 +581,13 @@ Item {
 
         // User EDID.
 
+        // As a user picks a file: the dialog opens for the device shown, then accepts.
         function acceptFile(dialogName, url) {
             const dialog = child(dialogName);
+            dialog.open();
             dialog.selectedFile = url;
             dialog.accepted();
+            dialog.close();
         }
 
         function showUserEdid(box) {
@@ -728,6 +731,36 @@ Item {
             } else {
                 tryCompare(box.popup, "visible", false);
             }
+            compare(settingCommands(before), []);
+            compare(rig.commandsOf("JNP00077").filter(c => !queries.test(c)), []);
+        }
+
+        // A file dialog belongs to the device it was opened for: a file accepted once the page
+        // shows another device, or none (a platform dialog that did not close when asked), is
+        // nobody's, and Apply sends it to no switcher.
+        function test_aFileAcceptedAfterTheMoveIsNobodys_data() {
+            return [
+                { tag: "another device", another: true },
+                { tag: "no device", another: false }
+            ];
+        }
+
+        function test_aFileAcceptedAfterTheMoveIsNobodys(data) {
+            plugAndSelect();
+            const second = rig.plugAnother("JNP00077", "Second Room", {});
+            rig.fetch();
+            showUserEdid("edidModelaptopUSBCComboBox");
+            const dialog = child("userEDIDLaptopUSBC");
+            dialog.open();
+            const before = rig.commands().length;
+            if (data.another)
+                ApplicationController.select(1);
+            root.selectedDevice = data.another ? second : null;
+            dialog.selectedFile = rig.writeFile("usbc.bin", 256);
+            dialog.accepted();
+            dialog.close();
+            compare(child("edidUserLaptopUSBCSelectedFileLabel").text, "Choose file");
+            page.item.applyUserEdid(0);
             compare(settingCommands(before), []);
             compare(rig.commandsOf("JNP00077").filter(c => !queries.test(c)), []);
         }

@@ -92,10 +92,14 @@ Item {
             });
         }
 
+        // As a user picks a package: the dialog opens for the switcher selected, then accepts.
         function choose(url) {
             const dialog = pageChild("firmwareDlg");
+            if (!dialog.visible)
+                dialog.open();
             dialog.selectedFile = url;
             dialog.accepted();
+            dialog.close();
         }
 
         // Scrolls the page so that the control is in view, then clicks it.
@@ -170,6 +174,40 @@ Item {
             // The package stays chosen for another run.
             compare(fileName.text, "release.final.zip");
             verify(pageChild("uploadBtn").enabled);
+        }
+
+        // The package dialog belongs to the switcher it was opened for: a package accepted once
+        // that one is no longer selected (a platform dialog that did not close when asked) is
+        // chosen for none, and Upload starts nothing.
+        function test_aPackageAcceptedAfterTheMoveIsNobodys_data() {
+            return [
+                { tag: "another switcher selected", leaves: false },
+                { tag: "the switcher gone", leaves: true }
+            ];
+        }
+
+        function test_aPackageAcceptedAfterTheMoveIsNobodys(data) {
+            const device = connect(false);
+            const other = rig.plugAnother("JNP00088", "Second Room", {});
+            openUpdateMenu();
+            const dialog = pageChild("firmwareDlg");
+            dialog.open();
+            if (data.leaves)
+                updateRig.leave();
+            else
+                ApplicationController.select(1);
+            compare(ApplicationController.selectedDevice, data.leaves ? null : other);
+            dialog.selectedFile = updateRig.packageUrl(1000);
+            dialog.accepted();
+            dialog.close();
+            compare(pageChild("txtFileName").text, "<FIRMWARE VERSION NAME>");
+            verify(!pageChild("uploadBtn").enabled);
+            if (!data.leaves) {
+                upload();
+                verify(!pageChild("uploadProgressionDialog").visible);
+            }
+            compare(updateRig.rebootTargets(), []);
+            verify(dialogsClosed());
         }
 
         // The bootloader dialog's "Update" opens the page on the update with the file dialog, once.
