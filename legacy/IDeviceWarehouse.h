@@ -24,6 +24,15 @@ namespace Peltrax::Devices {
 // disconnected. So a host's thread uses a device only while it is connected: the host stops and
 // joins that thread on deviceDisconnected, and before it calls deleteDevice or destroys the
 // warehouse.
+//
+// The thread that handles the connection events (the host's GUI thread) may itself be inside a
+// device when these signals come: readAllUARTCommand waits in an event loop between its reads, where
+// the handling of a removal or an arrival runs. No lock is held while a signal runs a receiver's
+// code: a receiver of deviceDisconnected (the warehouse's or the device's) may look devices up, talk
+// to them and delete them, also the device that this thread is reading, and the warehouse deletes
+// that one itself when a newcomer takes its identity. The read then returns the empty text of a gone
+// device and touches nothing of it; the host's code that called it holds the device by a QPointer and
+// checks it before it touches the device again.
 class WENDRIX_EXPORT IDeviceWarehouse : public QObject
 {
     Q_OBJECT

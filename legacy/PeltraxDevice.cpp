@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
+#include <QPointer>
 
 namespace Peltrax::Devices {
 
@@ -198,6 +199,9 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
 QString PeltraxDevice::readAllUARTCommand(unsigned int reads)
 {
     const unsigned int limit = reads == 0 ? REPLY_READ_LIMIT : reads;
+    // What runs in the wait (a removal's handling, a host's slot or timer) may delete this device:
+    // the read then ends there with the empty text of a gone device and touches nothing of it.
+    const QPointer<PeltraxDevice> self(this);
     QElapsedTimer elapsed;
     elapsed.start();
     QString text;
@@ -207,6 +211,9 @@ QString PeltraxDevice::readAllUARTCommand(unsigned int reads)
             QEventLoop wait;
             QTimer::singleShot(EMPTY_READ_WAIT_MS, &wait, &QEventLoop::quit);
             wait.exec();
+            if (self.isNull()) {
+                return {};
+            }
         } else {
             text += piece;
         }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Peltrax::Devices;
 using Kelvara::Testbed::chipBootloader;
@@ -362,6 +363,52 @@ private slots:
                     device->readAllUARTCommand(1);
                 return messages.size() == 2 && device->getUSBControllerRegister(DeviceRegisters(144)) == 172;
             });
+    }
+
+    void deviceDeletedDuringItsOwnRead_data()
+    {
+        QTest::addColumn<QString>("deletion");
+        QTest::newRow("the host, on the warehouse's deviceDisconnected") << "warehouse";
+        QTest::newRow("the host, on the device's own deviceDisconnected") << "device";
+        QTest::newRow("the warehouse, as a newcomer on its port displaces it") << "newcomer";
+    }
+
+    // The host reads a switcher that answers nothing, on the thread that handles the connection
+    // events; the switcher is unplugged while the read waits between its reads, and that handling
+    // deletes it: the read returns the empty text of a gone device.
+    void deviceDeletedDuringItsOwnRead()
+    {
+        QFETCH(QString, deletion);
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        // Without a serial number, the switcher is known by its port, which the newcomer takes.
+        const auto plugged = rig.plug(Scenarios::juniper(QString(), QStringLiteral("1-3")),
+                                      std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        const QString id = device->uniqueID();
+        const auto deleteIt = [&] { discovery.warehouse.deleteDevice(id); };
+        if (deletion == "warehouse")
+            connect(&discovery.warehouse, &IDeviceWarehouse::deviceDisconnected, &discovery.warehouse,
+                    deleteIt);
+        else if (deletion == "device")
+            connect(device.data(), &PeltraxDevice::deviceDisconnected, device.data(), deleteIt);
+        QTimer::singleShot(0, &discovery.warehouse, [&] {
+            rig.unplug(plugged);
+            if (deletion == "newcomer")
+                rig.plug(Scenarios::aspen(QString(), QStringLiteral("1-3")), Scenarios::aspenEmulator());
+        });
+
+        QString reply = QStringLiteral("not read");
+        const QDeadlineTimer deadline(30000);
+        while (device != nullptr && !deadline.hasExpired())
+            reply = device->readAllUARTCommand(0);
+        QVERIFY(device.isNull());
+        QCOMPARE(reply, QString());
+        if (deletion == "newcomer")
+            QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.warehouse.getDeviceByID(id) != nullptr, deletion == "newcomer");
     }
 };
 
