@@ -117,9 +117,10 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
 // it.
 bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
 {
-    QPointer<PeltraxDevice> device =
-        DeviceMatching::arriving(m_devices.values(), descriptor,
-                                 [](const PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); });
+    QPointer<PeltraxDevice> device = DeviceMatching::arriving(
+        m_devices.values(), descriptor,
+        [](const PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); },
+        [this](const PeltraxDevice *d) { return lastSeen(d); });
     if (device == nullptr) {
         return false;
     }
@@ -133,6 +134,9 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
     // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
     if (!storeUnder(device, device->uniqueID())) {
         return true;
+    }
+    if (device->hardwareLocationPath() == descriptor.hardwareLocationPath) {
+        noteSeen(device);
     }
     device->setConnectionState(connected);
     if (device != nullptr) {
@@ -179,6 +183,16 @@ bool DeviceWarehouse::storeUnder(PeltraxDevice *device, const QString &key)
     }
     m_devices.insert(key, device);
     return true;
+}
+
+quint64 DeviceWarehouse::lastSeen(const PeltraxDevice *device) const
+{
+    return m_lastSeen.value(device->uniqueID());
+}
+
+void DeviceWarehouse::noteSeen(const PeltraxDevice *device)
+{
+    m_lastSeen.insert(device->uniqueID(), ++m_sightings);
 }
 
 // A connected device is unplugged as a removal unplugs it, while it still holds its key, so that a
@@ -243,9 +257,10 @@ void DeviceWarehouse::proceedWithToolCreation(const Descriptor &descriptor)
 PeltraxDevice *DeviceWarehouse::createDevice(const Descriptor &descriptor)
 {
     PeltraxDevice *device = m_factory.create(descriptor, this);
-    if (device != nullptr && !storeUnder(device, device->uniqueID())) {
+    if (device == nullptr || !storeUnder(device, device->uniqueID())) {
         return nullptr;
     }
+    noteSeen(device);
     return device;
 }
 

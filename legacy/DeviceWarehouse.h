@@ -7,6 +7,7 @@
 #include "UsbEventFilter.h"
 #include "WendrixExport.h"
 
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
@@ -89,6 +90,9 @@ private:
     bool storeUnder(PeltraxDevice *device, const QString &key);
     void displace(PeltraxDevice *device);
     void discard(PeltraxDevice *device);
+    // When the device was last seen arriving where it is.
+    quint64 lastSeen(const PeltraxDevice *device) const;
+    void noteSeen(const PeltraxDevice *device);
     static bool isTool(const Descriptor &descriptor);
 
     Infrastructure::UsbEventFilter *m_events;
@@ -106,6 +110,9 @@ private:
     // The device that took the chip vendor's bootloader at each location by its mark, while it is
     // there: that bootloader's removal is the device's.
     QMap<QString, QPointer<PeltraxDevice>> m_bootloadersTakenByMark;
+    // By identity, the order in which devices were last seen arriving where they are.
+    QHash<QString, quint64> m_lastSeen;
+    quint64 m_sightings = 0;
     QSharedPointer<QList<PeltraxDevice *>> m_toolList;
     QString m_bootloaderDeviceId;
     bool m_serialNumberNotSupported = false;
