@@ -126,8 +126,9 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
 // it.
 bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
 {
-    QPointer<Device> device =
-        DeviceMatching::arriving(m_devices.values(), descriptor, [](const Device *) { return false; });
+    QPointer<Device> device = DeviceMatching::arriving(
+        m_devices.values(), descriptor, [](const Device *) { return false; },
+        [this](const Device *d) { return lastSeen(d); });
     if (!device)
         return false;
     device->updateDescriptor(descriptor);
@@ -137,6 +138,7 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
     // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
     if (!storeUnder(device, device->uniqueID()))
         return true;
+    noteSeen(device);
     device->setConnectionState(connected);
     if (device)
         reportConnected(device);
@@ -226,9 +228,20 @@ void DeviceWarehouse::proceedWithDeviceCreation(const Descriptor &descriptor)
 DeviceWarehouse::Device *DeviceWarehouse::createDevice(const Descriptor &descriptor)
 {
     Device *device = m_factory->create(descriptor, this);
-    if (device && !storeUnder(device, device->uniqueID()))
+    if (!device || !storeUnder(device, device->uniqueID()))
         return nullptr;
+    noteSeen(device);
     return device;
+}
+
+quint64 DeviceWarehouse::lastSeen(const Device *device) const
+{
+    return m_lastSeen.value(device->uniqueID());
+}
+
+void DeviceWarehouse::noteSeen(const Device *device)
+{
+    m_lastSeen.insert(device->uniqueID(), ++m_sightings);
 }
 
 DeviceWarehouse::Device *DeviceWarehouse::createTool(const Descriptor &descriptor)

@@ -12,6 +12,7 @@
 #include "PeltraxDevice.h"
 #include "PeltraxPID.h"
 
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 
@@ -92,6 +93,9 @@ private:
     void displace(Device *device);
     void discard(Device *device);
     void reportConnected(Device *device);
+    // When the device was last seen arriving where it is.
+    quint64 lastSeen(const Device *device) const;
+    void noteSeen(const Device *device);
     static bool isTool(const Descriptor &descriptor);
 
     IOperatingSystemConnectionEvents *m_events;
@@ -106,6 +110,9 @@ private:
     OrderedTable<Device *> m_devices;
     OrderedTable<Device *> m_tools;
     OrderedTable<Descriptor> m_pendingBootloaderDevices;
+    // By identity, the order in which devices were last seen arriving where they are.
+    QHash<QString, quint64> m_lastSeen;
+    quint64 m_sightings = 0;
     QString m_bootloaderDeviceId;
     bool m_toolDetection;
     bool m_serialNumberNotSupported = false;

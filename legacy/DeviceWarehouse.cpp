@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace Peltrax::Devices {
 
 using Infrastructure::ConnectionState;
@@ -20,12 +22,12 @@ namespace {
 constexpr auto connected = ConnectionState(0);
 constexpr auto disconnected = ConnectionState(1);
 
-// The first device of the table by that name, a connected one before any that is away (which can
+// The first device of the list by that name, a connected one before any that is away (which can
 // do nothing); null when none has it.
-PeltraxDevice *firstByName(const QMap<QString, PeltraxDevice *> &table, const QString &name)
+PeltraxDevice *firstByName(const QList<PeltraxDevice *> &devices, const QString &name)
 {
     PeltraxDevice *away = nullptr;
-    for (PeltraxDevice *device : table) {
+    for (PeltraxDevice *device : devices) {
         if (device->name() != name) {
             continue;
         }
@@ -57,6 +59,7 @@ DeviceWarehouse::~DeviceWarehouse()
     {
         QMutexLocker locker(&m_mutex);
         m_devices.clear();
+        m_devicesStandingElsewhere.clear();
         m_tools.clear();
     }
     m_pendingBootloaderDevices.clear();
@@ -90,6 +93,7 @@ void DeviceWarehouse::handleDeviceConnectionEventMessageChanges(DeviceConnection
                                             } else {
                                                 handleDevicePluggedIn(next.descriptor);
                                             }
+                                            settleDevicesStandingElsewhere();
                                         });
 }
 
@@ -117,9 +121,9 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
 // it.
 bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
 {
-    QPointer<PeltraxDevice> device =
-        DeviceMatching::arriving(m_devices.values(), descriptor,
-                                 [](const PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); });
+    QPointer<PeltraxDevice> device = DeviceMatching::arriving(
+        allDevices(), descriptor, [](const PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); },
+        [this](const PeltraxDevice *d) { return lastSeen(d); });
     if (device == nullptr) {
         return false;
     }
@@ -133,6 +137,9 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
     // serial number, or made in a chip vendor's bootloader, is known by its serial number from here on).
     if (!storeUnder(device, device->uniqueID())) {
         return true;
+    }
+    if (device->hardwareLocationPath() == descriptor.hardwareLocationPath) {
+        noteSeen(device);
     }
     device->setConnectionState(connected);
     if (device != nullptr) {
@@ -158,13 +165,20 @@ void DeviceWarehouse::noteBootloaderTaken(PeltraxDevice *device, const Descripto
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
 // under two keys (which would leave a stale pointer once it is deleted under one of them). Another
 // device held under key went by the identity that is this device's now: it leaves (displace) before
-// this one takes its key, so that no device is dropped from the table alive. False when a receiver
-// of that departure deleted this device.
+// this one takes its key, so that no device is dropped from the table alive; unless it stands for
+// a chip vendor's bootloader elsewhere, where it still is: it steps aside. False when a receiver of
+// that departure deleted this device.
 bool DeviceWarehouse::storeUnder(PeltraxDevice *device, const QString &key)
 {
     QPointer<PeltraxDevice> stored = device;
     for (PeltraxDevice *other = m_devices.value(key); other != nullptr && other != device;
          other = m_devices.value(key)) {
+        if (holdsBootloaderElsewhere(other)) {
+            QMutexLocker locker(&m_mutex);
+            m_devices.remove(key);
+            m_devicesStandingElsewhere.append(other);
+            continue;
+        }
         displace(other);
         if (stored == nullptr) {
             return false;
@@ -177,8 +191,50 @@ bool DeviceWarehouse::storeUnder(PeltraxDevice *device, const QString &key)
             break;
         }
     }
+    m_devicesStandingElsewhere.removeAll(device);
     m_devices.insert(key, device);
     return true;
+}
+
+bool DeviceWarehouse::holdsBootloaderElsewhere(const PeltraxDevice *device) const
+{
+    return device->isConnected() &&
+           std::any_of(m_bootloadersTakenByMark.cbegin(), m_bootloadersTakenByMark.cend(),
+                       [device](const QPointer<PeltraxDevice> &taker) { return taker == device; });
+}
+
+// One that is still connected stays aside until its bootloader's removal reaches it.
+void DeviceWarehouse::settleDevicesStandingElsewhere()
+{
+    const QList<QPointer<PeltraxDevice>> standing(m_devicesStandingElsewhere.cbegin(),
+                                                  m_devicesStandingElsewhere.cend());
+    for (const QPointer<PeltraxDevice> &device : standing) {
+        if (device == nullptr || !m_devicesStandingElsewhere.contains(device)) {
+            continue;
+        }
+        if (!m_devices.contains(device->uniqueID())) {
+            QMutexLocker locker(&m_mutex);
+            m_devicesStandingElsewhere.removeAll(device);
+            m_devices.insert(device->uniqueID(), device);
+        } else if (!device->isConnected()) {
+            displace(device);
+        }
+    }
+}
+
+QList<PeltraxDevice *> DeviceWarehouse::allDevices() const
+{
+    return m_devices.values() + m_devicesStandingElsewhere;
+}
+
+quint64 DeviceWarehouse::lastSeen(const PeltraxDevice *device) const
+{
+    return m_lastSeen.value(device->uniqueID());
+}
+
+void DeviceWarehouse::noteSeen(const PeltraxDevice *device)
+{
+    m_lastSeen.insert(device->uniqueID(), ++m_sightings);
 }
 
 // A connected device is unplugged as a removal unplugs it, while it still holds its key, so that a
@@ -211,6 +267,7 @@ void DeviceWarehouse::discard(PeltraxDevice *device)
                 break;
             }
         }
+        m_devicesStandingElsewhere.removeAll(device);
     }
     delete device;
 }
@@ -243,9 +300,10 @@ void DeviceWarehouse::proceedWithToolCreation(const Descriptor &descriptor)
 PeltraxDevice *DeviceWarehouse::createDevice(const Descriptor &descriptor)
 {
     PeltraxDevice *device = m_factory.create(descriptor, this);
-    if (device != nullptr && !storeUnder(device, device->uniqueID())) {
+    if (device == nullptr || !storeUnder(device, device->uniqueID())) {
         return nullptr;
     }
+    noteSeen(device);
     return device;
 }
 
@@ -284,7 +342,7 @@ void DeviceWarehouse::handleDevicePluggedOut(const Descriptor &descriptor)
                                          ? m_bootloadersTakenByMark.take(descriptor.hardwareLocationPath)
                                          : nullptr;
     if (device == nullptr) {
-        device = DeviceMatching::leaving(m_devices.values(), descriptor);
+        device = DeviceMatching::leaving(allDevices(), descriptor);
     } else if (!device->isConnected()) {
         return;
     }
@@ -337,21 +395,23 @@ PeltraxPID DeviceWarehouse::retrieveProductIdFromSerialNumber(const QString &ser
 void DeviceWarehouse::deleteDevice(QString uniqueID)
 {
     // A receiver of the device's own signals during its update may ask by the identity the update
-    // gave it, before the device is stored under it.
-    QString key = uniqueID;
-    if (!m_devices.contains(key)) {
-        for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it) {
-            if (it.value()->uniqueID() == uniqueID) {
-                key = it.key();
-                break;
-            }
-        }
+    // gave it, before the device is stored under it. A device standing elsewhere shares its identity
+    // with the one under it: of the two, a host deletes the one that left.
+    PeltraxDevice *device = m_devices.value(uniqueID);
+    const QList<PeltraxDevice *> candidates = device == nullptr       ? allDevices()
+                                              : device->isConnected() ? m_devicesStandingElsewhere
+                                                                      : QList<PeltraxDevice *>();
+    const auto found = std::find_if(candidates.cbegin(), candidates.cend(), [&](const PeltraxDevice *d) {
+        return d->uniqueID() == uniqueID && (device == nullptr || !d->isConnected());
+    });
+    if (found != candidates.cend()) {
+        device = *found;
     }
-    PeltraxDevice *device = m_devices.value(key);
     if (device == nullptr) {
         return;
     }
     discard(device);
+    settleDevicesStandingElsewhere();
     emit idleStateChanged();
 }
 
@@ -364,7 +424,7 @@ PeltraxDevice *DeviceWarehouse::getDeviceByID(QString uniqueID)
 PeltraxDevice *DeviceWarehouse::getDeviceByName(QString name)
 {
     QMutexLocker locker(&m_mutex);
-    return firstByName(m_devices, name);
+    return firstByName(allDevices(), name);
 }
 
 PeltraxDevice *DeviceWarehouse::getToolByID(QString uniqueID)
@@ -376,7 +436,7 @@ PeltraxDevice *DeviceWarehouse::getToolByID(QString uniqueID)
 PeltraxDevice *DeviceWarehouse::getToolByName(QString name)
 {
     QMutexLocker locker(&m_mutex);
-    return firstByName(m_tools, name);
+    return firstByName(m_tools.values(), name);
 }
 
 QSharedPointer<QList<PeltraxDevice *>> DeviceWarehouse::connectedTools()
@@ -388,7 +448,7 @@ QSharedPointer<QList<PeltraxDevice *>> DeviceWarehouse::connectedTools()
 QList<PeltraxDevice *> DeviceWarehouse::connectedDevices()
 {
     QMutexLocker locker(&m_mutex);
-    return m_devices.values();
+    return allDevices();
 }
 
 QString DeviceWarehouse::bootloaderDeviceId() const

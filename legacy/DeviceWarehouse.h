@@ -7,6 +7,8 @@
 #include "UsbEventFilter.h"
 #include "WendrixExport.h"
 
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
@@ -89,6 +91,16 @@ private:
     bool storeUnder(PeltraxDevice *device, const QString &key);
     void displace(PeltraxDevice *device);
     void discard(PeltraxDevice *device);
+    // Connected through a chip vendor's bootloader that it took by its mark, away from its own port.
+    bool holdsBootloaderElsewhere(const PeltraxDevice *device) const;
+    // A device that stood elsewhere while another came under its identity is back under it once that
+    // is free, or goes as displace takes it once it is away.
+    void settleDevicesStandingElsewhere();
+    // The devices of the table in its order, then those standing elsewhere.
+    QList<PeltraxDevice *> allDevices() const;
+    // When the device was last seen arriving where it is.
+    quint64 lastSeen(const PeltraxDevice *device) const;
+    void noteSeen(const PeltraxDevice *device);
     static bool isTool(const Descriptor &descriptor);
 
     Infrastructure::UsbEventFilter *m_events;
@@ -106,6 +118,13 @@ private:
     // The device that took the chip vendor's bootloader at each location by its mark, while it is
     // there: that bootloader's removal is the device's.
     QMap<QString, QPointer<PeltraxDevice>> m_bootloadersTakenByMark;
+    // Devices that held such a bootloader when another device came under their identity at their own
+    // port: they are not there, so they keep their object, out of the table until that identity is
+    // theirs again.
+    QList<PeltraxDevice *> m_devicesStandingElsewhere;
+    // By identity, the order in which devices were last seen arriving where they are.
+    QHash<QString, quint64> m_lastSeen;
+    quint64 m_sightings = 0;
     QSharedPointer<QList<PeltraxDevice *>> m_toolList;
     QString m_bootloaderDeviceId;
     bool m_serialNumberNotSupported = false;

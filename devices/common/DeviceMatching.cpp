@@ -61,11 +61,20 @@ std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const Reported
     if (!device.serialNumber.isEmpty())
         return find(known, device, nullptr);
     // Known by its entered serial number, a unit is still the one at its location when it comes
-    // back showing none there, as the bridge's open check takes it.
-    return find(known, device, [&](const KnownDevice &d) {
-        return d.serialNumberEntered && !d.connected && d.vendorID == device.vendorID &&
-               d.hardwareLocationPath == device.hardwareLocationPath;
-    });
+    // back showing none there, as the bridge's open check takes it. Units entered one after another
+    // on one port are told apart by nothing they show: the one seen there last is the likelier.
+    if (const auto byIdentity = find(known, device, nullptr))
+        return byIdentity;
+    std::optional<qsizetype> latest;
+    for (qsizetype i = 0; i < known.size(); ++i) {
+        const KnownDevice &d = known.at(i);
+        if (d.serialNumberEntered && !d.connected && d.vendorID == device.vendorID &&
+            d.hardwareLocationPath == device.hardwareLocationPath &&
+            DeviceIdentity::mayBe(d.productID, device.productID, false) &&
+            (!latest || d.lastSeen > known.at(*latest).lastSeen))
+            latest = i;
+    }
+    return latest;
 }
 
 std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device)

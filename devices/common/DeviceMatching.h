@@ -25,6 +25,8 @@ struct Q_DECL_HIDDEN KnownDevice
     bool connected = false;
     // Its serial number was entered by the user: its hardware shows none.
     bool serialNumberEntered = false;
+    // When it was last seen arriving at its location: higher is later, 0 never.
+    quint64 lastSeen = 0;
 };
 
 // What one connection message reports of a device.
@@ -53,16 +55,17 @@ template<typename Descriptor> Q_DECL_HIDDEN ReportedDevice reported(const Descri
 // device of that vendor by identity, else a marked device, else one of that vendor. An arrival that
 // shows no serial number is also, failing its identity, the away device of its vendor and model at
 // that location whose serial number was entered on hardware that shows none (serial-less units of
-// one model are told apart only by their location).
+// one model are told apart only by their location); of several such, the one last seen there.
 std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const ReportedDevice &device);
 // The position of the device that a removal names: by identity, else the connected one at that
 // location (one already away there left before, and its port has seen other devices since).
 std::optional<qsizetype> removal(const QList<KnownDevice> &known, const ReportedDevice &device);
 
-// What a warehouse's devices (its table's values, in its order) say of themselves without I/O.
-template<typename Device, typename Marked>
+// What a warehouse's devices (its table's values, in its order) say of themselves without I/O, and
+// when the warehouse last saw each arrive where it is.
+template<typename Device, typename Marked, typename LastSeen>
 Q_DECL_HIDDEN QList<KnownDevice> knownDevices(const QList<Device *> &devices,
-                                              Marked markedForSpecialCaseReboot)
+                                              Marked markedForSpecialCaseReboot, LastSeen lastSeen)
 {
     QList<KnownDevice> known;
     for (const Device *device : devices) {
@@ -74,17 +77,19 @@ Q_DECL_HIDDEN QList<KnownDevice> knownDevices(const QList<Device *> &devices,
         entry.markedForSpecialCaseReboot = markedForSpecialCaseReboot(device);
         entry.connected = device->isConnected();
         entry.serialNumberEntered = device->isSerialNumberEntered();
+        entry.lastSeen = lastSeen(device);
         known.append(entry);
     }
     return known;
 }
 
 // The device of devices that an arrival of descriptor names, or null.
-template<typename Device, typename Descriptor, typename Marked>
+template<typename Device, typename Descriptor, typename Marked, typename LastSeen>
 Q_DECL_HIDDEN Device *arriving(const QList<Device *> &devices, const Descriptor &descriptor,
-                               Marked markedForSpecialCaseReboot)
+                               Marked markedForSpecialCaseReboot, LastSeen lastSeen)
 {
-    const auto position = arrival(knownDevices(devices, markedForSpecialCaseReboot), reported(descriptor));
+    const auto position =
+        arrival(knownDevices(devices, markedForSpecialCaseReboot, lastSeen), reported(descriptor));
     return position ? devices.at(*position) : nullptr;
 }
 
@@ -92,8 +97,10 @@ Q_DECL_HIDDEN Device *arriving(const QList<Device *> &devices, const Descriptor 
 template<typename Device, typename Descriptor>
 Q_DECL_HIDDEN Device *leaving(const QList<Device *> &devices, const Descriptor &descriptor)
 {
-    const auto position =
-        removal(knownDevices(devices, [](const Device *) { return false; }), reported(descriptor));
+    // A removal takes no mark, nor when a device was seen.
+    const auto unmarked = [](const Device *) { return false; };
+    const auto unseen = [](const Device *) { return quint64(0); };
+    const auto position = removal(knownDevices(devices, unmarked, unseen), reported(descriptor));
     return position ? devices.at(*position) : nullptr;
 }
 

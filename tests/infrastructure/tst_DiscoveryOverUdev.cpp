@@ -232,6 +232,11 @@ private slots:
         Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
     }
 
+    void enteredUnitsOnOnePortComeBackAsThemselves()
+    {
+        Scenarios::enteredUnitsOnOnePortComeBackAsThemselves<Discovery, PeltraxDevice>();
+    }
+
     void switchersWithoutASerialAreDevicesOfTheirOwn()
     {
         Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();

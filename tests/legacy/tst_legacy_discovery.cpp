@@ -187,6 +187,11 @@ private slots:
         Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
     }
 
+    void enteredUnitsOnOnePortComeBackAsThemselves()
+    {
+        Scenarios::enteredUnitsOnOnePortComeBackAsThemselves<Discovery, PeltraxDevice>();
+    }
+
     void switchersWithoutASerialAreDevicesOfTheirOwn()
     {
         Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
@@ -302,6 +307,93 @@ private slots:
         QVERIFY(Scenarios::reaches(other.data(), back));
         QVERIFY(!marked->isConnected());
         QCOMPARE(discovery.warehouse.connectedDevices().size(), 2);
+    }
+
+    void markedDeviceHoldingABootloaderStaysWhenAnotherModelTakesItsPort_data()
+    {
+        QTest::addColumn<bool>("bootloaderLeavesFirst");
+        QTest::addColumn<bool>("receiverDeletes");
+        QTest::newRow("the bootloader leaves first") << true << false;
+        QTest::newRow("the bootloader leaves first, a receiver deletes what leaves") << true << true;
+        QTest::newRow("the other model leaves first, a receiver deletes what leaves") << false << true;
+    }
+
+    // Marked and away, a switcher without a serial number takes the chip vendor's bootloader that
+    // another one reboots into; a capture device without one comes to the marked switcher's own port.
+    // That is a device of its own: the marked switcher is not there, it stays connected through the
+    // bootloader, and is away once that leaves. Each unplug reaches its own device once, and a
+    // receiver that deletes what leaves by its identity, which both share, deletes that one.
+    void markedDeviceHoldingABootloaderStaysWhenAnotherModelTakesItsPort()
+    {
+        QFETCH(bool, bootloaderLeavesFirst);
+        QFETCH(bool, receiverDeletes);
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        const auto first = rig.plug(Scenarios::juniper(QString(), QStringLiteral("1-1")),
+                                    std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> marked = discovery.lastConnected();
+        const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
+                                     std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        marked->markDeviceForSpecialCaseReboot(true);
+        rig.unplug(first);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+        rig.unplug(second);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+        const auto bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
+        QTRY_COMPARE(discovery.connected.size(), 3);
+        QCOMPARE(discovery.lastConnected(), marked.data());
+        if (receiverDeletes) {
+            connect(&discovery.warehouse, &IDeviceWarehouse::deviceDisconnected, &discovery.warehouse,
+                    [&discovery](PeltraxDevice *device) {
+                        discovery.warehouse.deleteDevice(device->uniqueID());
+                    });
+        }
+
+        auto larch = usbDevice(0x20, QString(), "Larch", 0xFFA0);
+        larch.port = QStringLiteral("1-1");
+        const auto capture = rig.plug(
+            larch, std::make_shared<KelvaraRig::CaptureEmulator>(KelvaraRig::CaptureEmulator::Model::Larch));
+        QTRY_COMPARE(discovery.connected.size(), 4);
+        QPointer<PeltraxDevice> newcomer = discovery.lastConnected();
+        QVERIFY(newcomer != marked);
+        QCOMPARE(discovery.disconnected.size(), 2);
+        QVERIFY(marked);
+        QVERIFY(marked->isConnected());
+        QCOMPARE(marked->hardwareLocationPath(), first.usb.locationPath);
+        QCOMPARE(newcomer->uniqueID(), capture.usb.locationPath);
+        QCOMPARE(discovery.warehouse.getDeviceByID(capture.usb.locationPath), newcomer.data());
+        QVERIFY(discovery.warehouse.connectedDevices().contains(marked.data()));
+        const PeltraxDevice *const markedObject = marked.data();
+        const PeltraxDevice *const newcomerObject = newcomer.data();
+
+        if (bootloaderLeavesFirst) {
+            testbed.unplug(bootloader);
+            QTRY_COMPARE(discovery.disconnected.size(), 3);
+            QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), markedObject);
+            // Away, its identity another's, it may go.
+            QVERIFY(!marked || !marked->isConnected());
+            QVERIFY(newcomer);
+            QVERIFY(newcomer->isConnected());
+            rig.unplug(capture);
+            QTRY_COMPARE(discovery.disconnected.size(), 4);
+            QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), newcomerObject);
+            QCOMPARE(newcomer.isNull(), receiverDeletes);
+            return;
+        }
+        rig.unplug(capture);
+        QTRY_COMPARE(discovery.disconnected.size(), 3);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), newcomerObject);
+        QVERIFY(!newcomer);
+        QVERIFY(marked);
+        QVERIFY(marked->isConnected());
+        QCOMPARE(discovery.warehouse.getDeviceByID(first.usb.locationPath), marked.data());
+        testbed.unplug(bootloader);
+        QTRY_COMPARE(discovery.disconnected.size(), 4);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), markedObject);
+        QVERIFY(!marked);
     }
 
     void markedDeviceReportsTheModeItIsIn_data()

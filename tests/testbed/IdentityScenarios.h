@@ -452,6 +452,53 @@ template<typename Discovery, typename Device> void enteredSerialNumberOnItsHardw
     QVERIFY(reaches(device.data(), restarted));
 }
 
+// Two chip vendor's bootloaders on one port, one after the other, take a serial number each; each
+// unit comes back there in normal mode showing none, as itself, and leaves. The second one then
+// restarts there showing none, twice: it is the second object, talking to its own unit; the first
+// stays away under its own serial number.
+template<typename Discovery, typename Device> void enteredUnitsOnOnePortComeBackAsThemselves()
+{
+    UsbTestbed testbed;
+    RigTestbed rig(testbed);
+    Discovery discovery;
+    const QString port = QStringLiteral("1-8");
+    QList<QPointer<Device>> entered;
+    for (const QString &serial : {QStringLiteral("JU0095"), QStringLiteral("JU0096")}) {
+        const auto dfu = testbed.plug(chipBootloader(port, QStringLiteral("3359386B") + serial));
+        QTRY_COMPARE(discovery.warehouse.bootloaderDeviceId(), dfu.locationPath);
+        const qsizetype arrivals = discovery.connected.size();
+        discovery.warehouse.applySerialNumber(dfu.locationPath, serial);
+        QCOMPARE(discovery.connected.size(), arrivals + 1);
+        entered.append(discovery.lastConnected());
+        testbed.unplug(dfu);
+        QTRY_COMPARE(discovery.disconnected.size(), arrivals + 1);
+        const auto back = rig.plug(juniper(QString(), port), std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), arrivals + 2);
+        QCOMPARE(discovery.lastConnected(), entered.last().data());
+        QCOMPARE(entered.last()->uniqueID(), serial);
+        rig.unplug(back);
+        QTRY_COMPARE(discovery.disconnected.size(), arrivals + 2);
+    }
+    const QPointer<Device> first = entered.first();
+    const QPointer<Device> second = entered.last();
+
+    for (int restart = 0; restart < 2; ++restart) {
+        const qsizetype arrivals = discovery.connected.size();
+        const auto restarted =
+            rig.plug(juniper(QString(), port), std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), arrivals + 1);
+        QCOMPARE(discovery.lastConnected(), second.data());
+        QCOMPARE(second->uniqueID(), "JU0096");
+        QVERIFY(reaches(second.data(), restarted));
+        QVERIFY(!first->isConnected());
+        QCOMPARE(discovery.warehouse.getDeviceByID(QStringLiteral("JU0095")), first.data());
+        const qsizetype departures = discovery.disconnected.size();
+        rig.unplug(restarted);
+        QTRY_COMPARE(discovery.disconnected.size(), departures + 1);
+        QCOMPARE(discovery.disconnected.last().at(0).template value<Device *>(), second.data());
+    }
+}
+
 // Room switchers whose serial number cannot be had are known by their ports: two of them are two
 // objects, and the unplug of one disconnects only that one.
 template<typename Discovery, typename Device> void switchersWithoutASerialAreDevicesOfTheirOwn()

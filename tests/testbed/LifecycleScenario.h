@@ -31,7 +31,8 @@
 // newcomer on the node just freed (on the same port or another), a serial-less stranger (the
 // maker's switcher, or another vendor's HID device) on a gone switcher's very port and node while a
 // worker writes through the gone one, a device of another model on the serial-less switcher's port
-// while that one is away, a return on another node, a reboot into the maker's or a chip vendor's
+// while that one is away (more often while its marked device object stands for another's chip
+// vendor's bootloader), a return on another node, a reboot into the maker's or a chip vendor's
 // bootloader and back (also while another switcher is marked and away, where the library has
 // marks), a mark for the special-case reboot (where the library has one), receivers
 // that look up or delete, a host that keeps what it lists (where the test gives one), writes through
@@ -46,9 +47,10 @@ namespace Kelvara::Testbed::LifecycleScenario {
 
 // The seeds CI walks, and the number of steps of each walk. Between them, in each library, both
 // serial-less strangers take a gone switcher's port and node, a switcher leaves before its arrival
-// is handled with the next one on its port, and (with the program as host) another model takes the
-// serial-less switcher's port while a reboot is awaited.
-inline const QList<quint64> ciSeeds{2, 5, 8, 12, 20, 28, 29, 35};
+// is handled with the next one on its port, (with the program as host) another model takes the
+// serial-less switcher's port while a reboot is awaited, and (where the library has marks) while
+// that switcher's marked device object stands for another's chip vendor's bootloader.
+inline const QList<quint64> ciSeeds{2, 5, 8, 11, 12, 20, 28, 29, 35};
 constexpr int ciSteps = 300;
 
 // A walk without a host of its own: the test's receivers are all there is.
@@ -284,7 +286,7 @@ private:
         if (afterLooseUnplug && strangerFits())
             choices.push_back({Kind::Stranger, 6});
         if (otherModelFits())
-            choices.push_back({Kind::OtherModel, 2});
+            choices.push_back({Kind::OtherModel, serialLessStandsElsewhere() ? 8 : 2});
         if constexpr (hasHost)
             choices.push_back({Kind::HostComesOrGoes, 1});
         // Where no step can run the events, the walk still gets on; and umockdev's uevent socket takes
@@ -957,7 +959,8 @@ private:
     }
 
     // Every device is held under its own identity, once; a look-up by name gives a connected device
-    // where one of that name is connected.
+    // where one of that name is connected. A marked device that stands for a chip vendor's bootloader
+    // away from its own port leaves its identity to a stranger there.
     void checkTables()
     {
         const QList<Device *> devices = m_discovery.warehouse.connectedDevices();
@@ -967,7 +970,12 @@ private:
                 broke(QStringLiteral("a device is held once"),
                       QStringLiteral("%1 is in the table twice").arg(device->uniqueID()));
             seen.insert(device);
-            if (m_discovery.warehouse.getDeviceByID(device->uniqueID()) != device)
+            const QString identity = device->uniqueID();
+            const bool standsElsewhere = m_stranger && m_stranger->identity == identity &&
+                                         device->isConnected() && any([&identity](const Unit &u) {
+                                             return u.mode == Mode::ChipBootloader && u.takenBy == identity;
+                                         });
+            if (m_discovery.warehouse.getDeviceByID(identity) != device && !standsElsewhere)
                 broke(QStringLiteral("key and uniqueID() agree"),
                       QStringLiteral("getDeviceByID(\"%1\") is not the device whose uniqueID() that is")
                           .arg(device->uniqueID()));
@@ -1139,6 +1147,15 @@ private:
         return any([this](const Unit &u) {
             return u.fixedPort && u.mode == Mode::Away && u.settled && !m_usedPorts.contains(u.port) &&
                    m_discovery.warehouse.getDeviceByID(u.identity);
+        });
+    }
+
+    // The serial-less switcher's device object stands for another switcher's chip vendor's bootloader.
+    bool serialLessStandsElsewhere() const
+    {
+        return any([this](const Unit &u) {
+            return !u.fixedPort && u.mode == Mode::ChipBootloader && !u.takenBy.isEmpty() &&
+                   unitOf(u.takenBy) && unitOf(u.takenBy)->fixedPort;
         });
     }
 
