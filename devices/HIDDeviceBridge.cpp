@@ -1,6 +1,7 @@
 #include "HIDDeviceBridge.h"
 
 #include "BridgeCore.h"
+#include "ExchangeAbort.h"
 #include "ExchangeDeadline.h"
 #include "HIDCommand.h"
 
@@ -25,7 +26,8 @@ static_assert(HIDDeviceBridge::UART_READ_LENGTH == BridgeCore::UART_READ_LENGTH 
 HIDDeviceBridge::HIDDeviceBridge(QSharedPointer<Devices::DeviceDescriptor> descriptor)
     : m_descriptor(std::move(descriptor)),
       m_core(std::make_unique<BridgeCore>([this] { return BridgeCore::nodeOf(*m_descriptor); },
-                                          &Protocol::ExchangeDeadline::current))
+                                          &Protocol::ExchangeDeadline::current,
+                                          &Protocol::ExchangeAbort::requested))
 {
     m_core->rememberStrings(m_descriptor->productName, m_descriptor->serialNumber);
 }

@@ -1,6 +1,7 @@
 #include "PeltraxDevice.h"
 
 #include "DeviceIdentity.h"
+#include "ExchangeAbort.h"
 #include "ExchangeDeadline.h"
 #include "UARTTextProtocol.h"
 
@@ -223,6 +224,8 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
     QMutexLocker lock(&m_transactionLock);
     const int limit = m_replyTimeLimitMs;
     const Protocol::ExchangeDeadline deadline{QDeadlineTimer(limit)};
+    // A stop or a revoked lease ends the reply's wait in progress too, not only the next one.
+    const Protocol::ExchangeAbort abandoned([this, abort] { return isAbandoned(abort); });
     if (!clearUARTBuffer() || !writeUARTCommand(command)) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "PeltraxJuniper.h"
 
 #include "DeviceRegistrar.h"
+#include "ExchangeAbort.h"
 #include "PeltraxUsbIds.h"
 #include "QueuedCall.h"
 #include "SerialNumbers.h"
@@ -93,6 +94,8 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails()
 DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abort)
 {
     const auto aborted = [this, abort] { return isAbandoned(abort); };
+    // Every wait of the read, the register reads' too, ends as soon as the read is given up.
+    const Protocol::ExchangeAbort abandoned(aborted);
     Reading reading;
     {
         QMutexLocker lock(&transactionLock());

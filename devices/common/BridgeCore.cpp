@@ -21,8 +21,8 @@ void BridgeCore::HandleCloser::operator()(hid_device_ *handle) const
     hid_close(handle);
 }
 
-BridgeCore::BridgeCore(std::function<Node()> node, DeadlineSource deadline)
-    : m_node(std::move(node)), m_deadline(deadline)
+BridgeCore::BridgeCore(std::function<Node()> node, DeadlineSource deadline, AbortSource abort)
+    : m_node(std::move(node)), m_deadline(deadline), m_abort(abort)
 {}
 
 BridgeCore::~BridgeCore() = default;
@@ -205,9 +205,12 @@ int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, in
     std::array<quint8, Frame::SIZE> request{};
     Frame::buildRequest(request.data(), m_sequence++, command, count);
     const QDeadlineTimer deadline = m_deadline ? m_deadline() : QDeadlineTimer(QDeadlineTimer::Forever);
+    const auto aborted = [this] { return m_abort && m_abort(); };
     QElapsedTimer busyTime;
     int status = -1;
     for (;;) {
+        if (aborted())
+            break;
         if (deadline.hasExpired()) {
             qWarning() << "HID Device exchange abandoned: its operation ran out of time";
             break;
@@ -218,12 +221,21 @@ int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, in
         }
         std::array<quint8, Frame::SIZE> reply{};
         if (m_interrupt) {
-            const int wait = deadline.isForever()
-                                 ? REPLY_TIMEOUT_MS
-                                 : int(std::min<qint64>(REPLY_TIMEOUT_MS, deadline.remainingTime()));
-            const int read = hid_read_timeout(m_handle.get(), reply.data() + 1, Frame::SIZE - 1, wait);
+            const QDeadlineTimer replyTime(
+                deadline.isForever() ? REPLY_TIMEOUT_MS
+                                     : int(std::min<qint64>(REPLY_TIMEOUT_MS, deadline.remainingTime())));
+            int read = 0;
+            while (read == 0 && !aborted()) {
+                const int slice = int(std::min<qint64>(REPLY_SLICE_MS, replyTime.remainingTime()));
+                read = hid_read_timeout(m_handle.get(), reply.data() + 1, Frame::SIZE - 1, slice);
+                if (replyTime.hasExpired())
+                    break;
+            }
             if (read <= 0) {
-                qWarning() << " HID Device message Read timeout issue";
+                // An exchange given up is closed below, so a reply that comes later is never taken
+                // for another's; only a wait that ran out is worth a warning.
+                if (!aborted())
+                    qWarning() << " HID Device message Read timeout issue";
                 break;
             }
         } else if (hid_get_input_report(m_handle.get(), reply.data(), Frame::SIZE) < 0) {

@@ -58,13 +58,18 @@ public:
     // Bounds of the waits the device could otherwise stretch without end.
     static constexpr int BUSY_RESEND_LIMIT_MS = 2000;
     static constexpr int RAW_READ_LIMIT_MS = 5000;
+    // A reply is waited for in slices of this, so that an abort ends the wait soon after it is asked.
+    static constexpr int REPLY_SLICE_MS = 20;
 
     // The limit over the calling thread's exchanges.
     using DeadlineSource = QDeadlineTimer (*)();
+    // Whether the calling thread's exchange is to end now, its reply no longer wanted.
+    using AbortSource = bool (*)();
 
     // node is asked, under the mutex, each time the handle is used. Without a deadline source the
-    // exchanges have no limit but their own bounds.
-    explicit BridgeCore(std::function<Node()> node, DeadlineSource deadline = nullptr);
+    // exchanges have no limit but their own bounds; without an abort source nothing ends them early.
+    explicit BridgeCore(std::function<Node()> node, DeadlineSource deadline = nullptr,
+                        AbortSource abort = nullptr);
     ~BridgeCore();
 
     BridgeCore(const BridgeCore &) = delete;
@@ -159,6 +164,7 @@ private:
     bool m_interrupt = false;
     const std::function<Node()> m_node;
     const DeadlineSource m_deadline;
+    const AbortSource m_abort;
     // One UART read buffer per calling thread, so that two threads never decode each other's bytes;
     // a map, whose nodes stay where they are when other threads add theirs.
     std::map<Qt::HANDLE, std::array<unsigned char, UART_READ_LENGTH>> m_uartBuffers;

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "DetailsPoller.h"
 #include "EmulatedHidDevice.h"
+#include "HIDDeviceBridge.h"
 #include "JuniperController.h"
 #include "Product.h"
 
@@ -300,7 +301,9 @@ private slots:
         else
             poller.reset();
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed < PeltraxDevice::REPLY_TIME_LIMIT_MS / 10, qPrintable(QString::number(elapsed)));
+        // Not even the reply's wait in progress holds it.
+        QVERIFY2(elapsed < Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS / 2,
+                 qPrintable(QString::number(elapsed)));
         // Over, not left running: a details read holds the device's transaction lock throughout.
         QVERIFY(switcher->transactionLock().tryLock());
         switcher->transactionLock().unlock();
