@@ -13,7 +13,11 @@ namespace Peltrax::Devices {
 // The table of connected devices and tools. It owns them; a host borrows them. A device is deleted
 // by deleteDevice, by the warehouse's destruction, and when another device comes under its identity
 // (its serial number, or the port of one without): a connected device is first reported
-// disconnected, one that is away goes without any signal of the warehouse. A host that keeps a
+// disconnected, one that is away goes without any signal of the warehouse. One device is not: a
+// serial-less switcher that stands for another's chip bootloader through its mark stays while that
+// bootloader is there, beside a newcomer at its old port; while both share the identity,
+// getDeviceByID gives the newcomer, connectedDevices lists both, and deleteDevice deletes the one
+// that is away. A host that keeps a
 // device, also one that is away, learns of its deletion from its QObject::destroyed (a QPointer
 // reads null by then).
 //
