@@ -40,9 +40,17 @@ SystemSectionController::~SystemSectionController()
 
 void SystemSectionController::setDevice(PeltraxDevice *device)
 {
-    // What the user began for one device is that device's own: another selection ends it.
-    if (device != m_device.data())
+    // What the user began for one device is that device's own: another selection ends it. A run
+    // whose device has left failed, and says so; only a selection the user made ends it silently.
+    if (device != m_device.data()) {
+        const bool runsDeviceLeft =
+            m_running && !m_givenUp && !m_completed && m_device && !m_device->isConnected();
         endAttempt();
+        if (runsDeviceLeft)
+            emit errorOccurred(tr("Device disconnected"),
+                               tr("The device was disconnected during the update: the update was not "
+                                  "installed."));
+    }
     disconnect(m_deviceConnection);
     m_device = device;
     if (device)

@@ -64,7 +64,8 @@ signals:
     void cancel();
     void updateShouldBeRestarted();
     // Another device was selected: the package, the failed run's Retry and its restart were the
-    // previous device's, and are gone; a run under way stops and tells nothing more but its end.
+    // previous device's, and are gone; a run under way stops and tells nothing more but its end,
+    // unless its device left, when an error that says so follows.
     void attemptEnded();
     // The run is over: ok after progress 100, false after an error or a cancel.
     void finished(bool ok);
