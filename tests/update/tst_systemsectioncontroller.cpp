@@ -750,6 +750,7 @@ void SystemSectionControllerTest::departureDuringTheRunIsSaid()
     OtherSwitcher other(f.rig);
     f.rig.bootloader->setLinkLatency(std::chrono::microseconds(400));
     QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy lost(&f.controller, &SystemSectionController::attemptLost);
     QSignalSpy finished(&f.controller, &SystemSectionController::finished);
     QVERIFY(f.controller.updateDevice());
     QVERIFY(QTest::qWaitFor([&] { return f.rig.bootloader->blockOffsets().size() > 20; }, 20000));
@@ -761,13 +762,14 @@ void SystemSectionControllerTest::departureDuringTheRunIsSaid()
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished[0][0].toBool(), false);
+    // The run's own failure, which the departure caused, is not told on top.
+    QCOMPARE(errors.count(), 0);
     if (said) {
-        QCOMPARE(errors.count(), 1);
-        QCOMPARE(errors[0],
-                 (QVariantList{"Device disconnected", "The device was disconnected during the update: "
-                                                      "the update was not installed."}));
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(lost[0], (QVariantList{"Device disconnected",
+                                        "The device was disconnected: the update was not installed."}));
     } else {
-        QCOMPARE(errors.count(), 0);
+        QCOMPARE(lost.count(), 0);
     }
     QVERIFY(f.rig.bootloader->installedImage().isEmpty());
     QCOMPARE(other.updateReports(), 0);

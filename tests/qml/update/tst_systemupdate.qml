@@ -282,7 +282,15 @@ Item {
             updateRig.leave();
             tryCompare(window, "selectedDevice", null);
             compare(ApplicationController.connectedDevices.length, 1);
-            // The error was the gone switcher's: it goes with it, and the attempt is given up.
+            // The failure was not answered: the error now says that the switcher left, and the
+            // attempt is given up.
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            compare(errorHeader(), "Error: Device disconnected");
+            compare(errorText(), "The device was disconnected: the update was not installed.");
+            verify(!window.isApplicationBusy);
+            clickInError("retryBtn");
+            compare(errorText(), "Device is not connected.<br/>Please check the device connectivity and retry.");
+            clickInError("cancelBtn");
             verify(dialogsClosed());
             verify(!window.isApplicationBusy);
         }
