@@ -1183,7 +1183,8 @@ bool rebootWaitHoldsNoOther(const WindowDriver &driver, UsbTestbed &testbed, Rig
 // Two switchers in the maker's bootloader. The first one's reboot never comes back: the message
 // says so, the switcher leaves the list, and the second one is selected with its own choice. The
 // message's Retry then reboots nobody. Once the second switcher is unplugged, its choice goes with
-// it. The window is left on the status page with the first switcher's row selected.
+// it, also where no other switcher is selected in its place. The window is left on the status page
+// with the first switcher's row selected.
 bool bootloaderDialogsStayWithTheirSwitcher(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
                                             const RigTestbed::Device &first, const EmulatedUsbDevice &base)
 {
@@ -1228,6 +1229,16 @@ bool bootloaderDialogsStayWithTheirSwitcher(const WindowDriver &driver, UsbTestb
         !check(second.bootloader->rebootTargets().isEmpty() && lost.bootloader->rebootTargets().size() == 1,
                "Retry reboots nobody") ||
         !check(!visible(driver, "bootloaderDeviceFoundDialog"), "nothing is awaited"))
+        return false;
+    // A row after the second one's: its departure then leaves the selection empty, with switchers
+    // still listed.
+    EmulatedUsbDevice later = base;
+    later.serialNumber = QStringLiteral("JU000103");
+    later.productName = QStringLiteral("Juniper JU000103");
+    const RigTestbed::Device laterPlugged = rig.plug(later, std::make_shared<KelvaraRig::JuniperEmulator>());
+    const auto unplugLater = qScopeGuard([&] { rig.unplug(laterPlugged); });
+    if (!waitFor("a switcher is listed after the second one",
+                 [&] { return rowNamed(driver, later.productName); }))
         return false;
     second.unplug();
     return waitFor("the choice goes with its switcher",
