@@ -553,7 +553,8 @@ Item {
         }
 
         // A failed update's Retry belongs to the switcher that failed: once that one has left and
-        // another is selected, the error dialog is gone, and a Retry sends the other one nothing.
+        // another is selected, the error says that it left, and its Retry sends the other one
+        // nothing.
         function test_retryStaysWithTheFailingSwitcher() {
             connect(false);
             openUpdateMenu();
@@ -571,12 +572,15 @@ Item {
             tryCompare(window, "selectedDevice", null);
             ApplicationController.select(0);
             tryVerify(() => window.selectedDevice && window.selectedDevice === rig.device, deadline);
-            verify(dialogsClosed());
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            compare(errorText(), "The device was disconnected: the update was not installed.");
             verify(!window.isApplicationBusy);
-            // As a press on Retry would, were the dialog still there.
-            pageChild("errorMsgDlg").retryBtnClicked();
+            clickInError("retryBtn");
+            compare(errorText(), "The update was begun for another device.");
             verify(!pageChild("uploadProgressionDialog").visible);
             compare(rig.otherReports(), []);
+            clickInError("cancelBtn");
+            verify(dialogsClosed());
         }
 
         // The device never comes back from the reboot into its bootloader.
