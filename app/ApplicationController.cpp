@@ -142,6 +142,11 @@ PeltraxDevice *ApplicationController::textCommandTarget() const
     return m_selectedDevice;
 }
 
+bool ApplicationController::rebootPendingFor(const PeltraxDevice *device) const
+{
+    return device && m_rebootDevice == device;
+}
+
 void ApplicationController::markApplicationAsBusy(bool isBusy)
 {
     m_busy = isBusy;
@@ -150,20 +155,20 @@ void ApplicationController::markApplicationAsBusy(bool isBusy)
 
 void ApplicationController::rebootRequested()
 {
-    m_rebootPending = true;
+    m_rebootDevice = m_selectedDevice;
     m_rebootIntoFirmware = false;
 }
 
 void ApplicationController::rebootIntoFirmwareRequested()
 {
-    m_rebootPending = true;
+    m_rebootDevice = m_selectedDevice;
     m_rebootIntoFirmware = true;
 }
 
 void ApplicationController::cancelReboot()
 {
-    const bool wasPending = m_rebootPending;
-    m_rebootPending = false;
+    const bool wasPending = rebootPendingFor(m_selectedDevice);
+    m_rebootDevice = nullptr;
     m_rebootIntoFirmware = false;
     // The reboot is over without the device's return to its normal firmware: back in its
     // bootloader, it is shown as a device found there.
@@ -231,7 +236,7 @@ int ApplicationController::sendCustomEdidCommandTo(PeltraxDevice *device, int hd
 
 void ApplicationController::checkApplicationState()
 {
-    if (!m_selectedDevice || m_selectedDevice->isConnected() || m_busy || m_rebootPending)
+    if (!m_selectedDevice || m_selectedDevice->isConnected() || m_busy || rebootPendingFor(m_selectedDevice))
         return;
     PeltraxDevice *device = m_selectedDevice;
     const QString uniqueID = device->uniqueID();
@@ -252,14 +257,14 @@ void ApplicationController::onDeviceConnected(PeltraxDevice *device)
         // it while the update's reboot is pending; otherwise (no reboot pending, or one meant for
         // the normal firmware) it is shown as a device found there.
         if (device->isOnPeltraxBootloaderMode()) {
-            if (!m_rebootPending || m_rebootIntoFirmware) {
-                m_rebootPending = false;
+            if (!rebootPendingFor(m_selectedDevice) || m_rebootIntoFirmware) {
+                m_rebootDevice = nullptr;
                 m_rebootIntoFirmware = false;
                 showSelectedInBootloader();
             }
             return;
         }
-        m_rebootPending = false;
+        m_rebootDevice = nullptr;
         m_rebootIntoFirmware = false;
         m_selectedDevice->fetchDetails();
         m_bootloaderMode = false;
@@ -274,7 +279,8 @@ void ApplicationController::onDeviceConnected(PeltraxDevice *device)
 
 void ApplicationController::onDeviceDisconnected(PeltraxDevice *device)
 {
-    if (!isRoomSwitcher(device) || m_rebootPending)
+    // Only the device that a reboot is pending for is expected back.
+    if (!isRoomSwitcher(device) || rebootPendingFor(device))
         return;
     if (m_connectedDevices.removeOne(device))
         emit connectedDevicesChanged();

@@ -12,7 +12,8 @@ class IDeviceWarehouse;
 }
 
 // The hub between the pages and the device layer: the list of connected room switchers, the
-// selected one, the busy and reboot-pending flags, and the commands the pages send to the device.
+// selected one, the busy flag, the device a reboot is pending for, and the commands the pages send
+// to the device.
 // Lives on the GUI thread; the warehouse owns every device listed here, and may delete one that is
 // away whatever the controller does (another device taking its identity): a deleted device leaves
 // the list and the selection at once, with their change signals.
@@ -46,12 +47,13 @@ signals:
 public:
     Q_INVOKABLE void select(int index);
     Q_INVOKABLE void markApplicationAsBusy(bool isBusy);
-    // A reboot whose return the caller awaits itself (an update's): the selected device stays listed
-    // while it is away, and a return in the maker's bootloader is left to the caller.
+    // A reboot of the selected device whose return the caller awaits itself (an update's): that
+    // device stays listed while it is away, and a return in the maker's bootloader is left to the
+    // caller. Every other device's departure is handled at once.
     Q_INVOKABLE void rebootRequested();
-    // A reboot into the normal firmware that nothing else awaits: the selected device stays listed
-    // while it is away, and its return ends the reboot in whatever mode. Back in the maker's
-    // bootloader, it is shown as found there.
+    // A reboot of the selected device into the normal firmware that nothing else awaits: that device
+    // stays listed while it is away, and its return ends the reboot in whatever mode. Back in the
+    // maker's bootloader, it is shown as found there.
     Q_INVOKABLE void rebootIntoFirmwareRequested();
     // Sends one text command to the selected device unchanged. Refuses (false, nothing sent) a text
     // with CR, LF or NUL anywhere but in one trailing "\r\n", so a page value cannot smuggle a
@@ -85,13 +87,17 @@ private:
     // The selected device, when it may take a text command: null without one, and (with a warning)
     // for a device in the maker's bootloader.
     Peltrax::Devices::PeltraxDevice *textCommandTarget() const;
+    // A reboot is pending for this device, which is then expected back.
+    bool rebootPendingFor(const Peltrax::Devices::PeltraxDevice *device) const;
 
     QList<QPointer<Peltrax::Devices::PeltraxDevice>> m_connectedDevices;
     Peltrax::Infrastructure::IDeviceWarehouse *m_warehouse;
     QPointer<Peltrax::Devices::PeltraxDevice> m_selectedDevice;
     QMetaObject::Connection m_selectionDeleted;
     bool m_busy = false;
-    bool m_rebootPending = false;
+    // The device whose reboot is pending, null when none is: what one device is doing holds no
+    // other.
+    QPointer<Peltrax::Devices::PeltraxDevice> m_rebootDevice;
     // The pending reboot came from rebootIntoFirmwareRequested.
     bool m_rebootIntoFirmware = false;
     bool m_bootloaderMode = false;

@@ -52,6 +52,8 @@ ApplicationWindow {
         ApplicationController.cancelReboot();
         ApplicationController.markApplicationAsBusy(false);
         rebootFailedMessage.setMessage(qsTr("Reboot"), qsTr("The device did not come back after the reboot. <br/>Unplug it and plug it in again. "));
+        // The reboot kept its device selected until now.
+        rebootFailedDialog.device = main.selectedDevice;
         rebootFailedDialog.open();
         // A device that stays away leaves the list as an unplugged one does. Later, as this may
         // run inside the device's own signal and the device is deleted there.
@@ -75,7 +77,7 @@ ApplicationWindow {
     Component.onCompleted: {
         // Covers a device selected while the window was still being built.
         if (ApplicationController.isDeviceOnPeltraxBootloaderMode)
-            deviceNextActionChoiceDialog.open();
+            deviceNextActionChoiceDialog.openFor(ApplicationController.selectedDevice);
         else
             detailsPoller.start();
     }
@@ -135,7 +137,7 @@ ApplicationWindow {
                     ApplicationController.markApplicationAsBusy(false);
                 }
                 deviceNextActionChoiceDialog.restartedInBootloader = restarted;
-                deviceNextActionChoiceDialog.open();
+                deviceNextActionChoiceDialog.openFor(ApplicationController.selectedDevice);
             } else {
                 ApplicationController.markApplicationAsBusy(false);
                 isApplicationBusy = false;
@@ -144,6 +146,13 @@ ApplicationWindow {
                 deviceNextActionChoiceDialog.close();
                 detailsPoller.start();
             }
+        }
+
+        // The choice is about the switcher it was opened for, and goes with that switcher's
+        // selection.
+        function onSelectedDeviceChanged() {
+            if (deviceNextActionChoiceDialog.visible && deviceNextActionChoiceDialog.device !== ApplicationController.selectedDevice)
+                deviceNextActionChoiceDialog.close();
         }
     }
 
@@ -634,6 +643,13 @@ ApplicationWindow {
 
         // The device was rebooted into its firmware and came back in its bootloader all the same.
         property bool restartedInBootloader: false
+        // The switcher in its bootloader that the choice is about.
+        property QtObject device: null
+
+        function openFor(switcher) {
+            deviceNextActionChoiceDialog.device = switcher;
+            open();
+        }
 
         x: (main.width - width) / 2
         y: (main.height - height) / 2
@@ -646,11 +662,16 @@ ApplicationWindow {
 
         onFirstChoiceBtnClicked: {
             close();
-            main.rebootIntoFirmware();
+            const device = deviceNextActionChoiceDialog.device;
+            if (device && device === ApplicationController.selectedDevice)
+                main.rebootIntoFirmware();
         }
 
         onSecondChoiceBtnClicked: {
             close();
+            const device = deviceNextActionChoiceDialog.device;
+            if (!device || device !== ApplicationController.selectedDevice)
+                return;
             detailsPoller.stop();
             selectedTab = 3;
             // A system page already shown is made anew, so that it opens on the update.
@@ -716,12 +737,17 @@ ApplicationWindow {
         modal: true
         closePolicy: Popup.NoAutoClose
 
+        // The switcher that did not come back. Retry reboots it while it is selected and in its
+        // bootloader; otherwise the message only closes.
+        property QtObject device: null
+
         contentItem: ErrorMessageDialog {
             id: rebootFailedMessage
 
             onRetryBtnClicked: {
                 rebootFailedDialog.close();
-                if (main.selectedDevice && ApplicationController.isDeviceOnPeltraxBootloaderMode)
+                const device = rebootFailedDialog.device;
+                if (device && device === main.selectedDevice && ApplicationController.isDeviceOnPeltraxBootloaderMode)
                     main.rebootIntoFirmware();
             }
             onCancelBtnClicked: rebootFailedDialog.close()

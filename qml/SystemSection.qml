@@ -312,8 +312,16 @@ Item {
         onAttemptEnded: {
             restartUploadDelay.stop();
             firmwareDlg.close();
+            if (uploadProgressionErrorDialog.keptAcrossSelections)
+                return;
             uploadProgressionErrorDialog.cleanOnClose = true;
             uploadProgressionErrorDialog.close();
+        }
+        // The update's device left: the failure is said, and stays until the user closes it.
+        onAttemptLost: (title, message) => {
+            root.resetAndCloseProgress();
+            root.showError(title, message);
+            uploadProgressionErrorDialog.keptAcrossSelections = true;
         }
         // The end of every run: a cancel ends here when the device did not have to come back.
         onFinished: ok => {
@@ -409,6 +417,8 @@ Item {
         // Whether closing ends the update attempt; Retry and the automatic restart close it
         // without.
         property bool cleanOnClose: true
+        // It tells of a device that left, whose attempt is over: only the user closes it.
+        property bool keptAcrossSelections: false
 
         parent: Overlay.overlay
         x: (main.width - width) / 2
@@ -421,6 +431,7 @@ Item {
 
         onOpened: cleanOnClose = true
         onClosed: {
+            keptAcrossSelections = false;
             if (!cleanOnClose)
                 return;
             // Given up: a return of the device that is already on its way restarts nothing.

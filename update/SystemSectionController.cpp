@@ -40,9 +40,19 @@ SystemSectionController::~SystemSectionController()
 
 void SystemSectionController::setDevice(PeltraxDevice *device)
 {
-    // What the user began for one device is that device's own: another selection ends it.
-    if (device != m_device.data())
+    // What the user began for one device is that device's own: another selection ends it. An
+    // update whose device has left, during its run or before the user answered its failure, says
+    // so, whichever of its failure and the departure came first; only a selection the user made
+    // ends it silently.
+    if (device != m_device.data()) {
+        const bool attemptsDeviceLeft =
+            m_device && !m_device->isConnected() &&
+            (m_running ? !m_givenUp && !m_completed : m_updateStarted && m_updateFailed);
         endAttempt();
+        if (attemptsDeviceLeft)
+            emit attemptLost(tr("Device disconnected"),
+                             tr("The device was disconnected: the update was not installed."));
+    }
     disconnect(m_deviceConnection);
     m_device = device;
     if (device)

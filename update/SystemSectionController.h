@@ -66,6 +66,9 @@ signals:
     // Another device was selected: the package, the failed run's Retry and its restart were the
     // previous device's, and are gone; a run under way stops and tells nothing more but its end.
     void attemptEnded();
+    // After attemptEnded: the update's device left, during its run or before its failure was
+    // answered. The error says so, and stays after later selections: nothing else will.
+    void attemptLost(const QString &title, const QString &message);
     // The run is over: ok after progress 100, false after an error or a cancel.
     void finished(bool ok);
 

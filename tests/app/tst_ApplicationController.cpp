@@ -103,12 +103,14 @@ private slots:
     {
         m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
         start();
-        // A device that reconnects while a reboot is announced comes back as the same object.
+        // A device that reconnects while its reboot is announced comes back as the same object.
+        m_controller->select(1);
         m_controller->rebootRequested();
+        m_log.clear();
         m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0002"));
         m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0002"));
         QCOMPARE(m_controller->connectedDevices().size(), 2);
-        QCOMPARE(m_log, QStringList());
+        QCOMPARE(m_log, QStringList({"mode:0"}));
     }
 
     void select_data()
@@ -182,6 +184,44 @@ private slots:
         m_log.clear();
         m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
         QCOMPARE(m_log, QStringList({"list:0", "selected:none", "deleted:JU0001"}));
+    }
+
+    void pendingRebootHoldsNoOtherDevice_data()
+    {
+        QTest::addColumn<bool>("intoFirmware");
+        QTest::newRow("an update's reboot") << false;
+        QTest::newRow("a reboot into the firmware") << true;
+    }
+
+    // The reboot is the selected device's own: another device that leaves meanwhile goes at once,
+    // and one that comes back is listed anew.
+    void pendingRebootHoldsNoOtherDevice()
+    {
+        QFETCH(bool, intoFirmware);
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002", 0xFE, true)};
+        start();
+        m_controller->select(1);
+        PeltraxDevice *rebooting = m_controller->selectedDevice();
+        if (intoFirmware)
+            m_controller->rebootIntoFirmwareRequested();
+        else
+            m_controller->rebootRequested();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0002", 0xFE, true));
+        m_log.clear();
+
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, QStringList({"list:1", "deleted:JU0001"}));
+        QCOMPARE(m_controller->connectedDevices(), QList<PeltraxDevice *>({rebooting}));
+        QCOMPARE(m_controller->selectedDevice(), rebooting);
+        m_log.clear();
+        m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0001"));
+        QCOMPARE(m_log, QStringList({"list:2"}));
+
+        // Still pending for the selected device, whose return ends it.
+        m_log.clear();
+        m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0002"));
+        QCOMPARE(m_log, QStringList({"mode:0"}));
+        QCOMPARE(m_controller->selectedDevice(), rebooting);
     }
 
     void rebootIntoFirmwareEndsWithAnyReturn_data()

@@ -71,13 +71,14 @@ private slots:
     void deletedWhileAwayLeavesListAndSelection_data()
     {
         QTest::addColumn<bool>("deletedIsSelected");
-        QTest::newRow("another device reboots") << false;
+        QTest::newRow("another device reboots: it goes at once") << false;
         QTest::newRow("the deleted device was rebooting") << true;
     }
 
-    // While a reboot is pending, a switcher without a serial number stays listed when it is
+    // While its reboot is pending, a switcher without a serial number stays listed when it is
     // unplugged; a device of another model without one on its port takes its identity (its port),
-    // and the warehouse deletes the away switcher.
+    // and the warehouse deletes the away switcher. Unplugged while another one reboots, it goes at
+    // once.
     void deletedWhileAwayLeavesListAndSelection()
     {
         QFETCH(bool, deletedIsSelected);
@@ -98,6 +99,12 @@ private slots:
         QPointer<PeltraxDevice> rebooting = program.controller.selectedDevice();
         program.controller.rebootRequested();
         rig.unplug(serialLess);
+        if (!deletedIsSelected) {
+            QTRY_VERIFY(away.isNull());
+            QCOMPARE(program.controller.connectedDevices().size(), 1);
+            QCOMPARE(program.controller.selectedDevice(), rebooting.data());
+            return;
+        }
         QTRY_VERIFY(!away->isConnected());
         QCOMPARE(program.controller.connectedDevices().size(), 2);
         program.log.clear();
@@ -107,13 +114,8 @@ private slots:
         QVERIFY(!program.controller.connectedDevices().contains(awayAddress));
         QVERIFY(!program.rows.source().contains(awayAddress));
         QCOMPARE(program.rows.rowCount(), 1);
-        if (deletedIsSelected) {
-            QCOMPARE(program.controller.selectedDevice(), nullptr);
-            QCOMPARE(program.log, QStringList({"list:Juniper JU0001", "selected:none"}));
-        } else {
-            QCOMPARE(program.controller.selectedDevice(), rebooting.data());
-            QCOMPARE(program.log, QStringList({"list:Juniper JU0001"}));
-        }
+        QCOMPARE(program.controller.selectedDevice(), nullptr);
+        QCOMPARE(program.log, QStringList({"list:Juniper JU0001", "selected:none"}));
         QCOMPARE(program.rows.data(program.rows.index(0), ConnectedDevicesModel::FriendlyNameRole).toString(),
                  "Juniper");
     }

@@ -27,6 +27,7 @@
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -873,10 +874,18 @@ bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, co
            backToTheFirstSwitcher(driver, base);
 }
 
+// The text of the system page's error dialog.
+QString errorMessage(const WindowDriver &driver)
+{
+    auto *content = driver.find<QObject>("errorMsgDlg");
+    auto *text = content ? content->findChild<QObject *>(QStringLiteral("contentDialog")) : nullptr;
+    return text ? text->property("contentText").toString() : QString();
+}
+
 // With three switchers, one fails its update the same way every time: its automatic restart fails
 // too, and the error dialog waits with its Retry. That switcher is unplugged and another one
-// selected: the dialog is gone, and a Retry updates no switcher. The window is left on the status
-// page with the first switcher's row selected.
+// selected: the error says that the switcher was disconnected, and its Retry updates no switcher.
+// The window is left on the status page with the first switcher's row selected.
 bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
                                       const RigTestbed::Device &first, const EmulatedUsbDevice &base)
 {
@@ -958,13 +967,17 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
                  [&] { return selectedSerial(driver) != failing.serialNumber; }) ||
         (selectedSerial(driver).isEmpty() &&
          !check(driver.click(deviceRow(driver, 0)), "the first row can be clicked")) ||
-        !waitFor("another switcher is selected", [&] { return !selectedSerial(driver).isEmpty(); }) ||
-        !check(!errorDialog->property("visible").toBool(), "the failed update's error dialog is gone"))
+        !waitFor("another switcher is selected", [&] { return !selectedSerial(driver).isEmpty(); }))
         return false;
-    // As a press on Retry would, were the dialog still there.
+    if (!check(errorDialog->property("visible").toBool() &&
+                   errorMessage(driver).startsWith(QLatin1String("The device was disconnected")),
+               "the failed update's error now says that its switcher was disconnected"))
+        return false;
     QMetaObject::invokeMethod(driver.find<QObject>("errorMsgDlg"), "retryBtnClicked");
-    return check(!progress->property("visible").toBool(), "Retry starts no update") &&
-           check(!errorDialog->property("visible").toBool(), "Retry opens no dialog") &&
+    if (!check(!progress->property("visible").toBool(), "Retry starts no update"))
+        return false;
+    QMetaObject::invokeMethod(driver.find<QObject>("errorMsgDlg"), "cancelBtnClicked");
+    return check(!errorDialog->property("visible").toBool(), "Cancel closes the error") &&
            check(updateReportsOf(first) == 0 && updateReportsOf(otherPlugged) == 0,
                  "no update report reached another switcher") &&
            backToTheFirstSwitcher(driver, base);
@@ -1162,6 +1175,348 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
            backToTheFirstSwitcher(driver, first);
 }
 
+
+// A switcher that reboots on the rig: behind a hub of its own (where the rig's plugs never reach),
+// in its normal firmware or in the maker's bootloader. Its reboots take it off the bus and bring it
+// back as udev reports them; with holdReturn, its return waits for returnNow.
+struct RebootingSwitcher
+{
+    RebootingSwitcher(UsbTestbed &testbed, RigTestbed &rig, const EmulatedUsbDevice &base, const char *serial,
+                      int hub, bool inBootloader)
+        : testbed(testbed), rig(rig), bootloader(std::make_shared<KelvaraRig::BootloaderEmulator>(
+                                          std::make_shared<KelvaraRig::JuniperEmulator>(), inBootloader))
+    {
+        usb = base;
+        usb.serialNumber = QString::fromLatin1(serial);
+        usb.productName = QStringLiteral("Juniper %1").arg(usb.serialNumber);
+        usb.port = QStringLiteral("1-9.%1").arg(hub);
+        usb.hidrawNumber = 160 + hub;
+        if (inBootloader)
+            usb.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
+        plugged = rig.plug(usb, bootloader);
+        bootloader->attach(plugged.hid);
+        bootloader->setReturnDelay(10);
+        QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::leftBus, bootloader.get(),
+                         [this] {
+                             this->testbed.unplug(plugged.usb);
+                             listed = false;
+                         });
+        QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::returned, bootloader.get(),
+                         [this](quint16 productId) {
+                             returnedAs = productId;
+                             if (!holdReturn)
+                                 returnNow();
+                         });
+    }
+    ~RebootingSwitcher()
+    {
+        QObject::disconnect(bootloader.get(), nullptr, nullptr, nullptr);
+        if (listed)
+            rig.unplug(plugged);
+    }
+    void returnNow()
+    {
+        EmulatedUsbDevice back = usb;
+        back.productId = returnedAs;
+        plugged.usb = testbed.add(back);
+        listed = true;
+    }
+    void unplug()
+    {
+        rig.unplug(plugged);
+        listed = false;
+    }
+
+    UsbTestbed &testbed;
+    RigTestbed &rig;
+    std::shared_ptr<KelvaraRig::BootloaderEmulator> bootloader;
+    EmulatedUsbDevice usb;
+    RigTestbed::Device plugged;
+    bool listed = true;
+    bool holdReturn = false;
+    quint16 returnedAs = 0;
+};
+
+// The selected switcher's serial number, also for one in the maker's bootloader, whose header shows
+// none.
+QString selectedDeviceSerial(const WindowDriver &driver)
+{
+    auto *device = driver.window()->property("selectedDevice").value<QObject *>();
+    return device ? device->property("serialNumber").toString() : QString();
+}
+
+// Selects the row of this switcher, on the status page.
+bool selectSwitcher(const WindowDriver &driver, const EmulatedUsbDevice &switcher)
+{
+    return waitFor("the switcher is listed", [&] { return rowNamed(driver, switcher.productName); }) &&
+           check(driver.click(rowNamed(driver, switcher.productName)), "its row can be clicked") &&
+           waitFor("it is selected", [&] { return selectedDeviceSerial(driver) == switcher.serialNumber; });
+}
+
+bool visible(const WindowDriver &driver, const char *name)
+{
+    auto *popup = driver.find<QObject>(QLatin1String(name));
+    return popup && popup->property("visible").toBool();
+}
+
+// A whole update of one switcher in its normal firmware, with another one listed that the update
+// leaves untouched, or that is unplugged during the upload: that one's row goes at once, and the
+// update completes with success. The window is left on the status page with the first switcher's
+// row selected.
+bool updateWithAnotherListed(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                             const RigTestbed::Device &first, const EmulatedUsbDevice &base)
+{
+    QTemporaryDir packages;
+    const QByteArray image = UpdateRig::image(100000);
+    const QFileInfo package =
+        UpdateRig::writePackage(packages.path(), image, QStringLiteral("juniper-for-one-of-two.zip"));
+    const struct
+    {
+        const char *name;
+        bool unplugOther;
+    } rows[] = {{"another switcher listed and untouched", false},
+                {"another switcher unplugged during the upload", true}};
+    int hub = 1;
+    for (const auto &row : rows) {
+        std::printf("-- a whole update, %s\n", row.name);
+        EmulatedUsbDevice other = base;
+        other.serialNumber = QStringLiteral("JU00007%1").arg(hub);
+        other.productName = QStringLiteral("Juniper %1").arg(other.serialNumber);
+        const auto otherEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        RigTestbed::Device otherPlugged = rig.plug(other, otherEmulator);
+        bool otherListed = true;
+        const auto unplugOther = qScopeGuard([&] {
+            if (otherListed)
+                rig.unplug(otherPlugged);
+        });
+        RebootingSwitcher updated(testbed, rig, base, hub == 1 ? "JU000081" : "JU000082", hub, false);
+        ++hub;
+        if (!waitFor("the other switcher is listed", [&] { return rowNamed(driver, other.productName); }) ||
+            !selectSwitcher(driver, updated.usb) ||
+            !check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+            !waitFor("the system page loads",
+                     [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+            !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+            !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+            return false;
+        auto *fileDialog = driver.find<QObject>("firmwareDlg");
+        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+        QMetaObject::invokeMethod(fileDialog, "accepted");
+        updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
+        if (!waitFor("the package is shown",
+                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+            !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+            !waitFor("the image is being sent",
+                     [&] { return updated.bootloader->blockOffsets().size() > 50; }))
+            return false;
+        if (row.unplugOther) {
+            rig.unplug(otherPlugged);
+            otherListed = false;
+            if (!waitFor("the other switcher's row goes at once",
+                         [&] { return !rowNamed(driver, other.productName); }) ||
+                !check(visible(driver, "uploadProgressionDialog"), "the update still runs"))
+                return false;
+        }
+        auto *window = driver.window();
+        if (!waitFor("the update completes with success",
+                     [&] {
+                         return updated.bootloader->installedImage() == image &&
+                                !updated.bootloader->inBootloader() &&
+                                !visible(driver, "uploadProgressionDialog") &&
+                                !window->property("isApplicationBusy").toBool();
+                     }) ||
+            !check(!visible(driver, "uploadProgressionErrorDialog"), "no error is shown") ||
+            !check(selectedDeviceSerial(driver) == updated.usb.serialNumber,
+                   "the updated switcher stays selected") ||
+            !check(updateReportsOf(first) == 0 && updateReportsOf(otherPlugged) == 0,
+                   "no update report reached another switcher") ||
+            !check(settingCommands(*otherEmulator).isEmpty(), "the other switcher received no command") ||
+            !check(!row.unplugOther || !rowNamed(driver, other.productName),
+                   "the unplugged one is not listed") ||
+            !backToTheFirstSwitcher(driver, base))
+            return false;
+    }
+    return true;
+}
+
+// A switcher in the maker's bootloader rebooted from the window's choice: while the window waits for
+// it, another switcher is unplugged, and its row goes at once; the wait ends with the switcher's
+// return. The window is left on the status page with the first switcher's row selected.
+bool rebootWaitHoldsNoOther(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                            const RigTestbed::Device &first, const EmulatedUsbDevice &base)
+{
+    EmulatedUsbDevice other = base;
+    other.serialNumber = QStringLiteral("JU000091");
+    other.productName = QStringLiteral("Juniper JU000091");
+    RigTestbed::Device otherPlugged = rig.plug(other, std::make_shared<KelvaraRig::JuniperEmulator>());
+    bool otherListed = true;
+    const auto unplugOther = qScopeGuard([&] {
+        if (otherListed)
+            rig.unplug(otherPlugged);
+    });
+    RebootingSwitcher rebooted(testbed, rig, base, "JU000092", 3, true);
+    rebooted.holdReturn = true;
+    auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+    if (!waitFor("the other switcher is listed", [&] { return rowNamed(driver, other.productName); }) ||
+        !selectSwitcher(driver, rebooted.usb) ||
+        !waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
+        return false;
+    QMetaObject::invokeMethod(choice, "firstChoiceBtnClicked");
+    if (!waitFor("the switcher has left for its reboot", [&] { return rebooted.returnedAs != 0; }) ||
+        !check(visible(driver, "bootloaderDeviceFoundDialog"), "the window waits for it"))
+        return false;
+    rig.unplug(otherPlugged);
+    otherListed = false;
+    if (!waitFor("the other switcher's row goes at once",
+                 [&] { return !rowNamed(driver, other.productName); }) ||
+        !check(visible(driver, "bootloaderDeviceFoundDialog"), "the window still waits for the rebooted one"))
+        return false;
+    rebooted.returnNow();
+    return waitFor("the wait ends with the switcher back in its firmware",
+                   [&] {
+                       return !visible(driver, "bootloaderDeviceFoundDialog") &&
+                              !driver.window()->property("isApplicationBusy").toBool() &&
+                              selectedDeviceSerial(driver) == rebooted.usb.serialNumber;
+                   }) &&
+           check(!choice->property("visible").toBool(), "no choice is offered") &&
+           check(updateReportsOf(first) == 0 && updateReportsOf(otherPlugged) == 0,
+                 "no update report reached another switcher") &&
+           backToTheFirstSwitcher(driver, base);
+}
+
+// Two switchers in the maker's bootloader. The first one's reboot never comes back: the message
+// says so, the switcher leaves the list, and the second one is selected with its own choice. The
+// message's Retry then reboots nobody. Once the second switcher is unplugged, its choice goes with
+// it, also where no other switcher is selected in its place. The window is left on the status page
+// with the first switcher's row selected.
+bool bootloaderDialogsStayWithTheirSwitcher(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                                            const RigTestbed::Device &first, const EmulatedUsbDevice &base)
+{
+    // The second one listed first: the row of the one that leaves is the last.
+    RebootingSwitcher second(testbed, rig, base, "JU000102", 5, true);
+    RebootingSwitcher lost(testbed, rig, base, "JU000101", 4, true);
+    lost.bootloader->setReturns(false);
+    auto *window = driver.window();
+    auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+    auto *failed = driver.find<QObject>("rebootFailedDialog");
+    if (!selectSwitcher(driver, lost.usb) ||
+        !waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
+        return false;
+    QObject *lostDevice = window->property("selectedDevice").value<QObject *>();
+    QMetaObject::invokeMethod(choice, "firstChoiceBtnClicked");
+    if (!waitFor("the switcher has left for its reboot", [&] { return !lost.listed; }))
+        return false;
+    // Its own wait for its return runs out, as it does after the boot delay.
+    QMetaObject::invokeMethod(lostDevice, "deviceReconnectionFailed", Q_ARG(QString, lost.usb.serialNumber));
+    if (!waitFor("the message says it did not come back, and it leaves the list", [&] {
+            return failed->property("visible").toBool() && !rowNamed(driver, lost.usb.productName);
+        }))
+        return false;
+    // The list moves its current row to the second switcher, which the message leaves no click
+    // for; where it does not, the row is made current as a click would.
+    if (selectedDeviceSerial(driver) != second.usb.serialNumber) {
+        QQuickItem *row = rowNamed(driver, second.usb.productName);
+        auto *list = driver.find("deviceList");
+        if (!check(row != nullptr, "the second switcher's row is shown"))
+            return false;
+        list->setProperty("currentIndex", -1);
+        list->setProperty("currentIndex", row->property("index"));
+    }
+    if (!waitFor("the second switcher is selected with its own choice", [&] {
+            return selectedDeviceSerial(driver) == second.usb.serialNumber &&
+                   choice->property("visible").toBool();
+        }))
+        return false;
+    QMetaObject::invokeMethod(failed->property("contentItem").value<QObject *>(), "retryBtnClicked");
+    QCoreApplication::processEvents();
+    if (!check(!failed->property("visible").toBool(), "Retry closes the message") ||
+        !check(second.bootloader->rebootTargets().isEmpty() && lost.bootloader->rebootTargets().size() == 1,
+               "Retry reboots nobody") ||
+        !check(!visible(driver, "bootloaderDeviceFoundDialog"), "nothing is awaited"))
+        return false;
+    // A row after the second one's: its departure then leaves the selection empty, with switchers
+    // still listed.
+    EmulatedUsbDevice later = base;
+    later.serialNumber = QStringLiteral("JU000103");
+    later.productName = QStringLiteral("Juniper JU000103");
+    const RigTestbed::Device laterPlugged = rig.plug(later, std::make_shared<KelvaraRig::JuniperEmulator>());
+    const auto unplugLater = qScopeGuard([&] { rig.unplug(laterPlugged); });
+    if (!waitFor("a switcher is listed after the second one",
+                 [&] { return rowNamed(driver, later.productName); }))
+        return false;
+    second.unplug();
+    return waitFor("the choice goes with its switcher",
+                   [&] {
+                       return !rowNamed(driver, second.usb.productName) &&
+                              !choice->property("visible").toBool();
+                   }) &&
+           check(updateReportsOf(first) == 0, "no update report reached the first switcher") &&
+           backToTheFirstSwitcher(driver, base);
+}
+
+// An update started from the maker's bootloader, whose switcher is unplugged during the upload,
+// another switcher listed: once the departure is handled, an error is shown, whichever of the
+// departure and the upload's own failure the window learns of first; where the departure comes
+// first, it says that the switcher was disconnected. Several times, so that neither order can hide
+// a silent end. The switcher is gone once the error is closed. The window is left on the status
+// page with the first switcher's row selected.
+bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                                     const RigTestbed::Device &first, const EmulatedUsbDevice &base)
+{
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(100000),
+                                                      QStringLiteral("juniper-unplugged.zip"));
+    for (int run = 1; run <= 4; ++run) {
+        std::printf("-- the updated switcher unplugged during the upload, run %d\n", run);
+        const QByteArray serial = QByteArray("JU00011") + QByteArray::number(run);
+        RebootingSwitcher updated(testbed, rig, base, serial.constData(), 5 + run, true);
+        auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+        if (!selectSwitcher(driver, updated.usb) ||
+            !waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
+            return false;
+        const QPointer<QObject> device = driver.window()->property("selectedDevice").value<QObject *>();
+        QSignalSpy departures(device.data(), SIGNAL(deviceDisconnected(QString)));
+        QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
+        auto *fileDialog = driver.find<QObject>("firmwareDlg");
+        if (!waitFor("the update choice asks for the package",
+                     [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
+            return false;
+        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
+        QMetaObject::invokeMethod(fileDialog, "accepted");
+        QMetaObject::invokeMethod(fileDialog, "close");
+        updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
+        if (!waitFor("the chosen package is shown",
+                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+            !waitFor("the UPDATE menu opens",
+                     [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }) ||
+            !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+            !waitFor("the image is being sent",
+                     [&] { return updated.bootloader->blockOffsets().size() > 100 * run; }))
+            return false;
+        updated.unplug();
+        if (!waitFor("the departure is handled", [&] { return !device || departures.count() > 0; }))
+            return false;
+        QCoreApplication::processEvents();
+        std::printf("  error: %s\n", qPrintable(errorMessage(driver)));
+        if (!check(visible(driver, "uploadProgressionErrorDialog") &&
+                       !visible(driver, "uploadProgressionDialog"),
+                   "an error is shown in place of the progress") ||
+            !check(!rowNamed(driver, updated.usb.productName) ||
+                       !errorMessage(driver).startsWith(QLatin1String("The device was disconnected")),
+                   "a switcher said to be disconnected is no longer listed"))
+            return false;
+        QMetaObject::invokeMethod(driver.find<QObject>("errorMsgDlg"), "cancelBtnClicked");
+        if (!waitFor("the error closes, and the switcher is gone",
+                     [&] {
+                         return !visible(driver, "uploadProgressionErrorDialog") &&
+                                !rowNamed(driver, updated.usb.productName);
+                     }) ||
+            !check(updateReportsOf(first) == 0, "no update report reached the first switcher") ||
+            !backToTheFirstSwitcher(driver, base))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1488,7 +1843,11 @@ int main(int argc, char *argv[])
             !retryStaysWithTheFailingSwitcher(driver, testbed, rig, plugged, longTexts))
             return;
         if (!rowClickDuringASilentRead(driver, rig, longTexts) ||
-            !typedNameThroughAnUpdate(driver, testbed, rig, longTexts))
+            !typedNameThroughAnUpdate(driver, testbed, rig, longTexts) ||
+            !updateWithAnotherListed(driver, testbed, rig, plugged, longTexts) ||
+            !rebootWaitHoldsNoOther(driver, testbed, rig, plugged, longTexts) ||
+            !bootloaderDialogsStayWithTheirSwitcher(driver, testbed, rig, plugged, longTexts) ||
+            !updateWhoseSwitcherLeavesSaysSo(driver, testbed, rig, plugged, longTexts))
             return;
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.

@@ -170,6 +170,8 @@ private slots:
     void packageBelongsToItsDevice();
     void retryBelongsToTheFailingDevice_data();
     void retryBelongsToTheFailingDevice();
+    void departureDuringTheRunIsSaid_data();
+    void departureDuringTheRunIsSaid();
     void destructionWaitsForTheWorker();
     void everyRunEndsOnce_data();
     void everyRunEndsOnce();
@@ -724,6 +726,53 @@ void SystemSectionControllerTest::retryBelongsToTheFailingDevice()
     QCOMPARE(other.updateReports(), 0);
     QCOMPARE(f.rig.updateReports().size(), reportsOfTheRun);
     QCOMPARE(f.controller.parsedSelectedFileName(), QString());
+}
+
+void SystemSectionControllerTest::departureDuringTheRunIsSaid_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<bool>("toOther");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("device gone, nothing selected") << true << false << true;
+    QTest::newRow("device gone, another selected") << true << true << true;
+    QTest::newRow("another selected, device still there") << false << true << false;
+}
+
+// A run started in the bootloader, where nothing keeps the device listed through a reboot: once its
+// device has left, the selection that follows ends the run with an error that says so. Only a
+// selection the user made, with the device still there, ends it without a word.
+void SystemSectionControllerTest::departureDuringTheRunIsSaid()
+{
+    QFETCH(bool, leaves);
+    QFETCH(bool, toOther);
+    QFETCH(bool, said);
+    Fixture f(m_dir.path(), 40000, true);
+    OtherSwitcher other(f.rig);
+    f.rig.bootloader->setLinkLatency(std::chrono::microseconds(400));
+    QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
+    QSignalSpy lost(&f.controller, &SystemSectionController::attemptLost);
+    QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QVERIFY(f.controller.updateDevice());
+    QVERIFY(QTest::qWaitFor([&] { return f.rig.bootloader->blockOffsets().size() > 20; }, 20000));
+    if (leaves) {
+        KelvaraRig::EmulatedBus::instance().unplug(QString::fromLatin1(UpdateRig::hidPath));
+        f.rig.device->setConnectionState(ConnectionState(1));
+    }
+    f.controller.setDevice(toOther ? other.device.get() : nullptr);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished[0][0].toBool(), false);
+    // The run's own failure, which the departure caused, is not told on top.
+    QCOMPARE(errors.count(), 0);
+    if (said) {
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(lost[0], (QVariantList{"Device disconnected",
+                                        "The device was disconnected: the update was not installed."}));
+    } else {
+        QCOMPARE(lost.count(), 0);
+    }
+    QVERIFY(f.rig.bootloader->installedImage().isEmpty());
+    QCOMPARE(other.updateReports(), 0);
 }
 
 void SystemSectionControllerTest::destructionWaitsForTheWorker()

@@ -320,7 +320,15 @@ Item {
             updateRig.leave();
             tryCompare(window, "selectedDevice", null);
             compare(ApplicationController.connectedDevices.length, 1);
-            // The error was the gone switcher's: it goes with it, and the attempt is given up.
+            // The failure was not answered: the error now says that the switcher left, and the
+            // attempt is given up.
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            compare(errorHeader(), "Error: Device disconnected");
+            compare(errorText(), "The device was disconnected: the update was not installed.");
+            verify(!window.isApplicationBusy);
+            clickInError("retryBtn");
+            compare(errorText(), "Device is not connected.<br/>Please check the device connectivity and retry.");
+            clickInError("cancelBtn");
             verify(dialogsClosed());
             verify(!window.isApplicationBusy);
         }
@@ -583,7 +591,8 @@ Item {
         }
 
         // A failed update's Retry belongs to the switcher that failed: once that one has left and
-        // another is selected, the error dialog is gone, and a Retry sends the other one nothing.
+        // another is selected, the error says that it left, and its Retry sends the other one
+        // nothing.
         function test_retryStaysWithTheFailingSwitcher() {
             connect(false);
             openUpdateMenu();
@@ -601,12 +610,15 @@ Item {
             tryCompare(window, "selectedDevice", null);
             ApplicationController.select(0);
             tryVerify(() => window.selectedDevice && window.selectedDevice === rig.device, deadline);
-            verify(dialogsClosed());
+            verify(pageChild("uploadProgressionErrorDialog").visible);
+            compare(errorText(), "The device was disconnected: the update was not installed.");
             verify(!window.isApplicationBusy);
-            // As a press on Retry would, were the dialog still there.
-            pageChild("errorMsgDlg").retryBtnClicked();
+            clickInError("retryBtn");
+            compare(errorText(), "The update was begun for another device.");
             verify(!pageChild("uploadProgressionDialog").visible);
             compare(rig.otherReports(), []);
+            clickInError("cancelBtn");
+            verify(dialogsClosed());
         }
 
         // The device never comes back from the reboot into its bootloader.
