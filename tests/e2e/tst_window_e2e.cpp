@@ -82,6 +82,17 @@ bool save(const QImage &image, const QString &name)
     return saved;
 }
 
+// Chooses a file in a page's file dialog as the user would: the dialog is open for the switcher
+// shown when the choice is made, which is what the page holds it to.
+void chooseFile(QObject *fileDialog, const QString &path)
+{
+    if (!fileDialog->property("visible").toBool())
+        QMetaObject::invokeMethod(fileDialog, "open");
+    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
+    QMetaObject::invokeMethod(fileDialog, "accepted");
+    QMetaObject::invokeMethod(fileDialog, "close");
+}
+
 QString textOf(QObject *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -567,10 +578,7 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
              if (!waitFor("the USB-C input shows User EDID", [&] { return apply && apply->isVisible(); }) ||
                  !check(fileDialog != nullptr, "the USB-C input has its file dialog"))
                  return false;
-             QMetaObject::invokeMethod(fileDialog, "open");
-             fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(edidPath));
-             QMetaObject::invokeMethod(fileDialog, "accepted");
-             QMetaObject::invokeMethod(fileDialog, "close");
+             chooseFile(fileDialog, edidPath);
              bringIntoView(driver, apply);
              return driver.click(apply) &&
                     textOf(pageItem(driver, "edidUserLaptopUSBCSelectedFileLabel")) ==
@@ -829,10 +837,7 @@ bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, co
             !waitFor("the second switcher is selected", [&] { return selectedSerial(driver) == serial; }) ||
             !check(fileDialog && upload, "the page has its file dialog and Upload"))
             return false;
-        QMetaObject::invokeMethod(fileDialog, "open");
-        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
-        QMetaObject::invokeMethod(fileDialog, "accepted");
-        QMetaObject::invokeMethod(fileDialog, "close");
+        chooseFile(fileDialog, package.absoluteFilePath());
         if (!waitFor("the package chosen for the second switcher is shown",
                      [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
             !check(upload->isEnabled(), "Upload is enabled for it"))
@@ -946,10 +951,7 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
     backend = driver.find<QObject>("backend");
     if (!check(fileDialog && backend, "the page has its file dialog and its controller"))
         return false;
-    QMetaObject::invokeMethod(fileDialog, "open");
-    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
-    QMetaObject::invokeMethod(fileDialog, "accepted");
-    QMetaObject::invokeMethod(fileDialog, "close");
+    chooseFile(fileDialog, package.absoluteFilePath());
     auto *errorDialog = driver.find<QObject>("uploadProgressionErrorDialog");
     auto *progress = driver.find<QObject>("uploadProgressionDialog");
     if (!waitFor("the package is shown",
@@ -1151,10 +1153,7 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
     if (!check(fileDialog && progress && errorDialog,
                "the page has its file dialog and its progress dialogs"))
         return false;
-    QMetaObject::invokeMethod(fileDialog, "open");
-    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
-    QMetaObject::invokeMethod(fileDialog, "accepted");
-    QMetaObject::invokeMethod(fileDialog, "close");
+    chooseFile(fileDialog, package.absoluteFilePath());
     if (!waitFor("the package is shown",
                  [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
         !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
@@ -1174,7 +1173,6 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
                  "after the update its header and row still show the typed name") &&
            backToTheFirstSwitcher(driver, first);
 }
-
 
 // A switcher that reboots on the rig: behind a hub of its own (where the rig's plugs never reach),
 // in its normal firmware or in the maker's bootloader. Its reboots take it off the bus and bring it
@@ -1300,8 +1298,7 @@ bool updateWithAnotherListed(const WindowDriver &driver, UsbTestbed &testbed, Ri
             !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
             return false;
         auto *fileDialog = driver.find<QObject>("firmwareDlg");
-        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
-        QMetaObject::invokeMethod(fileDialog, "accepted");
+        chooseFile(fileDialog, package.absoluteFilePath());
         updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
         if (!waitFor("the package is shown",
                      [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
@@ -1481,9 +1478,7 @@ bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &tes
         if (!waitFor("the update choice asks for the package",
                      [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
             return false;
-        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
-        QMetaObject::invokeMethod(fileDialog, "accepted");
-        QMetaObject::invokeMethod(fileDialog, "close");
+        chooseFile(fileDialog, package.absoluteFilePath());
         updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
         if (!waitFor("the chosen package is shown",
                      [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
@@ -1876,9 +1871,7 @@ int main(int argc, char *argv[])
         QTemporaryDir packages;
         const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(200000),
                                                           QStringLiteral("juniper-2.4.1.zip"));
-        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(package.absoluteFilePath()));
-        QMetaObject::invokeMethod(fileDialog, "accepted");
-        QMetaObject::invokeMethod(fileDialog, "close");
+        chooseFile(fileDialog, package.absoluteFilePath());
         // The drop-down clips the Upload button, and takes no click on it, until it has grown.
         if (!waitFor("the chosen package is shown",
                      [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
