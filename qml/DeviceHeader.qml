@@ -127,6 +127,9 @@ Rectangle {
         property alias valueName: rowValue.objectName
         readonly property real spacing: 5
 
+        // The width that shows both whole.
+        readonly property real need: rowLabel.implicitWidth + spacing + rowValue.implicitWidth
+
         Layout.fillWidth: true
         implicitHeight: Math.max(rowLabel.implicitHeight, rowValue.implicitHeight)
 
@@ -188,9 +191,26 @@ Rectangle {
     GridLayout {
         id: topGrid
 
-        function prefWidth(item) {
-            return topGrid.width / 5 * item.Layout.columnSpan;
+        // The widest need of the rows in these blocks, in whole pixels as the grid gives them out,
+        // with the blocks' margins.
+        function rowsNeed(blocks) {
+            let need = 0;
+            for (const block of blocks) {
+                for (let i = 0; i < block.children.length; ++i)
+                    need = Math.max(need, block.children[i].need ?? 0);
+            }
+            return Math.ceil(need) + 20;
         }
+
+        // Each of the five columns has a fifth of the band. The two information blocks take more
+        // where their rows need it, from the name's cell first, then from the actions'; with no
+        // more to take, their labels give way.
+        readonly property real share: width / 5
+        readonly property real generalWidth: Math.max(share, rowsNeed([generalRows, usbHostRows]))
+        readonly property real videoWidth: Math.max(share, rowsNeed([inputRows, outputRows]))
+        readonly property real restWidth: Math.max(width - generalWidth - videoWidth, 0)
+        readonly property real actionWidth: Math.min(share, restWidth / 2)
+        readonly property real nameWidth: restWidth - actionWidth
 
         anchors.fill: parent
         columns: 5
@@ -202,8 +222,8 @@ Rectangle {
             id: nameCell
             Layout.columnSpan: 2
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(nameCell)
-            Layout.maximumWidth: topGrid.prefWidth(nameCell)
+            Layout.preferredWidth: topGrid.nameWidth
+            Layout.maximumWidth: topGrid.nameWidth
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -296,8 +316,8 @@ Rectangle {
             Image {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: topGrid.prefWidth(nameCell)
-                Layout.maximumWidth: topGrid.prefWidth(nameCell)
+                Layout.preferredWidth: topGrid.nameWidth
+                Layout.maximumWidth: topGrid.nameWidth
                 source: "assets/images/juniper.png"
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
@@ -307,8 +327,8 @@ Rectangle {
         ColumnLayout {
             id: secondCell
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(secondCell)
-            Layout.maximumWidth: topGrid.prefWidth(secondCell)
+            Layout.preferredWidth: topGrid.generalWidth
+            Layout.maximumWidth: topGrid.generalWidth
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -321,6 +341,7 @@ Rectangle {
             }
             BlockLine {}
             ColumnLayout {
+                id: generalRows
                 Layout.fillWidth: true
                 Layout.margins: 10
                 spacing: 4
@@ -355,6 +376,7 @@ Rectangle {
             }
             BlockLine {}
             ColumnLayout {
+                id: usbHostRows
                 Layout.fillWidth: true
                 Layout.margins: 10
                 Layout.bottomMargin: 24
@@ -371,8 +393,8 @@ Rectangle {
         ColumnLayout {
             id: thirdCell
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(thirdCell)
-            Layout.maximumWidth: topGrid.prefWidth(thirdCell)
+            Layout.preferredWidth: topGrid.videoWidth
+            Layout.maximumWidth: topGrid.videoWidth
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -391,6 +413,7 @@ Rectangle {
                 spacing: 0
 
                 ColumnLayout {
+                    id: inputRows
                     Layout.fillWidth: true
                     spacing: 5
 
@@ -424,6 +447,7 @@ Rectangle {
             }
             BlockLine {}
             ColumnLayout {
+                id: outputRows
                 Layout.fillWidth: true
                 Layout.margins: 10
                 Layout.bottomMargin: 24
@@ -446,8 +470,8 @@ Rectangle {
             id: actionCell
             objectName: "actionCell"
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(actionCell)
-            Layout.maximumWidth: topGrid.prefWidth(actionCell)
+            Layout.preferredWidth: topGrid.actionWidth
+            Layout.maximumWidth: topGrid.actionWidth
             Layout.maximumHeight: topGrid.height
             Layout.preferredHeight: topGrid.height
             Layout.fillWidth: true
