@@ -25,6 +25,8 @@ ColumnLayout {
     readonly property alias dropDown: dropDown
     readonly property alias separator: separator
     default property alias contents: dropDown.data
+    // The width the content's rows need, open or closed.
+    readonly property real rowsWidth: dropDown.content ? dropDown.content.x + dropDown.content.implicitWidth : 0
 
     Layout.fillWidth: true
     Layout.preferredWidth: parent ? parent.width : 0

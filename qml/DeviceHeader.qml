@@ -117,6 +117,9 @@ Rectangle {
         property alias valueName: rowValue.objectName
         readonly property real spacing: 5
 
+        // The width that shows both whole.
+        readonly property real need: rowLabel.implicitWidth + spacing + rowValue.implicitWidth
+
         Layout.fillWidth: true
         implicitHeight: Math.max(rowLabel.implicitHeight, rowValue.implicitHeight)
 
@@ -178,9 +181,26 @@ Rectangle {
     GridLayout {
         id: topGrid
 
-        function prefWidth(item) {
-            return topGrid.width / 5 * item.Layout.columnSpan;
+        // The widest need of the rows in these blocks, in whole pixels as the grid gives them out,
+        // with the blocks' margins.
+        function rowsNeed(blocks) {
+            let need = 0;
+            for (const block of blocks) {
+                for (let i = 0; i < block.children.length; ++i)
+                    need = Math.max(need, block.children[i].need ?? 0);
+            }
+            return Math.ceil(need) + 20;
         }
+
+        // Each of the five columns has a fifth of the band. The two information blocks take more
+        // where their rows need it, from the name's cell first, then from the actions'; with no
+        // more to take, their labels give way.
+        readonly property real share: width / 5
+        readonly property real generalWidth: Math.max(share, rowsNeed([generalRows, usbHostRows]))
+        readonly property real videoWidth: Math.max(share, rowsNeed([inputRows, outputRows]))
+        readonly property real restWidth: Math.max(width - generalWidth - videoWidth, 0)
+        readonly property real actionWidth: Math.min(share, restWidth / 2)
+        readonly property real nameWidth: restWidth - actionWidth
 
         anchors.fill: parent
         columns: 5
@@ -192,8 +212,8 @@ Rectangle {
             id: nameCell
             Layout.columnSpan: 2
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(nameCell)
-            Layout.maximumWidth: topGrid.prefWidth(nameCell)
+            Layout.preferredWidth: topGrid.nameWidth
+            Layout.maximumWidth: topGrid.nameWidth
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -286,8 +306,8 @@ Rectangle {
             Image {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: topGrid.prefWidth(nameCell)
-                Layout.maximumWidth: topGrid.prefWidth(nameCell)
+                Layout.preferredWidth: topGrid.nameWidth
+                Layout.maximumWidth: topGrid.nameWidth
                 source: "assets/images/juniper.png"
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
@@ -297,8 +317,8 @@ Rectangle {
         ColumnLayout {
             id: secondCell
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(secondCell)
-            Layout.maximumWidth: topGrid.prefWidth(secondCell)
+            Layout.preferredWidth: topGrid.generalWidth
+            Layout.maximumWidth: topGrid.generalWidth
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -311,6 +331,7 @@ Rectangle {
             }
             BlockLine {}
             ColumnLayout {
+                id: generalRows
                 Layout.fillWidth: true
                 Layout.margins: 10
                 spacing: 4
@@ -345,6 +366,7 @@ Rectangle {
             }
             BlockLine {}
             ColumnLayout {
+                id: usbHostRows
                 Layout.fillWidth: true
                 Layout.margins: 10
                 Layout.bottomMargin: 24
@@ -361,8 +383,8 @@ Rectangle {
         ColumnLayout {
             id: thirdCell
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(thirdCell)
-            Layout.maximumWidth: topGrid.prefWidth(thirdCell)
+            Layout.preferredWidth: topGrid.videoWidth
+            Layout.maximumWidth: topGrid.videoWidth
             Layout.maximumHeight: topGrid.height
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -381,6 +403,7 @@ Rectangle {
                 spacing: 0
 
                 ColumnLayout {
+                    id: inputRows
                     Layout.fillWidth: true
                     spacing: 5
 
@@ -414,6 +437,7 @@ Rectangle {
             }
             BlockLine {}
             ColumnLayout {
+                id: outputRows
                 Layout.fillWidth: true
                 Layout.margins: 10
                 Layout.bottomMargin: 24
@@ -436,8 +460,8 @@ Rectangle {
             id: actionCell
             objectName: "actionCell"
             Layout.rowSpan: 2
-            Layout.preferredWidth: topGrid.prefWidth(actionCell)
-            Layout.maximumWidth: topGrid.prefWidth(actionCell)
+            Layout.preferredWidth: topGrid.actionWidth
+            Layout.maximumWidth: topGrid.actionWidth
             Layout.maximumHeight: topGrid.height
             Layout.preferredHeight: topGrid.height
             Layout.fillWidth: true

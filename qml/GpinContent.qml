@@ -25,23 +25,36 @@ ColumnLayout {
         required property var current
         signal chosen(int value)
 
+        readonly property real narrowestButton: 170
+        readonly property real widestButton: 200
+        // The buttons at their natural widths with the spacing after each: what the row needs.
+        readonly property real naturalWidth: {
+            let width = 0;
+            for (let i = 0; i < buttons.count; ++i)
+                width += (buttons.itemAt(i) ? buttons.itemAt(i).naturalWidth : narrowestButton) + spacing;
+            return width;
+        }
+
         Layout.fillWidth: true
+        Layout.preferredWidth: naturalWidth
         Layout.preferredHeight: 80
         Layout.leftMargin: 50
         spacing: 25
 
         Repeater {
+            id: buttons
             model: row.choices
 
             ChoiceButton {
                 required property var modelData
+                // The text's natural width with its padding, within the bounds.
+                readonly property real naturalWidth: Math.max(row.narrowestButton, Math.min(label.implicitWidth, row.widestButton))
 
                 objectName: row.objectPrefix + modelData.value
                 Layout.preferredHeight: 80
-                Layout.minimumWidth: 170
-                Layout.maximumWidth: 200
-                // The text's natural width with its padding, within the bounds above.
-                Layout.preferredWidth: label.implicitWidth
+                Layout.minimumWidth: row.narrowestButton
+                Layout.maximumWidth: row.widestButton
+                Layout.preferredWidth: naturalWidth
                 text: modelData.text
                 label.textFormat: Text.StyledText
                 label.leftPadding: modelData.padding

@@ -32,7 +32,8 @@ ColumnLayout {
     }
 
     component FieldLabel: Text {
-        Layout.preferredWidth: 90
+        // One line, whole.
+        Layout.preferredWidth: Math.max(90, implicitWidth)
         Layout.leftMargin: 90
         Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
         color: Style.fontColor

@@ -148,9 +148,11 @@ Item {
         anchors.fill: parent
         color: Style.section.backgroundColor
 
-        RowLayout {
+        // One row of buttons where the page is wide enough, else they wrap.
+        Flow {
             anchors.left: parent.left
             anchors.leftMargin: 15
+            anchors.right: parent.right
             anchors.top: parent.top
             anchors.topMargin: 25
             spacing: 25

@@ -3,15 +3,30 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import KelvaraModule
 
-// Frame of the settings and system pages: the background, a vertical scroll that never passes the
-// content's edges, and one column of menus with a filler under the last one.
+// Frame of the settings and system pages: the background, a scroll that never passes the content's
+// edges, and one column of menus with a filler under the last one. The menus are never narrower
+// than their widest rows, so that no row is squeezed or cut: a narrower view scrolls sideways.
 Rectangle {
     id: background
 
     default property alias menus: menuColumn.data
     readonly property alias flickable: flickable
+    readonly property real rowsWidth: {
+        let widest = 0;
+        for (let i = 0; i < menuColumn.children.length; ++i)
+            widest = Math.max(widest, menuColumn.children[i].rowsWidth ?? 0);
+        return widest;
+    }
+    // The rows' width as the content takes it: once the menus' layouts have settled, as a width
+    // that follows them within their own pass keeps the drop-downs from growing.
+    property real settledRowsWidth: 0
+
+    function settleRowsWidth() {
+        settledRowsWidth = rowsWidth;
+    }
 
     color: Style.section.backgroundColor
+    onRowsWidthChanged: Qt.callLater(settleRowsWidth)
 
     ScrollView {
         id: scrollView
@@ -45,7 +60,7 @@ Rectangle {
             RowLayout {
                 id: rowLayout
                 objectName: "rowLayout"
-                width: flickable.width
+                width: Math.max(flickable.width, background.settledRowsWidth)
                 height: Math.max(column.implicitHeight, flickable.height)
 
                 ColumnLayout {

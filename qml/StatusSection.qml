@@ -24,6 +24,21 @@ Item {
         return known ? orFallback(text, fallback) : qsTr("Undefined");
     }
 
+    // Whether a value that two columns side by side would cut shows whole with one column under
+    // the other (values too long for either are cut in both and do not count).
+    function stackedColumns(twoColumns, oneColumn) {
+        for (const grid of valueGrids) {
+            for (let i = 0; i < grid.children.length; ++i) {
+                const need = grid.children[i].valueNeed ?? 0;
+                if (need > twoColumns && need <= oneColumn)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    readonly property var valueGrids: [generalItemLayout, videoInputsFirstItemLayout, videoInputsSecondItemLayout, videoInputsThirdItemLayout, deviceConfigurationItemsLayout, videoOutputsFirstItemLayout, videoOutputsSecondItemLayout]
+
     // Entry i of the device's video inputs, or null while there is none to show.
     function input(i) {
         const inputs = selectedDevice ? selectedDevice.details.IOVideoDetailsInputs.inputs : null;
@@ -84,6 +99,8 @@ Item {
     }
 
     component RowValue: Text {
+        readonly property real valueNeed: implicitWidth
+
         Layout.rightMargin: 65
         Layout.fillWidth: true
         Layout.preferredWidth: parent.width / 2 - Layout.rightMargin
@@ -140,15 +157,24 @@ Item {
                         contentY = limit;
                 }
 
-                RowLayout {
+                GridLayout {
                     id: rowLayout
                     objectName: "rowLayout"
+
+                    // Each column takes half the page, or all of it where they stand one under the
+                    // other; a value has half of its column less the margin.
+                    readonly property real columnWidth: stacked ? width : (width - columnSpacing) / 2
+                    readonly property bool stacked: root.stackedColumns((width - columnSpacing) / 4 - 65, width / 2 - 65)
+
                     width: flickable.width
+                    columns: stacked ? 1 : 2
+                    columnSpacing: 5
+                    rowSpacing: 5
 
                     ColumnLayout {
                         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                         Layout.fillWidth: true
-                        Layout.preferredWidth: (rowLayout.width - rowLayout.spacing) / 2
+                        Layout.preferredWidth: rowLayout.columnWidth
                         spacing: 2
 
                         HeaderBar {
@@ -397,7 +423,7 @@ Item {
                     ColumnLayout {
                         Layout.alignment: Qt.AlignRight | Qt.AlignTop
                         Layout.fillWidth: true
-                        Layout.preferredWidth: (rowLayout.width - rowLayout.spacing) / 2
+                        Layout.preferredWidth: rowLayout.columnWidth
                         spacing: 2
 
                         HeaderBar {

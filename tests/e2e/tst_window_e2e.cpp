@@ -7,9 +7,10 @@
 // an upload), and fails when the window does not show them. It also checks the title bar's
 // double-click and drag against a stand-in window manager, that with three switchers whatever
 // the user began for one reaches no other, that a row click never waits on a switcher that stopped
-// answering, and that a typed name stays with its switcher through an update. Its layout runs
-// (KELVARA_E2E_LAYOUT) check only the window on the screen, its cells and its side panel, at other
-// scales and on other screens.
+// answering, that a typed name stays with its switcher through an update, and that a wait, a
+// dialog or an update of one switcher holds no other and ends with its own. Its layout runs
+// (KELVARA_E2E_LAYOUT) check only the window on the screen, its cells, its side panel and the
+// reach of every page's controls, at other scales and on other screens.
 #include "BootloaderEmulator.h"
 #include "EmulatedHidDevice.h"
 #include "FakeWindowManager.h"
@@ -384,6 +385,17 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Scrolls the device list so far that the row's bottom stands at its bottom, where the row lies
+// below it, and returns the row.
+QQuickItem *scrollToRow(const WindowDriver &driver, int index)
+{
+    auto *list = driver.find("deviceList");
+    QQuickItem *row = deviceRow(driver, index);
+    if (list && row)
+        list->setProperty("contentY", qMax(0.0, row->y() + row->height() - list->height()));
+    return row;
+}
+
 // The row that shows this product name, of the rows the list has made. A long name reaches the
 // program cut short by the USB string descriptor.
 QQuickItem *rowNamed(const WindowDriver &driver, const QString &name)
@@ -718,10 +730,266 @@ RigTestbed::Device plugSecondSwitcher(RigTestbed &rig, const EmulatedUsbDevice &
     return rig.plug(second, emulator);
 }
 
+// The rectangle of an item fits a view: whole where it is no larger, else covering the view, in
+// each direction.
+bool fitsView(const QRectF &box, const QRectF &view)
+{
+    const bool across = box.width() <= view.width() + kSlack
+                            ? box.left() >= view.left() - kSlack && box.right() <= view.right() + kSlack
+                            : box.left() <= view.left() + kSlack && box.right() >= view.right() - kSlack;
+    const bool down = box.height() <= view.height() + kSlack
+                          ? box.top() >= view.top() - kSlack && box.bottom() <= view.bottom() + kSlack
+                          : box.top() <= view.top() + kSlack && box.bottom() >= view.bottom() - kSlack;
+    return across && down;
+}
+
+// What the user reads or clicks: a text with its text, a mouse area, a control, a text field.
+bool isForTheUser(const QQuickItem *item)
+{
+    if (item->inherits("QQuickText"))
+        return !item->property("text").toString().isEmpty();
+    return item->inherits("QQuickMouseArea") || item->inherits("QQuickControl") ||
+           item->inherits("QQuickTextInput");
+}
+
+void collectForTheUser(QQuickItem *item, QList<QQuickItem *> &found)
+{
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return;
+    if (isForTheUser(item))
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        collectForTheUser(child, found);
+}
+
+// Scrolls the page (its flickable) so that the item stands in the middle of the view, up and down
+// and sideways, as far as the page goes.
+void centreInView(QQuickItem *flickable, QQuickItem *item)
+{
+    const QPointF at = item->mapToItem(flickable, QPointF(0, 0));
+    const qreal x = flickable->property("contentX").toReal() + at.x() - qMax(0.0, (flickable->width() - item->width()) / 2);
+    const qreal y = flickable->property("contentY").toReal() + at.y() - qMax(0.0, (flickable->height() - item->height()) / 2);
+    flickable->setProperty("contentX", qBound(0.0, x, qMax(0.0, flickable->property("contentWidth").toReal() - flickable->width())));
+    flickable->setProperty("contentY", qBound(0.0, y, qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height())));
+}
+
+// Every text and control of the page shown, once its page is scrolled to it (up and down, and
+// sideways), lies in the window and inside every item that clips it, and every text draws whole
+// inside its own box. Returns what does not hold, one line each; the page is left scrolled to its
+// start.
+QStringList reachMisfits(const WindowDriver &driver, const QString &where)
+{
+    auto *loader = driver.find("tabLoader");
+    auto *page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    if (!page)
+        return {where + QStringLiteral(": no page")};
+    auto *flickable = findItem(page, QStringLiteral("flickable"));
+    QList<QQuickItem *> items;
+    collectForTheUser(page, items);
+    const QRectF window(QPointF(0, 0), driver.window()->size());
+    QStringList misfits;
+    for (QQuickItem *item : std::as_const(items)) {
+        if (flickable)
+            centreInView(flickable, item);
+        const QRectF box = sceneRect(item);
+        QString name = item->objectName();
+        if (name.isEmpty())
+            name = QLatin1String(item->metaObject()->className()) + QLatin1Char(' ') + textOf(item);
+        // What the window and every item that clips it leave in view.
+        QRectF view = window;
+        for (QQuickItem *clipper = item->parentItem(); clipper; clipper = clipper->parentItem()) {
+            if (clipper->clip())
+                view &= sceneRect(clipper);
+        }
+        QStringList faults;
+        if (!fitsView(box, view))
+            faults << QStringLiteral("is cut to %1").arg(rectText(view));
+        if (item->inherits("QQuickText")) {
+            // A text that wraps draws its lines inside its box; one that does not, its one line.
+            const qreal width = item->property("contentWidth").toReal();
+            const qreal height = item->property("contentHeight").toReal();
+            const QString misfit = item->property("wrapMode").toInt() == 0
+                                       ? textMisfit(item)
+                                       : width > item->width() + kSlack || height > item->height() + kSlack
+                                             ? QStringLiteral("draws %1 x %2 px in %3 x %4 px")
+                                                   .arg(width)
+                                                   .arg(height)
+                                                   .arg(item->width())
+                                                   .arg(item->height())
+                                             : QString();
+            if (!misfit.isEmpty())
+                faults << misfit;
+            else if (item->property("truncated").toBool())
+                faults << QStringLiteral("is cut short");
+        }
+        if (!faults.isEmpty())
+            misfits << QStringLiteral("%1 %2 (%3): %4").arg(where, name, rectText(box), faults.join(QStringLiteral(", ")));
+    }
+    if (flickable) {
+        flickable->setProperty("contentX", 0);
+        flickable->setProperty("contentY", 0);
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// Opens a menu of the page shown by a click on its title, once its page is scrolled to it.
+bool openMenu(const WindowDriver &driver, const char *header, const char *dropDown)
+{
+    auto *button = pageItem(driver, header);
+    if (!check(button != nullptr, header))
+        return false;
+    if (!menuOpen(driver, dropDown)) {
+        auto *flickable = pageItem(driver, "flickable");
+        bringIntoView(driver, button);
+        if (flickable)
+            flickable->setProperty("contentX", 0);
+        QTest::mouseClick(driver.window(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(50, button->height() / 2)).toPoint());
+    }
+    return waitFor(dropDown, [&] { return menuOpen(driver, dropDown); });
+}
+
+// The settings, system and resources pages with every menu open, the Custom operation mode's
+// switching modes shown and each input on User EDID (as the run's switcher reports): every
+// control and text of theirs can be scrolled to and read whole, with screenshots.
+bool checkPagesInReach(const WindowDriver &driver)
+{
+    const struct
+    {
+        const char *tab;
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> menus;
+    } pages[] = {
+        {"settingsTab",
+         "settings",
+         {{"configurationbutton", "firstSettingButtonDropDownArea"},
+          {"videoButton", "secondSettingButtonDropDownArea"},
+          {"displayControlButton", "dropDownCECDisplayControlArea"}}},
+        {"systemTab",
+         "system",
+         {{"securityDropDownbutton", "dropDownSecurityControlArea"},
+          {"networkDropDownbutton", "dropDownNetworkControlArea"},
+          {"rs232DropDownButton", "dropDownRs232ControlArea"},
+          {"gpinDropDownbutton", "dropDownGpinControlArea"},
+          {"updateDropDownbutton", "dropDownUpdateControlArea"}}},
+        {"resourcesTab", "resources", {}},
+    };
+    for (const auto &page : pages) {
+        const QString name = QLatin1String(page.name);
+        const char *first = page.menus.empty() ? "guideButton" : page.menus.front().first;
+        if (!check(driver.click(driver.find(QLatin1String(page.tab))), page.tab) ||
+            !waitFor("the page loads", [&] {
+                auto *header = pageItem(driver, first);
+                return header && header->width() > 0;
+            }))
+            return false;
+        for (const auto &[header, dropDown] : page.menus) {
+            if (!openMenu(driver, header, dropDown))
+                return false;
+        }
+        if (name == QLatin1String("settings")) {
+            auto *custom = pageItem(driver, "operationMode2");
+            if (auto *flickable = pageItem(driver, "flickable"); custom && flickable)
+                centreInView(flickable, custom);
+            if (!check(driver.click(custom), "Custom can be clicked") ||
+                !waitFor("the switching modes and the user EDID rows show", [&] {
+                    auto *box = pageItem(driver, "usbSwitchingModeComboBox");
+                    auto *apply = pageItem(driver, "edidUserRoompcCmdResponseApply");
+                    return box && box->isVisible() && apply && apply->isVisible();
+                }) ||
+                !waitFor("the menu has grown to its new rows", [&] {
+                    auto *grid = pageItem(driver, "powerGrid");
+                    auto *area = pageItem(driver, "firstSettingButtonDropDownArea");
+                    auto *modes = pageItem(driver, "switchingModes");
+                    return modes->implicitHeight() > 0 &&
+                           qAbs(modes->parentItem()->height() - modes->implicitHeight()) < 1 &&
+                           menuOpen(driver, "firstSettingButtonDropDownArea") &&
+                           grid->height() >= grid->implicitHeight() - kSlack &&
+                           sceneRect(grid).bottom() <= sceneRect(area).bottom() + kSlack;
+                }))
+                return false;
+        }
+        const QImage shot = driver.grab();
+        if (!check(save(shot, name + QStringLiteral("-all-open.png")) && WindowDriver::looksDrawn(shot),
+                   "page screenshot with every menu open is drawn"))
+            return false;
+        if (auto *flickable = pageItem(driver, "flickable")) {
+            flickable->setProperty("contentX", flickable->property("contentWidth").toReal() - flickable->width());
+            const QImage end = driver.grab();
+            flickable->setProperty("contentX", 0);
+            if (!check(save(end, name + QStringLiteral("-all-open-right.png")) && WindowDriver::looksDrawn(end),
+                       "page screenshot scrolled to its right edge is drawn"))
+                return false;
+        }
+        if (!check(reachMisfits(driver, name).isEmpty(),
+                   "every control and text of the page can be scrolled to and read whole"))
+            return false;
+    }
+    return check(driver.click(driver.find("statusTab")), "STATUS can be clicked");
+}
+
+// The header names each input and output whole beside its value.
+QStringList portNameMisfits(const WindowDriver &driver)
+{
+    QStringList misfits;
+    auto *header = driver.find("deviceHeader");
+    for (const char *name : {"input0", "input1", "input2", "output0", "output1"}) {
+        auto *value = header ? header->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+        const QList<QQuickItem *> siblings = value ? value->parentItem()->childItems() : QList<QQuickItem *>();
+        const qsizetype at = siblings.indexOf(value);
+        QQuickItem *label = at > 0 ? siblings.at(at - 1) : nullptr;
+        if (!label)
+            misfits << QLatin1String(name) + QStringLiteral(": no label");
+        else if (label->property("truncated").toBool() || label->implicitWidth() > label->width() + kSlack)
+            misfits << QLatin1String(name) +
+                           QStringLiteral(": the name %1 is cut short (needs %2 px, has %3 px)")
+                               .arg(textOf(label))
+                               .arg(label->implicitWidth())
+                               .arg(label->width());
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// The device list ends above the side panel's notes, which draw inside their own room, and every
+// row, scrolled to, lies inside the list. Returns what does not hold, one line each.
+QStringList deviceListMisfits(const WindowDriver &driver)
+{
+    QStringList misfits;
+    auto *list = driver.find("deviceList");
+    auto *notifier = driver.find("betaVersionNotifier");
+    QQuickItem *notes = notifier ? notifier->childItems().value(0) : nullptr;
+    if (!list || !notes)
+        return {QStringLiteral("no device list or no notes")};
+    const QRectF listBox = sceneRect(list);
+    const QRectF notesBox = sceneRect(notes);
+    if (listBox.bottom() > notesBox.top() + kSlack)
+        misfits << QStringLiteral("the list (%1) reaches into the notes (%2)").arg(rectText(listBox), rectText(notesBox));
+    if (!inside(notesBox, sceneRect(notifier)))
+        misfits << QStringLiteral("the notes (%1) leave their room (%2)")
+                       .arg(rectText(notesBox), rectText(sceneRect(notifier)));
+    const int count = list->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem *row = scrollToRow(driver, index);
+        if (!row || !inside(sceneRect(row), listBox))
+            misfits << QStringLiteral("row %1 (%2), scrolled to, leaves the list (%3)")
+                           .arg(index)
+                           .arg(row ? rectText(sceneRect(row)) : QStringLiteral("not made"), rectText(listBox));
+    }
+    list->setProperty("contentY", 0);
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
 // The layout run of a test entry at another desktop scale or on another screen (its name in
 // KELVARA_E2E_LAYOUT): the window on the screen, the header's and the status page's cells and the
 // side panel with one switcher, then the side panel with a second one of a long name and another
-// firmware version, with screenshots.
+// firmware version, the header's port names, the device list with two and three switchers, and
+// every control of the settings, system and resources pages, with screenshots.
 void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
                  const QString &run)
 {
@@ -741,16 +1009,40 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
 
     plugSecondSwitcher(rig, secondSwitcher(switcher));
     if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
-        !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
+        !check(driver.click(scrollToRow(driver, 1)), "the second row can be clicked") ||
         !waitFor("the second switcher's firmware version shows in its row",
                  [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }))
         return;
     const QImage rowsShot = driver.grab();
-    check(save(rowsShot, QStringLiteral("device-list.png")) && WindowDriver::looksDrawn(rowsShot),
-          "device list screenshot is drawn") &&
-        check(
+    if (!check(save(rowsShot, QStringLiteral("device-list.png")) && WindowDriver::looksDrawn(rowsShot),
+               "device list screenshot is drawn") ||
+        !check(
             sidePanelMisfits(driver).isEmpty(),
-            "both rows lie inside the side panel, their values whole, the long name cut short where it must");
+            "both rows lie inside the side panel, their values whole, the long name cut short where it must"))
+        return;
+
+    // The header's port names, the device list under the notes with three switchers, then the pages.
+    if (!check(portNameMisfits(driver).isEmpty(), "the header names every input and output whole") ||
+        !check(deviceListMisfits(driver).isEmpty(), "with two switchers every row can be scrolled to above the notes"))
+        return;
+    EmulatedUsbDevice third = switcher;
+    third.serialNumber = QStringLiteral("JU000047");
+    third.productName = QStringLiteral("Board Room");
+    rig.plug(third, std::make_shared<KelvaraRig::JuniperEmulator>());
+    if (!waitFor("the third switcher is listed", [&] { return deviceRow(driver, 2) != nullptr; }))
+        return;
+    const QImage threeShot = driver.grab();
+    if (!check(save(threeShot, QStringLiteral("device-list-three.png")) && WindowDriver::looksDrawn(threeShot),
+               "device list screenshot with three switchers is drawn") ||
+        !check(deviceListMisfits(driver).isEmpty(),
+               "with three switchers every row can be scrolled to above the notes"))
+        return;
+    // The pages of the first switcher, whose inputs are on User EDID.
+    const auto serial = [&] { return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber")); };
+    if (!check(driver.click(scrollToRow(driver, 0)), "the first row can be clicked") ||
+        !waitFor("the first switcher is selected again", [&] { return serial() == switcher.serialNumber; }))
+        return;
+    checkPagesInReach(driver);
 }
 
 QString selectedSerial(const WindowDriver &driver)
@@ -1565,6 +1857,9 @@ int main(int argc, char *argv[])
         switcher.serialNumber = QStringLiteral("JU000042");
         switcher.productName = QStringLiteral("Juniper");
         const auto switcherEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        // Each input on User EDID, so that the layout runs see the settings page's widest rows.
+        for (int input = 0; !layoutRun.isEmpty() && input < 3; ++input)
+            switcherEmulator->setEdidMode(input, 1);
         plugged = rig.plug(switcher, switcherEmulator);
 
         if (!waitFor("the plugged device is selected",

@@ -92,8 +92,10 @@ Item {
 
         function test_deviceValues() {
             const device = connect();
-            // The name row spans the name cell (2/5 of the header) less its margins of 15.
-            fuzzyCompare(item("pencil").mapToItem(header.item, 20, 0).x, header.width * 2 / 5 - 15, 1);
+            // The name row spans the name cell less its margins of 15; the GENERAL block follows,
+            // its rows 10 px inside it.
+            const generalRows = item("firmwareVersion").parent.mapToItem(header.item, 0, 0).x;
+            fuzzyCompare(item("pencil").mapToItem(header.item, 20, 0).x, generalRows - 10 - 15, 1);
             compare(header.item.friendlyNameText, device.name);
             compare(item("firmwareVersion").text, device.details.firmware.version);
             compare(item("macAddress").text, device.details.product.MACAddress);
