@@ -590,10 +590,18 @@ ApplicationWindow {
                 onVisibleChanged: {
                     if (!visible)
                         return;
+                    // The page goes with the last switcher: an update of it that the page tells of,
+                    // or whose switcher has just left, is said by the window instead.
+                    const page = tabLoader.item;
+                    const lost = page && page.lostUpdate ? page.lostUpdate() : [];
                     selectedTab = 1;
                     tabLoader.source = "StatusSection.qml";
                     if (deviceNextActionChoiceDialog.visible)
                         deviceNextActionChoiceDialog.close();
+                    if (lost.length === 2) {
+                        updateLostMessage.setMessage(lost[0], lost[1]);
+                        updateLostDialog.open();
+                    }
                 }
 
                 ColumnLayout {
@@ -723,6 +731,28 @@ ApplicationWindow {
 
         function onDeviceReconnectionFailed() {
             main.rebootGaveUp();
+        }
+    }
+
+    // An update whose switcher left, told once the page that ran it has gone: the switcher is
+    // gone too, so both buttons only close it.
+    Dialog {
+        id: updateLostDialog
+        objectName: "updateLostDialog"
+        x: (main.width - width) / 2
+        y: (main.height - height) / 2
+        width: 900
+        height: 130
+        padding: 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+
+        contentItem: ErrorMessageDialog {
+            id: updateLostMessage
+            objectName: "updateLostMessage"
+
+            onRetryBtnClicked: updateLostDialog.close()
+            onCancelBtnClicked: updateLostDialog.close()
         }
     }
 

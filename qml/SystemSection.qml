@@ -259,6 +259,14 @@ Item {
         uploadProgressionErrorDialog.open();
     }
 
+    // The title and message of an update whose switcher left, while this page tells of it or is
+    // about to: the window says it once the page goes with the last switcher listed.
+    function lostUpdate() {
+        if (uploadProgressionErrorDialog.visible && uploadProgressionErrorDialog.keptAcrossSelections)
+            return uploadProgressionErrorDialog.lostMessage;
+        return backend.lostAttempt();
+    }
+
     // Opens the progress dialog and starts a run. A refused run (no device, no updater for it, the
     // previous run still finishing) shows why in the error dialog, so no progress dialog is left
     // open with nothing to close it. The timers of an earlier run have nothing left to do: neither
@@ -322,6 +330,7 @@ Item {
             root.resetAndCloseProgress();
             root.showError(title, message);
             uploadProgressionErrorDialog.keptAcrossSelections = true;
+            uploadProgressionErrorDialog.lostMessage = [title, message];
         }
         // The end of every run: a cancel ends here when the device did not have to come back.
         onFinished: ok => {
@@ -419,6 +428,8 @@ Item {
         property bool cleanOnClose: true
         // It tells of a device that left, whose attempt is over: only the user closes it.
         property bool keptAcrossSelections: false
+        // What it tells then: title and message.
+        property var lostMessage: []
 
         parent: Overlay.overlay
         x: (main.width - width) / 2

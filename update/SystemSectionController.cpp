@@ -45,13 +45,10 @@ void SystemSectionController::setDevice(PeltraxDevice *device)
     // so, whichever of its failure and the departure came first; only a selection the user made
     // ends it silently.
     if (device != m_device.data()) {
-        const bool attemptsDeviceLeft =
-            m_device && !m_device->isConnected() &&
-            (m_running ? !m_givenUp && !m_completed : m_updateStarted && m_updateFailed);
+        const QStringList lost = lostAttempt();
         endAttempt();
-        if (attemptsDeviceLeft)
-            emit attemptLost(tr("Device disconnected"),
-                             tr("The device was disconnected: the update was not installed."));
+        if (!lost.isEmpty())
+            emit attemptLost(lost.at(0), lost.at(1));
     }
     disconnect(m_deviceConnection);
     m_device = device;
@@ -62,6 +59,15 @@ void SystemSectionController::setDevice(PeltraxDevice *device)
     // never holds a device that is gone.
     if (m_updater && !m_running)
         m_updater->setDevice(device);
+}
+
+QStringList SystemSectionController::lostAttempt() const
+{
+    const bool left = m_device && !m_device->isConnected() &&
+                      (m_running ? !m_givenUp && !m_completed : m_updateStarted && m_updateFailed);
+    if (!left)
+        return {};
+    return {tr("Device disconnected"), tr("The device was disconnected: the update was not installed.")};
 }
 
 void SystemSectionController::setUpdaterFactory(IUpdaterFactory *factory)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include "IUpdaterFactory.h"
@@ -48,6 +49,10 @@ public:
     // for the device and reports no further error.
     Q_INVOKABLE void clean();
     Q_INVOKABLE QString getRetryPreventingError();
+    // The title and message of an update whose device has left during its run or before its
+    // failure was answered; empty otherwise. The window asks it too, since a departure that empties
+    // the list takes the page away before the selection changes.
+    Q_INVOKABLE QStringList lostAttempt() const;
     // The updater stops at its next check; after the first reboot it brings the device back to its
     // normal firmware, and the run ends once the device is back or its return has failed.
     Q_INVOKABLE void cancelUpdate();

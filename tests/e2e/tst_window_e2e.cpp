@@ -767,10 +767,16 @@ void collectForTheUser(QQuickItem *item, QList<QQuickItem *> &found)
 void centreInView(QQuickItem *flickable, QQuickItem *item)
 {
     const QPointF at = item->mapToItem(flickable, QPointF(0, 0));
-    const qreal x = flickable->property("contentX").toReal() + at.x() - qMax(0.0, (flickable->width() - item->width()) / 2);
-    const qreal y = flickable->property("contentY").toReal() + at.y() - qMax(0.0, (flickable->height() - item->height()) / 2);
-    flickable->setProperty("contentX", qBound(0.0, x, qMax(0.0, flickable->property("contentWidth").toReal() - flickable->width())));
-    flickable->setProperty("contentY", qBound(0.0, y, qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height())));
+    const qreal x = flickable->property("contentX").toReal() + at.x() -
+                    qMax(0.0, (flickable->width() - item->width()) / 2);
+    const qreal y = flickable->property("contentY").toReal() + at.y() -
+                    qMax(0.0, (flickable->height() - item->height()) / 2);
+    flickable->setProperty(
+        "contentX",
+        qBound(0.0, x, qMax(0.0, flickable->property("contentWidth").toReal() - flickable->width())));
+    flickable->setProperty(
+        "contentY",
+        qBound(0.0, y, qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height())));
 }
 
 // Every text and control of the page shown, once its page is scrolled to it (up and down, and
@@ -808,22 +814,22 @@ QStringList reachMisfits(const WindowDriver &driver, const QString &where)
             // A text that wraps draws its lines inside its box; one that does not, its one line.
             const qreal width = item->property("contentWidth").toReal();
             const qreal height = item->property("contentHeight").toReal();
-            const QString misfit = item->property("wrapMode").toInt() == 0
-                                       ? textMisfit(item)
-                                       : width > item->width() + kSlack || height > item->height() + kSlack
-                                             ? QStringLiteral("draws %1 x %2 px in %3 x %4 px")
-                                                   .arg(width)
-                                                   .arg(height)
-                                                   .arg(item->width())
-                                                   .arg(item->height())
-                                             : QString();
+            const QString misfit = item->property("wrapMode").toInt() == 0 ? textMisfit(item)
+                                   : width > item->width() + kSlack || height > item->height() + kSlack
+                                       ? QStringLiteral("draws %1 x %2 px in %3 x %4 px")
+                                             .arg(width)
+                                             .arg(height)
+                                             .arg(item->width())
+                                             .arg(item->height())
+                                       : QString();
             if (!misfit.isEmpty())
                 faults << misfit;
             else if (item->property("truncated").toBool())
                 faults << QStringLiteral("is cut short");
         }
         if (!faults.isEmpty())
-            misfits << QStringLiteral("%1 %2 (%3): %4").arg(where, name, rectText(box), faults.join(QStringLiteral(", ")));
+            misfits << QStringLiteral("%1 %2 (%3): %4")
+                           .arg(where, name, rectText(box), faults.join(QStringLiteral(", ")));
     }
     if (flickable) {
         flickable->setProperty("contentX", 0);
@@ -894,11 +900,12 @@ bool checkPagesInReach(const WindowDriver &driver)
             if (auto *flickable = pageItem(driver, "flickable"); custom && flickable)
                 centreInView(flickable, custom);
             if (!check(driver.click(custom), "Custom can be clicked") ||
-                !waitFor("the switching modes and the user EDID rows show", [&] {
-                    auto *box = pageItem(driver, "usbSwitchingModeComboBox");
-                    auto *apply = pageItem(driver, "edidUserRoompcCmdResponseApply");
-                    return box && box->isVisible() && apply && apply->isVisible();
-                }) ||
+                !waitFor("the switching modes and the user EDID rows show",
+                         [&] {
+                             auto *box = pageItem(driver, "usbSwitchingModeComboBox");
+                             auto *apply = pageItem(driver, "edidUserRoompcCmdResponseApply");
+                             return box && box->isVisible() && apply && apply->isVisible();
+                         }) ||
                 !waitFor("the menu has grown to its new rows", [&] {
                     auto *grid = pageItem(driver, "powerGrid");
                     auto *area = pageItem(driver, "firstSettingButtonDropDownArea");
@@ -916,10 +923,12 @@ bool checkPagesInReach(const WindowDriver &driver)
                    "page screenshot with every menu open is drawn"))
             return false;
         if (auto *flickable = pageItem(driver, "flickable")) {
-            flickable->setProperty("contentX", flickable->property("contentWidth").toReal() - flickable->width());
+            flickable->setProperty("contentX",
+                                   flickable->property("contentWidth").toReal() - flickable->width());
             const QImage end = driver.grab();
             flickable->setProperty("contentX", 0);
-            if (!check(save(end, name + QStringLiteral("-all-open-right.png")) && WindowDriver::looksDrawn(end),
+            if (!check(save(end, name + QStringLiteral("-all-open-right.png")) &&
+                           WindowDriver::looksDrawn(end),
                        "page screenshot scrolled to its right edge is drawn"))
                 return false;
         }
@@ -937,7 +946,8 @@ QStringList portNameMisfits(const WindowDriver &driver)
     auto *header = driver.find("deviceHeader");
     for (const char *name : {"input0", "input1", "input2", "output0", "output1"}) {
         auto *value = header ? header->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
-        const QList<QQuickItem *> siblings = value ? value->parentItem()->childItems() : QList<QQuickItem *>();
+        const QList<QQuickItem *> siblings =
+            value ? value->parentItem()->childItems() : QList<QQuickItem *>();
         const qsizetype at = siblings.indexOf(value);
         QQuickItem *label = at > 0 ? siblings.at(at - 1) : nullptr;
         if (!label)
@@ -967,7 +977,8 @@ QStringList deviceListMisfits(const WindowDriver &driver)
     const QRectF listBox = sceneRect(list);
     const QRectF notesBox = sceneRect(notes);
     if (listBox.bottom() > notesBox.top() + kSlack)
-        misfits << QStringLiteral("the list (%1) reaches into the notes (%2)").arg(rectText(listBox), rectText(notesBox));
+        misfits << QStringLiteral("the list (%1) reaches into the notes (%2)")
+                       .arg(rectText(listBox), rectText(notesBox));
     if (!inside(notesBox, sceneRect(notifier)))
         misfits << QStringLiteral("the notes (%1) leave their room (%2)")
                        .arg(rectText(notesBox), rectText(sceneRect(notifier)));
@@ -977,7 +988,8 @@ QStringList deviceListMisfits(const WindowDriver &driver)
         if (!row || !inside(sceneRect(row), listBox))
             misfits << QStringLiteral("row %1 (%2), scrolled to, leaves the list (%3)")
                            .arg(index)
-                           .arg(row ? rectText(sceneRect(row)) : QStringLiteral("not made"), rectText(listBox));
+                           .arg(row ? rectText(sceneRect(row)) : QStringLiteral("not made"),
+                                rectText(listBox));
     }
     list->setProperty("contentY", 0);
     for (const QString &misfit : std::as_const(misfits))
@@ -1023,7 +1035,8 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
 
     // The header's port names, the device list under the notes with three switchers, then the pages.
     if (!check(portNameMisfits(driver).isEmpty(), "the header names every input and output whole") ||
-        !check(deviceListMisfits(driver).isEmpty(), "with two switchers every row can be scrolled to above the notes"))
+        !check(deviceListMisfits(driver).isEmpty(),
+               "with two switchers every row can be scrolled to above the notes"))
         return;
     EmulatedUsbDevice third = switcher;
     third.serialNumber = QStringLiteral("JU000047");
@@ -1032,13 +1045,16 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
     if (!waitFor("the third switcher is listed", [&] { return deviceRow(driver, 2) != nullptr; }))
         return;
     const QImage threeShot = driver.grab();
-    if (!check(save(threeShot, QStringLiteral("device-list-three.png")) && WindowDriver::looksDrawn(threeShot),
+    if (!check(save(threeShot, QStringLiteral("device-list-three.png")) &&
+                   WindowDriver::looksDrawn(threeShot),
                "device list screenshot with three switchers is drawn") ||
         !check(deviceListMisfits(driver).isEmpty(),
                "with three switchers every row can be scrolled to above the notes"))
         return;
     // The pages of the first switcher, whose inputs are on User EDID.
-    const auto serial = [&] { return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber")); };
+    const auto serial = [&] {
+        return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber"));
+    };
     if (!check(driver.click(scrollToRow(driver, 0)), "the first row can be clicked") ||
         !waitFor("the first switcher is selected again", [&] { return serial() == switcher.serialNumber; }))
         return;
@@ -1172,9 +1188,9 @@ bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, co
 }
 
 // The text of the system page's error dialog.
-QString errorMessage(const WindowDriver &driver)
+QString errorMessage(const WindowDriver &driver, const char *body = "errorMsgDlg")
 {
-    auto *content = driver.find<QObject>("errorMsgDlg");
+    auto *content = driver.find<QObject>(QLatin1String(body));
     auto *text = content ? content->findChild<QObject *>(QStringLiteral("contentDialog")) : nullptr;
     return text ? text->property("contentText").toString() : QString();
 }
@@ -1804,6 +1820,55 @@ bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &tes
     }
     return true;
 }
+
+// The only switcher listed, updated from its bootloader, is unplugged during the upload: the
+// window goes idle, which takes the system page away, and the window itself says that the update
+// was not installed. Several runs, each a little later in the upload, so that neither order of the
+// updater's error and the departure hides a silent end.
+bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                                         const EmulatedUsbDevice &base)
+{
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(100000),
+                                                      QStringLiteral("juniper-alone.zip"));
+    auto *idle = driver.find("initialApplicationStateMessage");
+    for (int run = 1; run <= 3; ++run) {
+        std::printf("-- the only switcher unplugged during its upload, run %d\n", run);
+        const QByteArray serial = QByteArray("JU00012") + QByteArray::number(run);
+        RebootingSwitcher updated(testbed, rig, base, serial.constData(), 10 + run, true);
+        auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+        if (!waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
+            return false;
+        QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
+        auto *fileDialog = driver.find<QObject>("firmwareDlg");
+        if (!waitFor("the update choice asks for the package",
+                     [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
+            return false;
+        chooseFile(fileDialog, package.absoluteFilePath());
+        updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
+        if (!waitFor("the chosen package is shown",
+                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+            !waitFor("the UPDATE menu opens",
+                     [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }) ||
+            !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+            !waitFor("the image is being sent",
+                     [&] { return updated.bootloader->blockOffsets().size() > 100 * run; }))
+            return false;
+        updated.unplug();
+        if (!waitFor("the window goes idle", [&] { return idle && idle->isVisible(); }))
+            return false;
+        std::printf("  error: %s\n", qPrintable(errorMessage(driver, "updateLostMessage")));
+        if (!check(visible(driver, "updateLostDialog") &&
+                       errorMessage(driver, "updateLostMessage")
+                           .startsWith(QLatin1String("The device was disconnected")),
+                   "the window says that the update was not installed"))
+            return false;
+        QMetaObject::invokeMethod(driver.find<QObject>("updateLostMessage"), "retryBtnClicked");
+        if (!waitFor("its Retry only closes it", [&] { return !visible(driver, "updateLostDialog"); }))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -2142,7 +2207,8 @@ int main(int argc, char *argv[])
 
         // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
         rig.unplug(plugged);
-        if (!waitFor("the first switcher is gone", [&] { return idle->isVisible(); }))
+        if (!waitFor("the first switcher is gone", [&] { return idle->isVisible(); }) ||
+            !updateOfTheOnlySwitcherLeavesSaysSo(driver, testbed, rig, switcher))
             return;
         EmulatedUsbDevice inBootloader = switcher;
         inBootloader.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
