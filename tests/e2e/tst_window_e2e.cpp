@@ -1759,6 +1759,25 @@ bool bootloaderDialogsStayWithTheirSwitcher(const WindowDriver &driver, UsbTestb
            backToTheFirstSwitcher(driver, base);
 }
 
+// The bootloader choice's "Update": the package is chosen and the upload runs until the switcher
+// has taken more than the given number of blocks.
+bool uploadFromTheChoice(const WindowDriver &driver, QObject *choice,
+                         KelvaraRig::BootloaderEmulator &bootloader, const QFileInfo &package, int blocks)
+{
+    QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
+    auto *fileDialog = driver.find<QObject>("firmwareDlg");
+    if (!waitFor("the update choice asks for the package",
+                 [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
+        return false;
+    chooseFile(fileDialog, package.absoluteFilePath());
+    bootloader.setLinkLatency(std::chrono::milliseconds(1));
+    return waitFor("the chosen package is shown",
+                   [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) &&
+           waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }) &&
+           check(driver.click(driver.find("clickableArea")), "Upload can be clicked") &&
+           waitFor("the image is being sent", [&] { return int(bootloader.blockOffsets().size()) > blocks; });
+}
+
 // An update started from the maker's bootloader, whose switcher is unplugged during the upload,
 // another switcher listed: once the departure is handled, an error is shown, whichever of the
 // departure and the upload's own failure the window learns of first; where the departure comes
@@ -1781,20 +1800,7 @@ bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &tes
             return false;
         const QPointer<QObject> device = driver.window()->property("selectedDevice").value<QObject *>();
         QSignalSpy departures(device.data(), SIGNAL(deviceDisconnected(QString)));
-        QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
-        auto *fileDialog = driver.find<QObject>("firmwareDlg");
-        if (!waitFor("the update choice asks for the package",
-                     [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
-            return false;
-        chooseFile(fileDialog, package.absoluteFilePath());
-        updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
-        if (!waitFor("the chosen package is shown",
-                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
-            !waitFor("the UPDATE menu opens",
-                     [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }) ||
-            !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
-            !waitFor("the image is being sent",
-                     [&] { return updated.bootloader->blockOffsets().size() > 100 * run; }))
+        if (!uploadFromTheChoice(driver, choice, *updated.bootloader, package, 100 * run))
             return false;
         updated.unplug();
         if (!waitFor("the departure is handled", [&] { return !device || departures.count() > 0; }))
@@ -1839,20 +1845,7 @@ bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed 
         auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
         if (!waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
             return false;
-        QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
-        auto *fileDialog = driver.find<QObject>("firmwareDlg");
-        if (!waitFor("the update choice asks for the package",
-                     [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
-            return false;
-        chooseFile(fileDialog, package.absoluteFilePath());
-        updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
-        if (!waitFor("the chosen package is shown",
-                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
-            !waitFor("the UPDATE menu opens",
-                     [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }) ||
-            !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
-            !waitFor("the image is being sent",
-                     [&] { return updated.bootloader->blockOffsets().size() > 100 * run; }))
+        if (!uploadFromTheChoice(driver, choice, *updated.bootloader, package, 100 * run))
             return false;
         updated.unplug();
         if (!waitFor("the window goes idle", [&] { return idle && idle->isVisible(); }))
