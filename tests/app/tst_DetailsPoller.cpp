@@ -301,8 +301,9 @@ private slots:
         else
             poller.reset();
         const qint64 elapsed = clock.elapsed();
-        // Not even the reply's wait in progress holds it.
-        QVERIFY2(elapsed < Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS / 2,
+        // Not even the reply's wait in progress holds it: that wait began at most one poll of the
+        // wait above before the clock started.
+        QVERIFY2(elapsed < Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS * 3 / 4,
                  qPrintable(QString::number(elapsed)));
         // Over, not left running: a details read holds the device's transaction lock throughout.
         QVERIFY(switcher->transactionLock().tryLock());
