@@ -734,11 +734,8 @@ ApplicationWindow {
         }
     }
 
-    // An update whose switcher left, told once the page that ran it has gone: the switcher is
-    // gone too, so both buttons only close it.
-    Dialog {
-        id: updateLostDialog
-        objectName: "updateLostDialog"
+    // A modal message in the middle of the window that only its own buttons close.
+    component WindowMessage: Dialog {
         x: (main.width - width) / 2
         y: (main.height - height) / 2
         width: 900
@@ -746,6 +743,13 @@ ApplicationWindow {
         padding: 0
         modal: true
         closePolicy: Popup.NoAutoClose
+    }
+
+    // An update whose switcher left, told once the page that ran it has gone: the switcher is
+    // gone too, so both buttons only close it.
+    WindowMessage {
+        id: updateLostDialog
+        objectName: "updateLostDialog"
 
         contentItem: ErrorMessageDialog {
             id: updateLostMessage
@@ -756,16 +760,9 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
+    WindowMessage {
         id: rebootFailedDialog
         objectName: "rebootFailedDialog"
-        x: (main.width - width) / 2
-        y: (main.height - height) / 2
-        width: 900
-        height: 130
-        padding: 0
-        modal: true
-        closePolicy: Popup.NoAutoClose
 
         // The switcher that did not come back. Retry reboots it while it is selected and in its
         // bootloader; otherwise the message only closes.

@@ -262,7 +262,7 @@ Item {
     // The title and message of an update whose switcher left, while this page tells of it or is
     // about to: the window says it once the page goes with the last switcher listed.
     function lostUpdate() {
-        if (uploadProgressionErrorDialog.visible && uploadProgressionErrorDialog.keptAcrossSelections)
+        if (uploadProgressionErrorDialog.visible && uploadProgressionErrorDialog.lostMessage.length > 0)
             return uploadProgressionErrorDialog.lostMessage;
         return backend.lostAttempt();
     }
@@ -320,7 +320,7 @@ Item {
         onAttemptEnded: {
             restartUploadDelay.stop();
             firmwareDlg.close();
-            if (uploadProgressionErrorDialog.keptAcrossSelections)
+            if (uploadProgressionErrorDialog.lostMessage.length > 0)
                 return;
             uploadProgressionErrorDialog.cleanOnClose = true;
             uploadProgressionErrorDialog.close();
@@ -329,7 +329,6 @@ Item {
         onAttemptLost: (title, message) => {
             root.resetAndCloseProgress();
             root.showError(title, message);
-            uploadProgressionErrorDialog.keptAcrossSelections = true;
             uploadProgressionErrorDialog.lostMessage = [title, message];
         }
         // The end of every run: a cancel ends here when the device did not have to come back.
@@ -426,9 +425,8 @@ Item {
         // Whether closing ends the update attempt; Retry and the automatic restart close it
         // without.
         property bool cleanOnClose: true
-        // It tells of a device that left, whose attempt is over: only the user closes it.
-        property bool keptAcrossSelections: false
-        // What it tells then: title and message.
+        // The title and message while it tells of a device that left, whose attempt is over: only
+        // the user closes it then. Empty otherwise.
         property var lostMessage: []
 
         parent: Overlay.overlay
@@ -442,7 +440,7 @@ Item {
 
         onOpened: cleanOnClose = true
         onClosed: {
-            keptAcrossSelections = false;
+            lostMessage = [];
             if (!cleanOnClose)
                 return;
             // Given up: a return of the device that is already on its way restarts nothing.
