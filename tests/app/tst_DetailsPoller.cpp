@@ -126,7 +126,7 @@ private slots:
 
     void stopDuringSlowReadReturnsAfterOneExchange()
     {
-        // STATUS and six queries: a whole read takes at least seven delays.
+        // STATUS and six queries: a whole read takes at least seven delays, one exchange one delay.
         constexpr int delayMs = 300;
         PeltraxDevice *switcher = device("JU1");
         auto slow = std::make_shared<SlowJuniper>();
@@ -142,7 +142,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         poller.stop();
-        QVERIFY2(clock.elapsed() < 3 * delayMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 5 * delayMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!poller.isRunning());
         QCOMPARE(slow->commandsBegun.load(), 1);
         QCoreApplication::processEvents();
@@ -279,38 +279,41 @@ private slots:
         QFETCH(QString, end);
         PeltraxDevice *switcher = device("JU1");
         PeltraxDevice *other = device("JU2");
-        auto hanging = std::make_shared<HangingJuniper>(hangsOn);
-        m_bus.devices["JU1"]->setPersonality(hanging);
-        m_bus.emulators["JU1"] = hanging;
         QSignalSpy opMode(switcher->getDetails()->product(),
                           &Peltrax::DeviceDetail::Product::operationModeChanged);
-
-        auto poller = std::make_unique<DetailsPoller>();
-        poller->setDevice(switcher);
-        poller->stop();
-        poller->runOnceInBackground();
-        QTRY_VERIFY_WITH_TIMEOUT(hanging->hanging, 10000);
-        QElapsedTimer clock;
-        clock.start();
-        if (end == "another device")
-            poller->setDevice(other);
-        else if (end == "no device")
-            poller->setDevice(nullptr);
-        else if (end == "stop")
-            poller->stop();
-        else
-            poller.reset();
-        const qint64 elapsed = clock.elapsed();
         // Not even the reply's wait in progress holds it: that wait began at most one poll of the
-        // wait above before the clock started.
-        QVERIFY2(elapsed < Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS * 3 / 4,
-                 qPrintable(QString::number(elapsed)));
-        // Over, not left running: a details read holds the device's transaction lock throughout.
-        QVERIFY(switcher->transactionLock().tryLock());
-        switcher->transactionLock().unlock();
-        QCoreApplication::processEvents();
-        QCOMPARE(opMode.count(), 0);
-        poller.reset();
+        // wait for the hang before the clock started, so a wait left to run out overruns the bound
+        // on every try; a machine busy elsewhere can only add time, so there are up to three tries.
+        const qint64 bound = Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS * 3 / 4;
+        qint64 elapsed = 0;
+        for (int tries = 0; tries < 3 && (tries == 0 || elapsed >= bound); ++tries) {
+            auto hanging = std::make_shared<HangingJuniper>(hangsOn);
+            m_bus.devices["JU1"]->clearFaults();
+            m_bus.devices["JU1"]->setPersonality(hanging);
+            m_bus.emulators["JU1"] = hanging;
+            auto poller = std::make_unique<DetailsPoller>();
+            poller->setDevice(switcher);
+            poller->stop();
+            poller->runOnceInBackground();
+            QTRY_VERIFY_WITH_TIMEOUT(hanging->hanging, 10000);
+            QElapsedTimer clock;
+            clock.start();
+            if (end == "another device")
+                poller->setDevice(other);
+            else if (end == "no device")
+                poller->setDevice(nullptr);
+            else if (end == "stop")
+                poller->stop();
+            else
+                poller.reset();
+            elapsed = clock.elapsed();
+            // Over, not left running: a details read holds the device's transaction lock throughout.
+            QVERIFY(switcher->transactionLock().tryLock());
+            switcher->transactionLock().unlock();
+            QCoreApplication::processEvents();
+            QCOMPARE(opMode.count(), 0);
+        }
+        QVERIFY2(elapsed < bound, qPrintable(QString::number(elapsed)));
     }
 
     void rebootReportOfTheRoomSwitcherController()

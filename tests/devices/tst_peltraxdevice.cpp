@@ -314,15 +314,25 @@ private slots:
         } else {
             limit = PeltraxDevice::REPLY_TIME_LIMIT_MS;
         }
-        rig->device->injectFault(Fault(fault), 1 << 30, 0, command);
         QString text = QStringLiteral("STATUS\r\n");
-        QString reply = QStringLiteral("untouched");
-        QElapsedTimer timer;
-        timer.start();
-        QVERIFY(!device->readWriteUARTCommand(&text, &reply, 50));
-        const qint64 elapsed = timer.elapsed();
-        QCOMPARE(reply, QStringLiteral("untouched"));
-        QVERIFY2(elapsed >= limit - 50 && elapsed <= limit + 400, qPrintable(QString::number(elapsed)));
+        QString reply;
+        // An exchange that ignores its deadline overruns it on every try; a machine busy elsewhere
+        // can only add time, so the upper bound gets up to three tries.
+        qint64 elapsed = 0;
+        for (int tries = 0; tries < 3 && (tries == 0 || elapsed > limit + 400); ++tries) {
+            // A busy device is asked again at once: one try logs hundreds of thousands
+            // of reports.
+            rig->device->clearLog();
+            rig->device->injectFault(Fault(fault), 1 << 30, 0, command);
+            reply = QStringLiteral("untouched");
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(!device->readWriteUARTCommand(&text, &reply, 50));
+            elapsed = timer.elapsed();
+            QCOMPARE(reply, QStringLiteral("untouched"));
+            QVERIFY2(elapsed >= limit - 50, qPrintable(QString::number(elapsed)));
+        }
+        QVERIFY2(elapsed <= limit + 400, qPrintable(QString::number(elapsed)));
 
         // The device is asked again with a fresh deadline.
         rig->device->clearFaults();

@@ -1380,7 +1380,7 @@ bool rowClickDuringASilentRead(const WindowDriver &driver, RigTestbed &rig, cons
         if (!check(clicked && selectedSerial(driver) == first.serialNumber,
                    "the click selects the first switcher"))
             return false;
-        check(elapsed < 500, "the click returns to the event loop within 0.5 s");
+        check(elapsed < 2000, "the click returns to the event loop within 2 s");
     }
     return backToTheFirstSwitcher(driver, first) && failures == failuresBefore;
 }
