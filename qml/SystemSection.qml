@@ -259,6 +259,14 @@ Item {
         uploadProgressionErrorDialog.open();
     }
 
+    // The switcher of an update that is said to be lost leaves the list, as any switcher that left.
+    function letGoOfTheLostDevice() {
+        if (ApplicationController.selectedDevice !== backend.device)
+            return;
+        ApplicationController.markApplicationAsBusy(false);
+        ApplicationController.checkApplicationState();
+    }
+
     // The title and message of an update whose switcher left, while this page tells of it or is
     // about to: the window says it once the page goes with the last switcher listed.
     function lostUpdate() {
@@ -330,6 +338,10 @@ Item {
             root.resetAndCloseProgress();
             root.showError(title, message);
             uploadProgressionErrorDialog.lostMessage = [title, message];
+            // Still selected: the window kept it listed through a departure that came while its
+            // reboot was announced. Later, once the attempt has ended.
+            if (ApplicationController.selectedDevice === backend.device)
+                Qt.callLater(root.letGoOfTheLostDevice);
         }
         // The end of every run: a cancel ends here when the device did not have to come back.
         onFinished: ok => {

@@ -236,8 +236,12 @@ QString JuniperUpdater::rebootDevice(RebootMode mode)
 
     m_rebootFailed = false;
     m_deviceReturned = false;
-    if (!write(RebootReport(target).bytes()))
+    if (!write(RebootReport(target).bytes())) {
+        // Never sent: nothing will come back, so nothing keeps the device listed through its
+        // departure any more.
+        emit rebootCancelled();
         return tr("Reboot device : error when sending command");
+    }
 
     // The device's signals arrive queued on this thread, so a return that happened before exec is
     // still seen here. A quit of this thread ends the wait, and makes a later one return at once.

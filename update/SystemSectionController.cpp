@@ -158,8 +158,17 @@ bool SystemSectionController::startRun(bool restartAllowed)
                 emit rebootRequested();
         });
         connect(m_updater, &IUpdater::rebootCancelled, this, [this] {
-            if (!m_givenUp)
-                emit cancelReboot();
+            if (m_givenUp)
+                return;
+            emit cancelReboot();
+            // A departure while the reboot was announced was taken for the reboot's: with the
+            // reboot off, the device is known to have left. Said before the attempt ends, so that
+            // its error stays until the user closes it.
+            const QStringList lost = lostAttempt();
+            if (!lost.isEmpty()) {
+                emit attemptLost(lost.at(0), lost.at(1));
+                endAttempt();
+            }
         });
         // The worker ends with the run, whichever way the run ends.
         connect(this, &SystemSectionController::update, m_updater, [updater = m_updater] {

@@ -1779,11 +1779,11 @@ bool uploadFromTheChoice(const WindowDriver &driver, QObject *choice,
 }
 
 // An update started from the maker's bootloader, whose switcher is unplugged during the upload,
-// another switcher listed: once the departure is handled, an error is shown, whichever of the
-// departure and the upload's own failure the window learns of first; where the departure comes
-// first, it says that the switcher was disconnected. Several times, so that neither order can hide
-// a silent end. The switcher is gone once the error is closed. The window is left on the status
-// page with the first switcher's row selected.
+// another switcher listed: once the departure is handled, an error says that the switcher was
+// disconnected, whichever of the departure, the upload's own failure and the reboot announced after
+// it the window learns of first, and the switcher is no longer listed. Several times, so that no
+// order can hide a silent end or another error. The window is left on the status page with the
+// first switcher's row selected.
 bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
                                      const RigTestbed::Device &first, const EmulatedUsbDevice &base)
 {
@@ -1805,14 +1805,14 @@ bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &tes
         updated.unplug();
         if (!waitFor("the departure is handled", [&] { return !device || departures.count() > 0; }))
             return false;
-        QCoreApplication::processEvents();
+        const bool said = waitFor("the error says that the switcher was disconnected, no longer listed", [&] {
+            return visible(driver, "uploadProgressionErrorDialog") &&
+                   errorMessage(driver).startsWith(QLatin1String("The device was disconnected")) &&
+                   !rowNamed(driver, updated.usb.productName);
+        });
         std::printf("  error: %s\n", qPrintable(errorMessage(driver)));
-        if (!check(visible(driver, "uploadProgressionErrorDialog") &&
-                       !visible(driver, "uploadProgressionDialog"),
-                   "an error is shown in place of the progress") ||
-            !check(!rowNamed(driver, updated.usb.productName) ||
-                       !errorMessage(driver).startsWith(QLatin1String("The device was disconnected")),
-                   "a switcher said to be disconnected is no longer listed"))
+        if (!said || !check(!visible(driver, "uploadProgressionDialog"),
+                            "the error is shown in place of the progress"))
             return false;
         QMetaObject::invokeMethod(driver.find<QObject>("errorMsgDlg"), "cancelBtnClicked");
         if (!waitFor("the error closes, and the switcher is gone",

@@ -731,19 +731,25 @@ void SystemSectionControllerTest::retryBelongsToTheFailingDevice()
 void SystemSectionControllerTest::departureDuringTheRunIsSaid_data()
 {
     QTest::addColumn<bool>("leaves");
+    QTest::addColumn<bool>("selectionMoves");
     QTest::addColumn<bool>("toOther");
     QTest::addColumn<bool>("said");
-    QTest::newRow("device gone, nothing selected") << true << false << true;
-    QTest::newRow("device gone, another selected") << true << true << true;
-    QTest::newRow("another selected, device still there") << false << true << false;
+    QTest::newRow("device gone, nothing selected") << true << true << false << true;
+    QTest::newRow("device gone, another selected") << true << true << true << true;
+    QTest::newRow("another selected, device still there") << false << true << true << false;
+    // The window takes the departure for that of the last chance reboot announced after the
+    // upload's failure, whose report then cannot be sent.
+    QTest::newRow("device gone, kept selected through the reboot") << true << false << false << true;
 }
 
 // A run started in the bootloader, where nothing keeps the device listed through a reboot: once its
-// device has left, the selection that follows ends the run with an error that says so. Only a
-// selection the user made, with the device still there, ends it without a word.
+// device has left, the selection that follows ends the run with an error that says so, or, where
+// the window kept the device through a reboot announced meanwhile, the end of that reboot does. Only
+// a selection the user made, with the device still there, ends it without a word.
 void SystemSectionControllerTest::departureDuringTheRunIsSaid()
 {
     QFETCH(bool, leaves);
+    QFETCH(bool, selectionMoves);
     QFETCH(bool, toOther);
     QFETCH(bool, said);
     Fixture f(m_dir.path(), 40000, true);
@@ -752,18 +758,30 @@ void SystemSectionControllerTest::departureDuringTheRunIsSaid()
     QSignalSpy errors(&f.controller, &SystemSectionController::errorOccurred);
     QSignalSpy lost(&f.controller, &SystemSectionController::attemptLost);
     QSignalSpy finished(&f.controller, &SystemSectionController::finished);
+    QStringList reboots;
+    QObject::connect(&f.controller, &SystemSectionController::rebootRequested,
+                     [&] { reboots << "requested"; });
+    QObject::connect(&f.controller, &SystemSectionController::cancelReboot, [&] { reboots << "cancelled"; });
     QVERIFY(f.controller.updateDevice());
     QVERIFY(QTest::qWaitFor([&] { return f.rig.bootloader->blockOffsets().size() > 20; }, 20000));
     if (leaves) {
         KelvaraRig::EmulatedBus::instance().unplug(QString::fromLatin1(UpdateRig::hidPath));
         f.rig.device->setConnectionState(ConnectionState(1));
     }
-    f.controller.setDevice(toOther ? other.device.get() : nullptr);
+    if (selectionMoves)
+        f.controller.setDevice(toOther ? other.device.get() : nullptr);
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished[0][0].toBool(), false);
-    // The run's own failure, which the departure caused, is not told on top.
-    QCOMPARE(errors.count(), 0);
+    if (selectionMoves) {
+        // The run's own failure, which the departure caused, is not told on top.
+        QCOMPARE(errors.count(), 0);
+    } else {
+        // Told before the departure was known, and nothing after it: the announced reboot is off.
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors[0][0].toString(), QStringLiteral("Uploading firmware into device..."));
+        QCOMPARE(reboots, QStringList({"requested", "cancelled"}));
+    }
     if (said) {
         QCOMPARE(lost.count(), 1);
         QCOMPARE(lost[0], (QVariantList{"Device disconnected",

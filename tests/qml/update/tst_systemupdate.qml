@@ -333,6 +333,45 @@ Item {
             verify(!window.isApplicationBusy);
         }
 
+        function test_departureTakenForTheRebootsIsSaid_data() {
+            return [{ tag: "another switcher listed", others: 1 }, { tag: "the only switcher", others: 0 }];
+        }
+
+        // The switcher leaves during its upload just after the window was told of a reboot, so the
+        // window keeps it listed, taking the departure for the reboot's; the reboot cannot be sent.
+        // The window then lets go of it, and the error says that it left: the page's, or, where the
+        // window goes idle with it, the window's own.
+        function test_departureTakenForTheRebootsIsSaid(data) {
+            connect(true);
+            openUpdateMenu();
+            updateRig.setLinkLatency(400);
+            choose(updateRig.packageUrl(40000));
+            upload();
+            tryVerify(() => updateRig.blocksReceived() > 20, deadline);
+            if (data.others > 0)
+                rig.plug();
+            tryCompare(ApplicationController.connectedDevices, "length", 1 + data.others);
+            ApplicationController.rebootRequested();
+            updateRig.leave();
+            compare(ApplicationController.connectedDevices.length, 1 + data.others);
+            tryCompare(window, "selectedDevice", null);
+            compare(ApplicationController.connectedDevices.length, data.others);
+            verify(!window.isApplicationBusy);
+            if (data.others > 0) {
+                verify(pageChild("uploadProgressionErrorDialog").visible);
+                verify(!pageChild("uploadProgressionDialog").visible);
+                compare(errorHeader(), "Error: Device disconnected");
+                compare(errorText(), "The device was disconnected: the update was not installed.");
+                clickInError("cancelBtn");
+                verify(dialogsClosed());
+            } else {
+                const lost = findChild(window, "updateLostDialog");
+                tryVerify(() => lost.visible, deadline);
+                compare(findChild(findChild(window, "updateLostMessage"), "contentDialog").contentText,
+                        "The device was disconnected: the update was not installed.");
+            }
+        }
+
         // Back in the bootloader after the installation, the error given up: the window is where
         // selecting a switcher in its bootloader puts it, with the update offered, and nothing sends
         // the bootloader a text command, which it would never answer.
