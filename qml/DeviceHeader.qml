@@ -41,6 +41,14 @@ Rectangle {
         return entries[i].videoInfoKnown ? orFallback(entries[i].videoInfo, fallback) : qsTr("Undefined");
     }
 
+    function inputVideo(i) {
+        return videoText(selectedDevice ? selectedDevice.details.IOVideoDetailsInputs : null, i, qsTr("No Video"));
+    }
+
+    function outputVideo(i) {
+        return videoText(selectedDevice ? selectedDevice.details.IOVideoDetailsOutputs : null, i, qsTr("No Output"));
+    }
+
     // The editor opens with what its validator accepts, so it can always commit what it shows.
     function editableName(name) {
         return name.replace(/[^ 0-9A-Za-z]/g, "");
@@ -410,17 +418,17 @@ Rectangle {
                     InfoRow {
                         label: qsTr("USB-C DisplayPort")
                         valueName: "input0"
-                        value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 0, qsTr("No Video")) : qsTr("No Video")
+                        value: deviceHeader.inputVideo(0)
                     }
                     InfoRow {
                         label: qsTr("Laptop HDMI")
                         valueName: "input1"
-                        value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 1, qsTr("No Video")) : qsTr("No Video")
+                        value: deviceHeader.inputVideo(1)
                     }
                     InfoRow {
                         label: qsTr("Room PC HDMI")
                         valueName: "input2"
-                        value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsInputs, 2, qsTr("No Video")) : qsTr("No Video")
+                        value: deviceHeader.inputVideo(2)
                     }
                 }
 
@@ -446,12 +454,12 @@ Rectangle {
                 InfoRow {
                     label: qsTr("Display")
                     valueName: "output0"
-                    value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 0, qsTr("No Output")) : qsTr("No Output")
+                    value: deviceHeader.outputVideo(0)
                 }
                 InfoRow {
                     label: qsTr("Share")
                     valueName: "output1"
-                    value: selectedDevice ? deviceHeader.videoText(selectedDevice.details.IOVideoDetailsOutputs, 1, qsTr("No Output")) : qsTr("No Output")
+                    value: deviceHeader.outputVideo(1)
                 }
             }
         }

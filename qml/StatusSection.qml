@@ -24,6 +24,18 @@ Item {
         return known ? orFallback(text, fallback) : qsTr("Undefined");
     }
 
+    // Input i's resolution and HDCP state as read, with the device's words for a port without a
+    // signal.
+    function inputResolution(i) {
+        const port = input(i);
+        return port ? readText(port.videoInfoKnown, port.videoInfo, qsTr("No Video")) : qsTr("No Video");
+    }
+
+    function inputHdcp(i) {
+        const port = input(i);
+        return port ? readText(port.ioVideoHDCPModeKnown, port.ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF");
+    }
+
     // Whether a value that two columns side by side would cut shows whole with one column under
     // the other (values too long for either are cut in both and do not count).
     function stackedColumns(twoColumns, oneColumn) {
@@ -289,7 +301,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input0Resolution"
-                                    text: root.input(0) ? root.readText(root.input(0).videoInfoKnown, root.input(0).videoInfo, qsTr("No Video")) : qsTr("No Video")
+                                    text: root.inputResolution(0)
                                 }
                                 RowSeparator {}
 
@@ -299,7 +311,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input0Hdcp"
-                                    text: root.input(0) ? root.readText(root.input(0).ioVideoHDCPModeKnown, root.input(0).ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF")
+                                    text: root.inputHdcp(0)
                                 }
                                 RowSeparator {}
 
@@ -340,7 +352,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input1Resolution"
-                                    text: root.input(1) ? root.readText(root.input(1).videoInfoKnown, root.input(1).videoInfo, qsTr("No Video")) : qsTr("No Video")
+                                    text: root.inputResolution(1)
                                 }
                                 RowSeparator {}
 
@@ -350,7 +362,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input1Hdcp"
-                                    text: root.input(1) ? root.readText(root.input(1).ioVideoHDCPModeKnown, root.input(1).ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF")
+                                    text: root.inputHdcp(1)
                                 }
                                 RowSeparator {}
 
@@ -394,7 +406,7 @@ Item {
                                 RowValue {
                                     objectName: "input2Resolution"
                                     color: "black"
-                                    text: root.input(2) ? root.readText(root.input(2).videoInfoKnown, root.input(2).videoInfo, qsTr("No Video")) : qsTr("No Video")
+                                    text: root.inputResolution(2)
                                 }
                                 RowSeparator {}
 
@@ -404,7 +416,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "input2Hdcp"
-                                    text: root.input(2) ? root.readText(root.input(2).ioVideoHDCPModeKnown, root.input(2).ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF")
+                                    text: root.inputHdcp(2)
                                 }
                                 RowSeparator {}
 
