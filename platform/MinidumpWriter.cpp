@@ -1,5 +1,8 @@
 #include "MinidumpWriter.h"
 
+#include "MinidumpFormat.h"
+#include "ProcMapsParser.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -18,161 +21,13 @@
 
 namespace {
 
-// Minidump records, laid out byte for byte as the format defines them (little-endian, packed).
-struct __attribute__((packed)) Location
-{
-    uint32_t dataSize;
-    uint32_t rva;
-};
+using namespace Minidump;
 
-struct __attribute__((packed)) Header
-{
-    uint32_t signature;
-    uint32_t version;
-    uint32_t numberOfStreams;
-    uint32_t streamDirectoryRva;
-    uint32_t checkSum;
-    uint32_t timeDateStamp;
-    uint64_t flags;
-};
-
-struct __attribute__((packed)) Directory
-{
-    uint32_t streamType;
-    Location location;
-};
-
-struct __attribute__((packed)) MemoryDescriptor
-{
-    uint64_t startOfMemoryRange;
-    Location memory;
-};
-
-struct __attribute__((packed)) Thread
-{
-    uint32_t threadId;
-    uint32_t suspendCount;
-    uint32_t priorityClass;
-    uint32_t priority;
-    uint64_t teb;
-    MemoryDescriptor stack;
-    Location context;
-};
-
-struct __attribute__((packed)) SystemInfo
-{
-    uint16_t processorArchitecture;
-    uint16_t processorLevel;
-    uint16_t processorRevision;
-    uint8_t numberOfProcessors;
-    uint8_t productType;
-    uint32_t majorVersion;
-    uint32_t minorVersion;
-    uint32_t buildNumber;
-    uint32_t platformId;
-    uint32_t csdVersionRva;
-    uint16_t suiteMask;
-    uint16_t reserved2;
-    uint32_t cpu[6];
-};
-
-struct __attribute__((packed)) Module
-{
-    uint64_t baseOfImage;
-    uint32_t sizeOfImage;
-    uint32_t checkSum;
-    uint32_t timeDateStamp;
-    uint32_t moduleNameRva;
-    uint32_t versionInfo[13];
-    Location cvRecord;
-    Location miscRecord;
-    uint64_t reserved0;
-    uint64_t reserved1;
-};
-
-struct __attribute__((packed)) ExceptionStream
-{
-    uint32_t threadId;
-    uint32_t alignment;
-    uint32_t exceptionCode;
-    uint32_t exceptionFlags;
-    uint64_t exceptionRecord;
-    uint64_t exceptionAddress;
-    uint32_t numberParameters;
-    uint32_t unusedAlignment;
-    uint64_t exceptionInformation[15];
-    Location threadContext;
-};
-
-struct __attribute__((packed)) MiscInfo
-{
-    uint32_t sizeOfInfo;
-    uint32_t flags1;
-    uint32_t processId;
-    uint32_t processCreateTime;
-    uint32_t processUserTime;
-    uint32_t processKernelTime;
-};
-
-struct __attribute__((packed)) ContextAmd64
-{
-    uint64_t home[6];
-    uint32_t contextFlags;
-    uint32_t mxCsr;
-    uint16_t cs, ds, es, fs, gs, ss;
-    uint32_t eflags;
-    uint64_t dr0, dr1, dr2, dr3, dr6, dr7;
-    uint64_t rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi;
-    uint64_t r8, r9, r10, r11, r12, r13, r14, r15;
-    uint64_t rip;
-    uint8_t fltSave[512];
-    uint8_t vectorRegister[26 * 16];
-    uint64_t vectorControl;
-    uint64_t debugControl;
-    uint64_t lastBranchToRip;
-    uint64_t lastBranchFromRip;
-    uint64_t lastExceptionToRip;
-    uint64_t lastExceptionFromRip;
-};
-
-static_assert(sizeof(Header) == 32);
-static_assert(sizeof(Directory) == 12);
-static_assert(sizeof(Thread) == 48);
-static_assert(sizeof(SystemInfo) == 56);
-static_assert(sizeof(Module) == 108);
-static_assert(sizeof(ExceptionStream) == 168);
-static_assert(sizeof(MiscInfo) == 24);
-static_assert(sizeof(ContextAmd64) == 1232);
-static_assert(offsetof(ContextAmd64, rip) == 248);
-
-constexpr uint32_t kSignature = 0x504d444d; // "MDMP"
-constexpr uint32_t kVersion = 0xa793;
-constexpr uint32_t kThreadListStream = 3;
-constexpr uint32_t kModuleListStream = 4;
-constexpr uint32_t kMemoryListStream = 5;
-constexpr uint32_t kExceptionStream = 6;
-constexpr uint32_t kSystemInfoStream = 7;
-constexpr uint32_t kMiscInfoStream = 15;
-constexpr uint32_t kLinuxMapsStream = 0x47670009;
-constexpr uint16_t kArchitectureAmd64 = 9;
-constexpr uint32_t kPlatformLinux = 0x8201;
-constexpr uint32_t kContextAmd64All = 0x00100000 | 0x1 | 0x2 | 0x4 | 0x8; // control, integer, segments, float
-constexpr uint32_t kMiscProcessId = 0x1;
-constexpr uint32_t kCodeViewElfBuildId = 0x4270454c; // "BpEL"
 constexpr size_t kMaxBuildId = 32;
 constexpr size_t kStackBelowPointer = 128; // the x86-64 red zone
 constexpr size_t kMaxStack = 1024 * 1024;
 
-struct Mapping
-{
-    uint64_t start;
-    uint64_t end;
-    bool readable;
-    uint64_t offset;
-    uint64_t inode;
-    const char *path; // inside the maps buffer, not terminated
-    size_t pathLength;
-};
+using Mapping = ProcMapsParser::Mapping;
 
 struct ModuleRecord
 {
@@ -244,77 +99,6 @@ void readMaps()
         gMapsLength += static_cast<size_t>(n);
     }
     close(fd);
-}
-
-bool parseHex(const char *&p, const char *end, uint64_t &value)
-{
-    const char *begin = p;
-    value = 0;
-    while (p < end) {
-        const char c = *p;
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            break;
-        value = value * 16 + static_cast<uint64_t>(digit);
-        ++p;
-    }
-    return p != begin;
-}
-
-void skipSpaces(const char *&p, const char *end)
-{
-    while (p < end && *p == ' ')
-        ++p;
-}
-
-void skipField(const char *&p, const char *end)
-{
-    while (p < end && *p != ' ' && *p != '\n')
-        ++p;
-}
-
-// One line: "start-end perms offset dev inode   path".
-bool parseMapping(const char *p, const char *end, Mapping &m)
-{
-    if (!parseHex(p, end, m.start) || p >= end || *p++ != '-' || !parseHex(p, end, m.end))
-        return false;
-    skipSpaces(p, end);
-    m.readable = p < end && *p == 'r';
-    skipField(p, end);
-    skipSpaces(p, end);
-    if (!parseHex(p, end, m.offset))
-        return false;
-    skipSpaces(p, end);
-    skipField(p, end); // device
-    skipSpaces(p, end);
-    m.inode = 0;
-    while (p < end && *p >= '0' && *p <= '9')
-        m.inode = m.inode * 10 + static_cast<uint64_t>(*p++ - '0');
-    skipSpaces(p, end);
-    m.path = p;
-    m.pathLength = static_cast<size_t>(end - p);
-    return true;
-}
-
-void parseMappings()
-{
-    gMappingCount = 0;
-    const char *p = gMaps;
-    const char *const end = gMaps + gMapsLength;
-    while (p < end && gMappingCount < kMaxMappings) {
-        const char *lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\n')
-            ++lineEnd;
-        if (parseMapping(p, lineEnd, gMappings[gMappingCount]))
-            ++gMappingCount;
-        p = lineEnd + 1;
-    }
 }
 
 // UTF-8 to UTF-16; malformed bytes become U+FFFD.
@@ -522,7 +306,7 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     const uint32_t threadId = static_cast<uint32_t>(syscall(SYS_gettid));
 
     readMaps();
-    parseMappings();
+    gMappingCount = ProcMapsParser::parse(gMaps, gMapsLength, gMappings, kMaxMappings);
     collectModules();
 
     ContextAmd64 context;

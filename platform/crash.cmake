@@ -5,7 +5,10 @@ endif()
 target_sources(KelvaraPlatform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.h
+    ${CMAKE_CURRENT_LIST_DIR}/MinidumpFormat.h
     ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.h)
+    ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcMapsParser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcMapsParser.h)
 target_include_directories(KelvaraPlatform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(KelvaraPlatform PUBLIC Qt6::Core)
