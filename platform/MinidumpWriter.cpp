@@ -2,6 +2,7 @@
 
 #include "MinidumpFormat.h"
 #include "ProcMapsParser.h"
+#include "ThreadContextCollector.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -12,7 +13,6 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/utsname.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #if !defined(__x86_64__)
@@ -26,6 +26,7 @@ using namespace Minidump;
 constexpr size_t kMaxBuildId = 32;
 constexpr size_t kStackBelowPointer = 128; // the x86-64 red zone
 constexpr size_t kMaxStack = 1024 * 1024;
+constexpr size_t kMaxThreads = 256;
 
 using Mapping = ProcMapsParser::Mapping;
 
@@ -53,6 +54,16 @@ size_t gMappingCount = 0;
 ModuleRecord gModules[kMaxModules];
 size_t gModuleCount = 0;
 uint16_t gUnits[kMaxPathUnits + 1];
+
+ThreadContextCollector::Thread gThreads[kMaxThreads];
+
+struct Stack
+{
+    uint64_t start;
+    uint64_t end;
+    uint32_t rva;
+};
+Stack gStacks[kMaxThreads];
 
 uint8_t gProcessors = 1;
 uint32_t gKernelVersion[3] = {0, 0, 0};
@@ -234,39 +245,37 @@ uint32_t align8(uint32_t value)
     return (value + 7u) & ~7u;
 }
 
-void fillContext(const ucontext_t *uc, ContextAmd64 &c)
+// The live part of a thread's stack: from just below its stack pointer to the end of its mapping.
+void findStack(uint64_t stackPointer, uint64_t &start, uint64_t &end)
 {
-    std::memset(&c, 0, sizeof c);
-    c.contextFlags = kContextAmd64All;
-    if (!uc)
-        return;
-    const greg_t *g = uc->uc_mcontext.gregs;
-    c.rax = static_cast<uint64_t>(g[REG_RAX]);
-    c.rcx = static_cast<uint64_t>(g[REG_RCX]);
-    c.rdx = static_cast<uint64_t>(g[REG_RDX]);
-    c.rbx = static_cast<uint64_t>(g[REG_RBX]);
-    c.rsp = static_cast<uint64_t>(g[REG_RSP]);
-    c.rbp = static_cast<uint64_t>(g[REG_RBP]);
-    c.rsi = static_cast<uint64_t>(g[REG_RSI]);
-    c.rdi = static_cast<uint64_t>(g[REG_RDI]);
-    c.r8 = static_cast<uint64_t>(g[REG_R8]);
-    c.r9 = static_cast<uint64_t>(g[REG_R9]);
-    c.r10 = static_cast<uint64_t>(g[REG_R10]);
-    c.r11 = static_cast<uint64_t>(g[REG_R11]);
-    c.r12 = static_cast<uint64_t>(g[REG_R12]);
-    c.r13 = static_cast<uint64_t>(g[REG_R13]);
-    c.r14 = static_cast<uint64_t>(g[REG_R14]);
-    c.r15 = static_cast<uint64_t>(g[REG_R15]);
-    c.rip = static_cast<uint64_t>(g[REG_RIP]);
-    c.eflags = static_cast<uint32_t>(g[REG_EFL]);
-    const auto segments = static_cast<uint64_t>(g[REG_CSGSFS]);
-    c.cs = static_cast<uint16_t>(segments & 0xffff);
-    c.gs = static_cast<uint16_t>((segments >> 16) & 0xffff);
-    c.fs = static_cast<uint16_t>((segments >> 32) & 0xffff);
-    if (uc->uc_mcontext.fpregs) {
-        static_assert(sizeof(*uc->uc_mcontext.fpregs) == sizeof c.fltSave);
-        std::memcpy(c.fltSave, uc->uc_mcontext.fpregs, sizeof c.fltSave);
-        c.mxCsr = uc->uc_mcontext.fpregs->mxcsr;
+    start = stackPointer > kStackBelowPointer ? stackPointer - kStackBelowPointer : 0;
+    end = start;
+    for (size_t i = 0; i < gMappingCount; ++i) {
+        const Mapping &m = gMappings[i];
+        if (stackPointer >= m.start && stackPointer < m.end && m.readable) {
+            if (start < m.start)
+                start = m.start;
+            end = m.end - start > kMaxStack ? start + kMaxStack : m.end;
+            return;
+        }
+    }
+}
+
+// Readers keep the memory list in a map of ranges that refuses overlaps: a stack that reaches into
+// another thread's (two stacks in one mapping) ends where that one begins.
+void separateStacks(size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t j = 0; j < count; ++j) {
+            Stack &stack = gStacks[i];
+            const Stack &other = gStacks[j];
+            if (j == i || other.end == other.start)
+                continue;
+            if (other.start > stack.start && other.start < stack.end)
+                stack.end = other.start;
+            else if (other.start == stack.start && j < i)
+                stack.end = stack.start;
+        }
     }
 }
 
@@ -279,6 +288,7 @@ bool isFault(int signal)
 
 void MinidumpWriter::prepare()
 {
+    ThreadContextCollector::prepare();
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     gProcessors = static_cast<uint8_t>(processors > 0 && processors < 255 ? processors : 255);
     utsname names;
@@ -302,29 +312,18 @@ void MinidumpWriter::prepare()
 
 bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void *userContext)
 {
-    const auto *uc = static_cast<const ucontext_t *>(userContext);
-    const uint32_t threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    // The crashing thread first, then every other one; their stacks are in the maps read after.
+    ThreadContextCollector::Thread &crashing = gThreads[0];
+    crashing.threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    ThreadContextCollector::fillContext(userContext, crashing.context);
+    const size_t threadCount = 1 + ThreadContextCollector::collect(gThreads + 1, kMaxThreads - 1);
 
     readMaps();
     gMappingCount = ProcMapsParser::parse(gMaps, gMapsLength, gMappings, kMaxMappings);
     collectModules();
-
-    ContextAmd64 context;
-    fillContext(uc, context);
-
-    // The live part of the stack: from just below the stack pointer to the end of its mapping.
-    uint64_t stackStart = context.rsp > kStackBelowPointer ? context.rsp - kStackBelowPointer : 0;
-    uint64_t stackEnd = stackStart;
-    for (size_t i = 0; i < gMappingCount; ++i) {
-        const Mapping &m = gMappings[i];
-        if (context.rsp >= m.start && context.rsp < m.end && m.readable) {
-            if (stackStart < m.start)
-                stackStart = m.start;
-            stackEnd = m.end - stackStart > kMaxStack ? stackStart + kMaxStack : m.end;
-            break;
-        }
-    }
-    const auto stackSize = static_cast<uint32_t>(stackEnd - stackStart);
+    for (size_t i = 0; i < threadCount; ++i)
+        findStack(gThreads[i].context.rsp, gStacks[i].start, gStacks[i].end);
+    separateStacks(threadCount);
 
     // Layout: header, directory, fixed records, variable records, the stack bytes last.
     constexpr uint32_t streamCount = 7;
@@ -339,17 +338,21 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     const uint32_t miscRva = at;
     at = align8(at + sizeof(MiscInfo));
     const uint32_t threadListRva = at;
-    const uint32_t threadListSize = 4 + sizeof(Thread);
+    const uint32_t threadListSize = 4 + static_cast<uint32_t>(threadCount * sizeof(Thread));
     at = align8(at + threadListSize);
     const uint32_t exceptionRva = at;
     at = align8(at + sizeof(ExceptionStream));
-    const uint32_t contextRva = at;
-    at = align8(at + sizeof(ContextAmd64));
+    const uint32_t contextsRva = at;
+    static_assert(sizeof(ContextAmd64) % 8 == 0);
+    at = align8(at + static_cast<uint32_t>(threadCount * sizeof(ContextAmd64)));
+    uint32_t memoryCount = 0;
+    for (size_t i = 0; i < threadCount; ++i)
+        memoryCount += gStacks[i].end > gStacks[i].start ? 1 : 0;
     const uint32_t moduleListRva = at;
     const uint32_t moduleListSize = 4 + static_cast<uint32_t>(gModuleCount * sizeof(Module));
     at = align8(at + moduleListSize);
     const uint32_t memoryListRva = at;
-    const uint32_t memoryListSize = 4 + sizeof(MemoryDescriptor);
+    const uint32_t memoryListSize = 4 + memoryCount * static_cast<uint32_t>(sizeof(MemoryDescriptor));
     at = align8(at + memoryListSize);
     const uint32_t mapsRva = at;
     at = align8(at + static_cast<uint32_t>(gMapsLength));
@@ -357,7 +360,10 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     for (size_t i = 0; i < gModuleCount; ++i)
         at = align8(at + 4 + static_cast<uint32_t>(gModules[i].nameUnits + 1) * 2 + 4 +
                     static_cast<uint32_t>(gModules[i].buildIdLength));
-    const uint32_t stackRva = align8(at);
+    for (size_t i = 0; i < threadCount; ++i) {
+        gStacks[i].rva = at;
+        at = align8(at + static_cast<uint32_t>(gStacks[i].end - gStacks[i].start));
+    }
 
     bool ok = true;
 
@@ -395,18 +401,32 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     const MiscInfo misc{sizeof(MiscInfo), kMiscProcessId, static_cast<uint32_t>(getpid()), 0, 0, 0};
     ok &= putAt(fd, miscRva, &misc, sizeof misc);
 
-    const uint32_t one = 1;
-    Thread thread;
-    std::memset(&thread, 0, sizeof thread);
-    thread.threadId = threadId;
-    thread.stack = {stackStart, {stackSize, stackRva}};
-    thread.context = {sizeof(ContextAmd64), contextRva};
-    ok &= putAt(fd, threadListRva, &one, 4);
-    ok &= putAt(fd, threadListRva + 4, &thread, sizeof thread);
+    const auto threadTotal = static_cast<uint32_t>(threadCount);
+    ok &= putAt(fd, threadListRva, &threadTotal, 4);
+    ok &= putAt(fd, memoryListRva, &memoryCount, 4);
+    uint32_t memoryAt = memoryListRva + 4;
+    for (size_t i = 0; i < threadCount; ++i) {
+        const uint32_t contextRva = contextsRva + static_cast<uint32_t>(i * sizeof(ContextAmd64));
+        const Stack &stack = gStacks[i];
+        const auto stackSize = static_cast<uint32_t>(stack.end - stack.start);
+        Thread thread;
+        std::memset(&thread, 0, sizeof thread);
+        thread.threadId = gThreads[i].threadId;
+        thread.stack = {stack.start, {stackSize, stack.rva}};
+        thread.context = {sizeof(ContextAmd64), contextRva};
+        ok &=
+            putAt(fd, threadListRva + 4 + static_cast<uint32_t>(i * sizeof(Thread)), &thread, sizeof thread);
+        ok &= putAt(fd, contextRva, &gThreads[i].context, sizeof(ContextAmd64));
+        if (stackSize == 0)
+            continue;
+        ok &= putAt(fd, memoryAt, &thread.stack, sizeof thread.stack);
+        memoryAt += sizeof thread.stack;
+        ok &= putAt(fd, stack.rva, reinterpret_cast<const void *>(stack.start), stackSize);
+    }
 
     ExceptionStream exception;
     std::memset(&exception, 0, sizeof exception);
-    exception.threadId = threadId;
+    exception.threadId = crashing.threadId;
     exception.exceptionCode = static_cast<uint32_t>(signal);
     if (info) {
         exception.exceptionFlags = static_cast<uint32_t>(info->si_code);
@@ -414,9 +434,8 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
         if (isFault(signal) && info->si_code > 0)
             exception.exceptionAddress = reinterpret_cast<uint64_t>(info->si_addr);
     }
-    exception.threadContext = {sizeof(ContextAmd64), contextRva};
+    exception.threadContext = {sizeof(ContextAmd64), contextsRva};
     ok &= putAt(fd, exceptionRva, &exception, sizeof exception);
-    ok &= putAt(fd, contextRva, &context, sizeof context);
 
     const auto moduleCount = static_cast<uint32_t>(gModuleCount);
     ok &= putAt(fd, moduleListRva, &moduleCount, 4);
@@ -443,10 +462,6 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
         dataAt = align8(cvRva + cvSize);
     }
 
-    const MemoryDescriptor stackMemory{stackStart, {stackSize, stackRva}};
-    ok &= putAt(fd, memoryListRva, &one, 4);
-    ok &= putAt(fd, memoryListRva + 4, &stackMemory, sizeof stackMemory);
     ok &= putAt(fd, mapsRva, gMaps, gMapsLength);
-    ok &= putAt(fd, stackRva, reinterpret_cast<const void *>(stackStart), stackSize);
     return ok;
 }
