@@ -88,6 +88,8 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
     QObject::connect(&lockRenewal, &QTimer::timeout, [&instance] { instance.renewInRuntimeFolder(); });
     lockRenewal.start(kLockRenewalInterval);
     QGuiApplication::setWindowIcon(QIcon(kWindowIcon));
+    // Ties the window to the installed entry and its icon on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kelvara"));
     setApplicationFont();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();

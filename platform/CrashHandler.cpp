@@ -1,6 +1,7 @@
 #include "CrashHandler.h"
 
 #include "MinidumpWriter.h"
+#include "ThreadContextCollector.h"
 
 #include <atomic>
 #include <csignal>
@@ -23,9 +24,9 @@ std::atomic<bool> gHandling{false};
 void onCrash(int signal, siginfo_t *info, void *context)
 {
     if (gHandling.exchange(true)) {
-        // Another thread is writing the dump and will end the process when it is done.
-        for (;;)
-            pause();
+        // Another thread is writing the dump and will end the process when it is done; this
+        // thread's crash goes into it as the thread's own context.
+        ThreadContextCollector::recordAndWait(context);
     }
     const int fd = open(gDumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {

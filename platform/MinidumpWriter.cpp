@@ -1,5 +1,9 @@
 #include "MinidumpWriter.h"
 
+#include "MinidumpFormat.h"
+#include "ProcMapsParser.h"
+#include "ThreadContextCollector.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -9,7 +13,6 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/utsname.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #if !defined(__x86_64__)
@@ -18,161 +21,14 @@
 
 namespace {
 
-// Minidump records, laid out byte for byte as the format defines them (little-endian, packed).
-struct __attribute__((packed)) Location
-{
-    uint32_t dataSize;
-    uint32_t rva;
-};
+using namespace Minidump;
 
-struct __attribute__((packed)) Header
-{
-    uint32_t signature;
-    uint32_t version;
-    uint32_t numberOfStreams;
-    uint32_t streamDirectoryRva;
-    uint32_t checkSum;
-    uint32_t timeDateStamp;
-    uint64_t flags;
-};
-
-struct __attribute__((packed)) Directory
-{
-    uint32_t streamType;
-    Location location;
-};
-
-struct __attribute__((packed)) MemoryDescriptor
-{
-    uint64_t startOfMemoryRange;
-    Location memory;
-};
-
-struct __attribute__((packed)) Thread
-{
-    uint32_t threadId;
-    uint32_t suspendCount;
-    uint32_t priorityClass;
-    uint32_t priority;
-    uint64_t teb;
-    MemoryDescriptor stack;
-    Location context;
-};
-
-struct __attribute__((packed)) SystemInfo
-{
-    uint16_t processorArchitecture;
-    uint16_t processorLevel;
-    uint16_t processorRevision;
-    uint8_t numberOfProcessors;
-    uint8_t productType;
-    uint32_t majorVersion;
-    uint32_t minorVersion;
-    uint32_t buildNumber;
-    uint32_t platformId;
-    uint32_t csdVersionRva;
-    uint16_t suiteMask;
-    uint16_t reserved2;
-    uint32_t cpu[6];
-};
-
-struct __attribute__((packed)) Module
-{
-    uint64_t baseOfImage;
-    uint32_t sizeOfImage;
-    uint32_t checkSum;
-    uint32_t timeDateStamp;
-    uint32_t moduleNameRva;
-    uint32_t versionInfo[13];
-    Location cvRecord;
-    Location miscRecord;
-    uint64_t reserved0;
-    uint64_t reserved1;
-};
-
-struct __attribute__((packed)) ExceptionStream
-{
-    uint32_t threadId;
-    uint32_t alignment;
-    uint32_t exceptionCode;
-    uint32_t exceptionFlags;
-    uint64_t exceptionRecord;
-    uint64_t exceptionAddress;
-    uint32_t numberParameters;
-    uint32_t unusedAlignment;
-    uint64_t exceptionInformation[15];
-    Location threadContext;
-};
-
-struct __attribute__((packed)) MiscInfo
-{
-    uint32_t sizeOfInfo;
-    uint32_t flags1;
-    uint32_t processId;
-    uint32_t processCreateTime;
-    uint32_t processUserTime;
-    uint32_t processKernelTime;
-};
-
-struct __attribute__((packed)) ContextAmd64
-{
-    uint64_t home[6];
-    uint32_t contextFlags;
-    uint32_t mxCsr;
-    uint16_t cs, ds, es, fs, gs, ss;
-    uint32_t eflags;
-    uint64_t dr0, dr1, dr2, dr3, dr6, dr7;
-    uint64_t rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi;
-    uint64_t r8, r9, r10, r11, r12, r13, r14, r15;
-    uint64_t rip;
-    uint8_t fltSave[512];
-    uint8_t vectorRegister[26 * 16];
-    uint64_t vectorControl;
-    uint64_t debugControl;
-    uint64_t lastBranchToRip;
-    uint64_t lastBranchFromRip;
-    uint64_t lastExceptionToRip;
-    uint64_t lastExceptionFromRip;
-};
-
-static_assert(sizeof(Header) == 32);
-static_assert(sizeof(Directory) == 12);
-static_assert(sizeof(Thread) == 48);
-static_assert(sizeof(SystemInfo) == 56);
-static_assert(sizeof(Module) == 108);
-static_assert(sizeof(ExceptionStream) == 168);
-static_assert(sizeof(MiscInfo) == 24);
-static_assert(sizeof(ContextAmd64) == 1232);
-static_assert(offsetof(ContextAmd64, rip) == 248);
-
-constexpr uint32_t kSignature = 0x504d444d; // "MDMP"
-constexpr uint32_t kVersion = 0xa793;
-constexpr uint32_t kThreadListStream = 3;
-constexpr uint32_t kModuleListStream = 4;
-constexpr uint32_t kMemoryListStream = 5;
-constexpr uint32_t kExceptionStream = 6;
-constexpr uint32_t kSystemInfoStream = 7;
-constexpr uint32_t kMiscInfoStream = 15;
-constexpr uint32_t kLinuxMapsStream = 0x47670009;
-constexpr uint16_t kArchitectureAmd64 = 9;
-constexpr uint32_t kPlatformLinux = 0x8201;
-constexpr uint32_t kContextAmd64All = 0x00100000 | 0x1 | 0x2 | 0x4 | 0x8; // control, integer, segments, float
-constexpr uint32_t kMiscProcessId = 0x1;
-constexpr uint32_t kCodeViewElfBuildId = 0x4270454c; // "BpEL"
 constexpr size_t kMaxBuildId = 32;
 constexpr size_t kStackBelowPointer = 128; // the x86-64 red zone
 constexpr size_t kMaxStack = 1024 * 1024;
+constexpr size_t kMaxThreads = 256;
 
-struct Mapping
-{
-    uint64_t start;
-    uint64_t end;
-    bool readable;
-    uint64_t offset;
-    uint64_t inode;
-    const char *path; // inside the maps buffer, not terminated
-    size_t pathLength;
-};
+using Mapping = ProcMapsParser::Mapping;
 
 struct ModuleRecord
 {
@@ -198,6 +54,16 @@ size_t gMappingCount = 0;
 ModuleRecord gModules[kMaxModules];
 size_t gModuleCount = 0;
 uint16_t gUnits[kMaxPathUnits + 1];
+
+ThreadContextCollector::Thread gThreads[kMaxThreads];
+
+struct Stack
+{
+    uint64_t start;
+    uint64_t end;
+    uint32_t rva;
+};
+Stack gStacks[kMaxThreads];
 
 uint8_t gProcessors = 1;
 uint32_t gKernelVersion[3] = {0, 0, 0};
@@ -244,77 +110,6 @@ void readMaps()
         gMapsLength += static_cast<size_t>(n);
     }
     close(fd);
-}
-
-bool parseHex(const char *&p, const char *end, uint64_t &value)
-{
-    const char *begin = p;
-    value = 0;
-    while (p < end) {
-        const char c = *p;
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            break;
-        value = value * 16 + static_cast<uint64_t>(digit);
-        ++p;
-    }
-    return p != begin;
-}
-
-void skipSpaces(const char *&p, const char *end)
-{
-    while (p < end && *p == ' ')
-        ++p;
-}
-
-void skipField(const char *&p, const char *end)
-{
-    while (p < end && *p != ' ' && *p != '\n')
-        ++p;
-}
-
-// One line: "start-end perms offset dev inode   path".
-bool parseMapping(const char *p, const char *end, Mapping &m)
-{
-    if (!parseHex(p, end, m.start) || p >= end || *p++ != '-' || !parseHex(p, end, m.end))
-        return false;
-    skipSpaces(p, end);
-    m.readable = p < end && *p == 'r';
-    skipField(p, end);
-    skipSpaces(p, end);
-    if (!parseHex(p, end, m.offset))
-        return false;
-    skipSpaces(p, end);
-    skipField(p, end); // device
-    skipSpaces(p, end);
-    m.inode = 0;
-    while (p < end && *p >= '0' && *p <= '9')
-        m.inode = m.inode * 10 + static_cast<uint64_t>(*p++ - '0');
-    skipSpaces(p, end);
-    m.path = p;
-    m.pathLength = static_cast<size_t>(end - p);
-    return true;
-}
-
-void parseMappings()
-{
-    gMappingCount = 0;
-    const char *p = gMaps;
-    const char *const end = gMaps + gMapsLength;
-    while (p < end && gMappingCount < kMaxMappings) {
-        const char *lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\n')
-            ++lineEnd;
-        if (parseMapping(p, lineEnd, gMappings[gMappingCount]))
-            ++gMappingCount;
-        p = lineEnd + 1;
-    }
 }
 
 // UTF-8 to UTF-16; malformed bytes become U+FFFD.
@@ -450,39 +245,37 @@ uint32_t align8(uint32_t value)
     return (value + 7u) & ~7u;
 }
 
-void fillContext(const ucontext_t *uc, ContextAmd64 &c)
+// The live part of a thread's stack: from just below its stack pointer to the end of its mapping.
+void findStack(uint64_t stackPointer, uint64_t &start, uint64_t &end)
 {
-    std::memset(&c, 0, sizeof c);
-    c.contextFlags = kContextAmd64All;
-    if (!uc)
-        return;
-    const greg_t *g = uc->uc_mcontext.gregs;
-    c.rax = static_cast<uint64_t>(g[REG_RAX]);
-    c.rcx = static_cast<uint64_t>(g[REG_RCX]);
-    c.rdx = static_cast<uint64_t>(g[REG_RDX]);
-    c.rbx = static_cast<uint64_t>(g[REG_RBX]);
-    c.rsp = static_cast<uint64_t>(g[REG_RSP]);
-    c.rbp = static_cast<uint64_t>(g[REG_RBP]);
-    c.rsi = static_cast<uint64_t>(g[REG_RSI]);
-    c.rdi = static_cast<uint64_t>(g[REG_RDI]);
-    c.r8 = static_cast<uint64_t>(g[REG_R8]);
-    c.r9 = static_cast<uint64_t>(g[REG_R9]);
-    c.r10 = static_cast<uint64_t>(g[REG_R10]);
-    c.r11 = static_cast<uint64_t>(g[REG_R11]);
-    c.r12 = static_cast<uint64_t>(g[REG_R12]);
-    c.r13 = static_cast<uint64_t>(g[REG_R13]);
-    c.r14 = static_cast<uint64_t>(g[REG_R14]);
-    c.r15 = static_cast<uint64_t>(g[REG_R15]);
-    c.rip = static_cast<uint64_t>(g[REG_RIP]);
-    c.eflags = static_cast<uint32_t>(g[REG_EFL]);
-    const auto segments = static_cast<uint64_t>(g[REG_CSGSFS]);
-    c.cs = static_cast<uint16_t>(segments & 0xffff);
-    c.gs = static_cast<uint16_t>((segments >> 16) & 0xffff);
-    c.fs = static_cast<uint16_t>((segments >> 32) & 0xffff);
-    if (uc->uc_mcontext.fpregs) {
-        static_assert(sizeof(*uc->uc_mcontext.fpregs) == sizeof c.fltSave);
-        std::memcpy(c.fltSave, uc->uc_mcontext.fpregs, sizeof c.fltSave);
-        c.mxCsr = uc->uc_mcontext.fpregs->mxcsr;
+    start = stackPointer > kStackBelowPointer ? stackPointer - kStackBelowPointer : 0;
+    end = start;
+    for (size_t i = 0; i < gMappingCount; ++i) {
+        const Mapping &m = gMappings[i];
+        if (stackPointer >= m.start && stackPointer < m.end && m.readable) {
+            if (start < m.start)
+                start = m.start;
+            end = m.end - start > kMaxStack ? start + kMaxStack : m.end;
+            return;
+        }
+    }
+}
+
+// Readers keep the memory list in a map of ranges that refuses overlaps: a stack that reaches into
+// another thread's (two stacks in one mapping) ends where that one begins.
+void separateStacks(size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t j = 0; j < count; ++j) {
+            Stack &stack = gStacks[i];
+            const Stack &other = gStacks[j];
+            if (j == i || other.end == other.start)
+                continue;
+            if (other.start > stack.start && other.start < stack.end)
+                stack.end = other.start;
+            else if (other.start == stack.start && j < i)
+                stack.end = stack.start;
+        }
     }
 }
 
@@ -495,6 +288,7 @@ bool isFault(int signal)
 
 void MinidumpWriter::prepare()
 {
+    ThreadContextCollector::prepare();
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     gProcessors = static_cast<uint8_t>(processors > 0 && processors < 255 ? processors : 255);
     utsname names;
@@ -518,29 +312,18 @@ void MinidumpWriter::prepare()
 
 bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void *userContext)
 {
-    const auto *uc = static_cast<const ucontext_t *>(userContext);
-    const uint32_t threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    // The crashing thread first, then every other one; their stacks are in the maps read after.
+    ThreadContextCollector::Thread &crashing = gThreads[0];
+    crashing.threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    ThreadContextCollector::fillContext(userContext, crashing.context);
+    const size_t threadCount = 1 + ThreadContextCollector::collect(gThreads + 1, kMaxThreads - 1);
 
     readMaps();
-    parseMappings();
+    gMappingCount = ProcMapsParser::parse(gMaps, gMapsLength, gMappings, kMaxMappings);
     collectModules();
-
-    ContextAmd64 context;
-    fillContext(uc, context);
-
-    // The live part of the stack: from just below the stack pointer to the end of its mapping.
-    uint64_t stackStart = context.rsp > kStackBelowPointer ? context.rsp - kStackBelowPointer : 0;
-    uint64_t stackEnd = stackStart;
-    for (size_t i = 0; i < gMappingCount; ++i) {
-        const Mapping &m = gMappings[i];
-        if (context.rsp >= m.start && context.rsp < m.end && m.readable) {
-            if (stackStart < m.start)
-                stackStart = m.start;
-            stackEnd = m.end - stackStart > kMaxStack ? stackStart + kMaxStack : m.end;
-            break;
-        }
-    }
-    const auto stackSize = static_cast<uint32_t>(stackEnd - stackStart);
+    for (size_t i = 0; i < threadCount; ++i)
+        findStack(gThreads[i].context.rsp, gStacks[i].start, gStacks[i].end);
+    separateStacks(threadCount);
 
     // Layout: header, directory, fixed records, variable records, the stack bytes last.
     constexpr uint32_t streamCount = 7;
@@ -555,17 +338,21 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     const uint32_t miscRva = at;
     at = align8(at + sizeof(MiscInfo));
     const uint32_t threadListRva = at;
-    const uint32_t threadListSize = 4 + sizeof(Thread);
+    const uint32_t threadListSize = 4 + static_cast<uint32_t>(threadCount * sizeof(Thread));
     at = align8(at + threadListSize);
     const uint32_t exceptionRva = at;
     at = align8(at + sizeof(ExceptionStream));
-    const uint32_t contextRva = at;
-    at = align8(at + sizeof(ContextAmd64));
+    const uint32_t contextsRva = at;
+    static_assert(sizeof(ContextAmd64) % 8 == 0);
+    at = align8(at + static_cast<uint32_t>(threadCount * sizeof(ContextAmd64)));
+    uint32_t memoryCount = 0;
+    for (size_t i = 0; i < threadCount; ++i)
+        memoryCount += gStacks[i].end > gStacks[i].start ? 1 : 0;
     const uint32_t moduleListRva = at;
     const uint32_t moduleListSize = 4 + static_cast<uint32_t>(gModuleCount * sizeof(Module));
     at = align8(at + moduleListSize);
     const uint32_t memoryListRva = at;
-    const uint32_t memoryListSize = 4 + sizeof(MemoryDescriptor);
+    const uint32_t memoryListSize = 4 + memoryCount * static_cast<uint32_t>(sizeof(MemoryDescriptor));
     at = align8(at + memoryListSize);
     const uint32_t mapsRva = at;
     at = align8(at + static_cast<uint32_t>(gMapsLength));
@@ -573,7 +360,10 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     for (size_t i = 0; i < gModuleCount; ++i)
         at = align8(at + 4 + static_cast<uint32_t>(gModules[i].nameUnits + 1) * 2 + 4 +
                     static_cast<uint32_t>(gModules[i].buildIdLength));
-    const uint32_t stackRva = align8(at);
+    for (size_t i = 0; i < threadCount; ++i) {
+        gStacks[i].rva = at;
+        at = align8(at + static_cast<uint32_t>(gStacks[i].end - gStacks[i].start));
+    }
 
     bool ok = true;
 
@@ -611,18 +401,32 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     const MiscInfo misc{sizeof(MiscInfo), kMiscProcessId, static_cast<uint32_t>(getpid()), 0, 0, 0};
     ok &= putAt(fd, miscRva, &misc, sizeof misc);
 
-    const uint32_t one = 1;
-    Thread thread;
-    std::memset(&thread, 0, sizeof thread);
-    thread.threadId = threadId;
-    thread.stack = {stackStart, {stackSize, stackRva}};
-    thread.context = {sizeof(ContextAmd64), contextRva};
-    ok &= putAt(fd, threadListRva, &one, 4);
-    ok &= putAt(fd, threadListRva + 4, &thread, sizeof thread);
+    const auto threadTotal = static_cast<uint32_t>(threadCount);
+    ok &= putAt(fd, threadListRva, &threadTotal, 4);
+    ok &= putAt(fd, memoryListRva, &memoryCount, 4);
+    uint32_t memoryAt = memoryListRva + 4;
+    for (size_t i = 0; i < threadCount; ++i) {
+        const uint32_t contextRva = contextsRva + static_cast<uint32_t>(i * sizeof(ContextAmd64));
+        const Stack &stack = gStacks[i];
+        const auto stackSize = static_cast<uint32_t>(stack.end - stack.start);
+        Thread thread;
+        std::memset(&thread, 0, sizeof thread);
+        thread.threadId = gThreads[i].threadId;
+        thread.stack = {stack.start, {stackSize, stack.rva}};
+        thread.context = {sizeof(ContextAmd64), contextRva};
+        ok &=
+            putAt(fd, threadListRva + 4 + static_cast<uint32_t>(i * sizeof(Thread)), &thread, sizeof thread);
+        ok &= putAt(fd, contextRva, &gThreads[i].context, sizeof(ContextAmd64));
+        if (stackSize == 0)
+            continue;
+        ok &= putAt(fd, memoryAt, &thread.stack, sizeof thread.stack);
+        memoryAt += sizeof thread.stack;
+        ok &= putAt(fd, stack.rva, reinterpret_cast<const void *>(stack.start), stackSize);
+    }
 
     ExceptionStream exception;
     std::memset(&exception, 0, sizeof exception);
-    exception.threadId = threadId;
+    exception.threadId = crashing.threadId;
     exception.exceptionCode = static_cast<uint32_t>(signal);
     if (info) {
         exception.exceptionFlags = static_cast<uint32_t>(info->si_code);
@@ -630,9 +434,8 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
         if (isFault(signal) && info->si_code > 0)
             exception.exceptionAddress = reinterpret_cast<uint64_t>(info->si_addr);
     }
-    exception.threadContext = {sizeof(ContextAmd64), contextRva};
+    exception.threadContext = {sizeof(ContextAmd64), contextsRva};
     ok &= putAt(fd, exceptionRva, &exception, sizeof exception);
-    ok &= putAt(fd, contextRva, &context, sizeof context);
 
     const auto moduleCount = static_cast<uint32_t>(gModuleCount);
     ok &= putAt(fd, moduleListRva, &moduleCount, 4);
@@ -659,10 +462,6 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
         dataAt = align8(cvRva + cvSize);
     }
 
-    const MemoryDescriptor stackMemory{stackStart, {stackSize, stackRva}};
-    ok &= putAt(fd, memoryListRva, &one, 4);
-    ok &= putAt(fd, memoryListRva + 4, &stackMemory, sizeof stackMemory);
     ok &= putAt(fd, mapsRva, gMaps, gMapsLength);
-    ok &= putAt(fd, stackRva, reinterpret_cast<const void *>(stackStart), stackSize);
     return ok;
 }

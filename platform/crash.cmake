@@ -5,7 +5,14 @@ endif()
 target_sources(KelvaraPlatform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.h
+    ${CMAKE_CURRENT_LIST_DIR}/MinidumpFormat.h
     ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.h)
+    ${CMAKE_CURRENT_LIST_DIR}/MinidumpWriter.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcMapsParser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcMapsParser.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProcTaskParser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcTaskParser.h
+    ${CMAKE_CURRENT_LIST_DIR}/ThreadContextCollector.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ThreadContextCollector.h)
 target_include_directories(KelvaraPlatform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(KelvaraPlatform PUBLIC Qt6::Core)

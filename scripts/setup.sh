@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtqml-models
   libgl-dev libegl-dev libxkbcommon-dev
   libhidapi-dev libzip-dev libudev-dev libumockdev-dev umockdev
-  libbenchmark-dev fonts-lato xvfb xauth libxcb1-dev libtsan2 libnss-wrapper
+  libbenchmark-dev fonts-lato xvfb xauth libxcb1-dev libtsan2 libnss-wrapper desktop-file-utils
 )
 
 missing=()

@@ -1,13 +1,24 @@
 // A child process that crashes on purpose in a named function, for the crash dump tests.
-// Usage: kelvara_crash_child DUMP-PATH segv|abort|terminate|thread
+// Usage: kelvara_crash_child DUMP-PATH segv|abort|terminate|thread|threads
+//   threads: starts threads that each stay in a function of their own (one holding a lock, one
+//   waiting for it, one busy, one blocking every signal, each of the last waiting in the kernel),
+//   prints "thread FUNCTION TID" for each and for the main thread once all are there, then one
+//   more thread crashes while the main thread waits for it.
 #include "CrashHandler.h"
 
 #include <QByteArray>
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 extern "C" {
 // Plain C names so the debugger's backtrace can be matched without demangling doubts.
@@ -29,10 +40,130 @@ __attribute__((noinline)) void kelvaraCrashByUncaughtException()
 }
 }
 
+namespace {
+
+std::mutex gLock;
+int gNeverWritten[2];
+int gGo[2];
+std::atomic<pid_t> gHolder{0}, gWaiter{0}, gBusy{0}, gDeaf{0}, gCrasher{0};
+
+pid_t threadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+void waitForever()
+{
+    char byte;
+    while (read(gNeverWritten[0], &byte, 1) != 0) {
+    }
+}
+
+// The letter of the thread's state in /proc: S while it waits in the kernel.
+char stateOf(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", thread);
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0)
+        return '?';
+    char text[512];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return '?';
+    text[n] = '\0';
+    const char *end = std::strrchr(text, ')'); // after the name, which may hold anything
+    return end && end[1] == ' ' ? end[2] : '?';
+}
+
+// Waits for the thread to publish its ID and, when asleep is set, to wait in the kernel.
+pid_t await(const std::atomic<pid_t> &thread, bool asleep)
+{
+    const timespec pause{0, 1000000};
+    for (int tries = 0; tries < 30000; ++tries) {
+        const pid_t id = thread.load();
+        if (id != 0 && (!asleep || stateOf(id) == 'S'))
+            return id;
+        nanosleep(&pause, nullptr);
+    }
+    std::fprintf(stderr, "a thread did not get where it was meant to\n");
+    std::_Exit(4);
+}
+} // namespace
+
+extern "C" {
+__attribute__((noinline)) void kelvaraThreadHoldingLock()
+{
+    std::lock_guard<std::mutex> hold(gLock);
+    gHolder = threadId();
+    waitForever();
+}
+
+__attribute__((noinline)) void kelvaraThreadWaitingForLock()
+{
+    gWaiter = threadId();
+    std::lock_guard<std::mutex> wait(gLock);
+}
+
+__attribute__((noinline)) void kelvaraThreadBusy()
+{
+    gBusy = threadId();
+    static volatile unsigned long turns = 0;
+    for (;;)
+        turns = turns + 1;
+}
+
+__attribute__((noinline)) void kelvaraThreadBlockingSignals()
+{
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    gDeaf = threadId();
+    waitForever();
+}
+
+__attribute__((noinline)) void kelvaraThreadCrashing()
+{
+    gCrasher = threadId();
+    char byte;
+    if (read(gGo[0], &byte, 1) == 1)
+        kelvaraCrashByBadPointerWrite();
+}
+}
+
+namespace {
+
+[[noreturn]] void crashAmongThreads()
+{
+    if (pipe(gNeverWritten) != 0 || pipe(gGo) != 0)
+        std::_Exit(4);
+    std::thread(kelvaraThreadHoldingLock).detach();
+    const pid_t holder = await(gHolder, true);
+    std::thread(kelvaraThreadWaitingForLock).detach();
+    std::thread(kelvaraThreadBusy).detach();
+    std::thread(kelvaraThreadBlockingSignals).detach();
+    std::printf("thread kelvaraThreadHoldingLock %d\n", holder);
+    std::printf("thread kelvaraThreadWaitingForLock %d\n", await(gWaiter, true));
+    std::printf("thread kelvaraThreadBusy %d\n", await(gBusy, false));
+    std::printf("thread kelvaraThreadBlockingSignals %d\n", await(gDeaf, true));
+    std::printf("thread main %d\n", threadId());
+    std::fflush(stdout);
+    std::thread crashing(kelvaraThreadCrashing);
+    std::printf("thread kelvaraThreadCrashing %d\n", await(gCrasher, false));
+    std::fflush(stdout);
+    if (write(gGo[1], "!", 1) != 1)
+        std::_Exit(4);
+    crashing.join();
+    std::_Exit(3);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     if (argc != 3 || !CrashHandler::install(QByteArray(argv[1]))) {
-        std::fprintf(stderr, "usage: %s DUMP-PATH segv|abort|terminate|thread\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DUMP-PATH segv|abort|terminate|thread|threads\n", argv[0]);
         return 2;
     }
     const char *mode = argv[2];
@@ -44,5 +175,7 @@ int main(int argc, char *argv[])
         kelvaraCrashByUncaughtException();
     else if (std::strcmp(mode, "thread") == 0)
         std::thread(kelvaraCrashByBadPointerWrite).join();
+    else if (std::strcmp(mode, "threads") == 0)
+        crashAmongThreads();
     return 3;
 }

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 // The environment of a process that is to crash into our own handlers: in a sanitizer build the
 // sanitizer would otherwise take the fault signals and end the process its own way.
@@ -18,18 +19,22 @@ inline QProcessEnvironment crashingProcessEnvironment()
     return environment;
 }
 
-// What lldb, in batch mode, makes of a minidump: the stop reason, the backtrace of every thread
-// and the module list.
-inline QString lldbReport(const QString &dumpPath)
+// What lldb, in batch mode, makes of a minidump: by default the stop reason, the backtrace of
+// every thread and the module list.
+inline QString lldbReport(const QString &dumpPath,
+                          const QStringList &commands = {QStringLiteral("bt all"),
+                                                         QStringLiteral("image list")})
 {
     const QString lldb = QStandardPaths::findExecutable(QStringLiteral("lldb"));
     if (lldb.isEmpty())
         return QString();
+    QStringList arguments{QStringLiteral("--no-lldbinit"), QStringLiteral("--batch"),
+                          QStringLiteral("--core"), dumpPath};
+    for (const QString &command : commands)
+        arguments << QStringLiteral("--one-line") << command;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(lldb, {QStringLiteral("--no-lldbinit"), QStringLiteral("--batch"), QStringLiteral("--core"),
-                         dumpPath, QStringLiteral("--one-line"), QStringLiteral("bt all"),
-                         QStringLiteral("--one-line"), QStringLiteral("image list")});
+    process.start(lldb, arguments);
     if (!process.waitForFinished(120000))
         return QString();
     return QString::fromLocal8Bit(process.readAll());

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +65,77 @@ private slots:
             qPrintable(report));
         QVERIFY2(report.contains(function), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral(KELVARA_CRASH_CHILD)), qPrintable(report));
+    }
+
+    // Each thread that ran is in the dump with registers and stack enough for a backtrace that
+    // reaches the function it was in, and the crashed one is the thread that stopped.
+    void dumpHoldsEveryThread()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString dump = folder.filePath("crash.dmp");
+        QProcess child;
+        child.setProcessEnvironment(crashingProcessEnvironment());
+        child.start(QStringLiteral(KELVARA_CRASH_CHILD), {dump, QStringLiteral("threads")});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+        QCOMPARE(child.exitCode(), SIGSEGV);
+
+        // "thread FUNCTION TID" from the child; "thread #N: tid = TID" and each thread's backtrace
+        // from lldb.
+        QMap<QString, QString> ran;
+        const QRegularExpression ranLine(QStringLiteral("^thread (\\w+) (\\d+)$"));
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QRegularExpressionMatch match = ranLine.match(QString::fromLatin1(line));
+            if (match.hasMatch())
+                ran.insert(match.captured(1), match.captured(2));
+        }
+        QCOMPARE(ran.size(), 6);
+
+        const QString report = lldbReport(dump, {QStringLiteral("thread list"), QStringLiteral("bt all")});
+        const QRegularExpression listed(QStringLiteral("^\\*? *thread #(\\d+): tid = (\\d+),.*$"),
+                                        QRegularExpression::MultilineOption);
+        QMap<QString, QString> indexOf;
+        QStringList stopped;
+        for (auto it = listed.globalMatch(report); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            indexOf.insert(match.captured(2), match.captured(1));
+            if (match.captured(0).contains(QStringLiteral("stop reason")))
+                stopped << match.captured(2);
+        }
+        const qsizetype backtracesAt = report.indexOf(QStringLiteral("(lldb) bt all"));
+        const qsizetype listAt = report.indexOf(QStringLiteral("(lldb) thread list"));
+        QVERIFY2(listAt >= 0 && backtracesAt > listAt, qPrintable(report));
+        const QString threadList = report.mid(listAt, backtracesAt - listAt);
+        const QString backtraces = report.mid(backtracesAt);
+        for (auto it = ran.cbegin(); it != ran.cend(); ++it) {
+            const QString &function = it.key();
+            const QString &threadId = it.value();
+            QVERIFY2(indexOf.contains(threadId),
+                     qPrintable(QStringLiteral("%1 (tid %2) is not in the dump:\n%3")
+                                    .arg(function, threadId, threadList)));
+            const QRegularExpression header(
+                QStringLiteral("^\\*? *thread #%1\\b.*$").arg(indexOf.value(threadId)),
+                QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch at = header.match(backtraces);
+            QVERIFY2(at.hasMatch(), qPrintable(backtraces));
+            const qsizetype next = backtraces.indexOf(
+                QRegularExpression(QStringLiteral("^\\*? *thread #"), QRegularExpression::MultilineOption),
+                at.capturedEnd());
+            const QString backtrace =
+                backtraces.mid(at.capturedStart(), next < 0 ? -1 : next - at.capturedStart());
+            // A thread that blocks every signal cannot record its own registers: the dump holds
+            // where the kernel shows it waiting, and how far a reader unwinds from only that
+            // depends on how the code was built.
+            const QString frame = function == QStringLiteral("kelvaraThreadBlockingSignals")
+                                      ? QStringLiteral("`(\\w*_)?read\\b")
+                                      : QStringLiteral("`(::)?%1\\b").arg(function);
+            QVERIFY2(backtrace.contains(QRegularExpression(frame)),
+                     qPrintable(QStringLiteral("%1 (tid %2) has no frame of its function:\n%3")
+                                    .arg(function, threadId, backtrace)));
+        }
+        QCOMPARE(stopped, QStringList{ran.value(QStringLiteral("kelvaraThreadCrashing"))});
+        QVERIFY2(report.contains(QStringLiteral("stop reason = signal SIGSEGV")), qPrintable(report));
     }
 
     void dumpPathThatIsALinkIsNotFollowed()

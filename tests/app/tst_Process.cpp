@@ -1097,6 +1097,16 @@ private slots:
         QCOMPARE(probe->readAllStandardOutput().trimmed(), QByteArray("version=1.0.0"));
     }
 
+    // A Wayland desktop ties the window to the installed entry, and so to its icon, by this name.
+    void desktopFileNameIsTheInstalledEntrys()
+    {
+        QProcess *probe = launch(QStringLiteral(KELVARA_STARTUP_PROBE), {"desktop-file"});
+        QVERIFY(probe->waitForFinished(60000));
+        QCOMPARE(probe->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe->exitCode(), 0);
+        QCOMPARE(probe->readAllStandardOutput().trimmed(), QByteArray("desktopFileName=kelvara"));
+    }
+
     void windowThatCannotLoadExitsWithMinusOne()
     {
         QProcess *probe = launch(QStringLiteral(KELVARA_STARTUP_PROBE), {"broken-window"});

@@ -1,0 +1,107 @@
+#include "ProcTaskParser.h"
+
+#include <QByteArray>
+#include <QTest>
+
+class tst_ProcTaskParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseStatus_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QChar>("state");
+        QTest::addColumn<quint64>("blocked");
+
+        const QByteArray head("Name:\tkelvara\nUmask:\t0022\n");
+        const QByteArray tail("SigIgn:\t0000000000001000\nSigCgt:"
+                              "\t0000000180004a02\nCapInh:\t0000000000000000\n");
+        QTest::newRow("sleeping, nothing blocked")
+            << head +
+                   "State:\tS "
+                   "(sleeping)\nTgid:\t42\nSigQ:\t0/"
+                   "62811\nSigPnd:\t0000000000000000\n"
+                   "ShdPnd:\t0000000000000000\nSigBlk:\t0000000000000000\n" +
+                   tail
+            << true << QChar('S') << 0ULL;
+        QTest::newRow("every signal blocked")
+            << head + "State:\tS (sleeping)\nSigBlk:\tfffffffe7ffbfeff\n" + tail << true << QChar('S')
+            << 0xfffffffe7ffbfeffULL;
+        QTest::newRow("running, one real-time signal blocked")
+            << head + "State:\tR (running)\nSigBlk:\t0000000200000000\n"
+            << true << QChar('R') << 0x200000000ULL;
+        QTest::newRow("zombie, last line without newline")
+            << head + "State:\tZ (zombie)\nSigBlk:\t0000000000000000" << true << QChar('Z') << 0ULL;
+        QTest::newRow("pending is not blocked") << head + "State:\tS (sleeping)\nSigPnd:\t0000000000000001\n"
+                                                << false << QChar() << 0ULL;
+        QTest::newRow("no state") << QByteArray("SigBlk:\t0000000000000000\n") << false << QChar() << 0ULL;
+        QTest::newRow("mask cut short")
+            << QByteArray("State:\tS (sleeping)\nSigBlk:\t\n") << false << QChar() << 0ULL;
+        QTest::newRow("mask too long")
+            << QByteArray("State:\tS (sleeping)\nSigBlk:\t10000000000000000\n") << false << QChar() << 0ULL;
+        QTest::newRow("mask not hex")
+            << QByteArray("State:\tS (sleeping)\nSigBlk:\t00000000000zz000\n") << false << QChar() << 0ULL;
+        QTest::newRow("empty") << QByteArray() << false << QChar() << 0ULL;
+    }
+
+    void parseStatus()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, parsed);
+        ProcTaskParser::Status status{};
+        QCOMPARE(ProcTaskParser::parseStatus(text.constData(), size_t(text.size()), status), parsed);
+        if (!parsed)
+            return;
+        QTEST(QChar(status.state), "state");
+        QTEST(quint64(status.blockedSignals), "blocked");
+    }
+
+    void parseSyscall_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<quint64>("stackPointer");
+        QTest::addColumn<quint64>("instructionPointer");
+
+        QTest::newRow("in a system call") << QByteArray("0 0x3 0x7f5e1c9fed2f 0x1 0x0 0x0 0x0 0x7f5e1c9fed10 "
+                                                        "0x7f5e1d2a171c\n")
+                                          << true << 0x7f5e1c9fed10ULL << 0x7f5e1d2a171cULL;
+        QTest::newRow("futex, upper-case hex")
+            << QByteArray("202 0x55D0C0A0 0x80 0x2 0x0 0x0 0x0 0x7FFC1A2B3F00 "
+                          "0x7F5E1D28E9A5\n")
+            << true << 0x7ffc1a2b3f00ULL << 0x7f5e1d28e9a5ULL;
+        QTest::newRow("outside a system call") << QByteArray("-1 0x7ffc1a2b3f00 0x55d0c0a01234\n") << true
+                                               << 0x7ffc1a2b3f00ULL << 0x55d0c0a01234ULL;
+        QTest::newRow("no newline") << QByteArray("-1 0x10 0x20") << true << 0x10ULL << 0x20ULL;
+        QTest::newRow("running") << QByteArray("running\n") << false << 0ULL << 0ULL;
+        QTest::newRow("too few values")
+            << QByteArray("0 0x3 0x7f5e1c9fed2f 0x1 0x7f5e1c9fed10 0x7f5e1d2a171c\n") << false << 0ULL
+            << 0ULL;
+        QTest::newRow("too many values")
+            << QByteArray("0 0x1 0x2 0x3 0x4 0x5 0x6 0x7 0x8 0x9\n") << false << 0ULL << 0ULL;
+        QTest::newRow("value without 0x")
+            << QByteArray("-1 7ffc1a2b3f00 0x55d0c0a01234\n") << false << 0ULL << 0ULL;
+        QTest::newRow("trailing text") << QByteArray("-1 0x10 0x20 x\n") << false << 0ULL << 0ULL;
+        QTest::newRow("empty") << QByteArray() << false << 0ULL << 0ULL;
+    }
+
+    void parseSyscall()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, parsed);
+        uint64_t stackPointer = 0;
+        uint64_t instructionPointer = 0;
+        QCOMPARE(ProcTaskParser::parseSyscall(text.constData(), size_t(text.size()), stackPointer,
+                                              instructionPointer),
+                 parsed);
+        if (!parsed)
+            return;
+        QTEST(quint64(stackPointer), "stackPointer");
+        QTEST(quint64(instructionPointer), "instructionPointer");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ProcTaskParser)
+#include "tst_ProcTaskParser.moc"
