@@ -83,9 +83,6 @@ QString normalRebootStep()
 }
 } // namespace
 
-void JuniperUpdater::linkRegistrars()
-{}
-
 JuniperUpdater::JuniperUpdater() = default;
 
 JuniperUpdater::~JuniperUpdater() = default;
