@@ -1,5 +1,7 @@
 #include "CrashDumpLocation.h"
 
+#include "KelvaraVersion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,8 @@
 
 namespace {
 
-constexpr int kVersion[] = {1, 0, 0, 0};
+constexpr int kVersion[] = {KELVARA_VERSION_MAJOR, KELVARA_VERSION_MINOR, KELVARA_VERSION_PATCH,
+                            KELVARA_VERSION_TWEAK};
 
 } // namespace
 

@@ -7,7 +7,8 @@
 class CrashDumpLocation
 {
 public:
-    // "kelvara_MM-DD-YYYY_hh-mm-ss_v1_0_0_0.dmp" of the run's start time.
+    // "kelvara_MM-DD-YYYY_hh-mm-ss_vA_B_C_D.dmp" of the run's start time, A.B.C.D the program's
+    // version (D is 0 for a version of three numbers).
     static QString fileName(const QDateTime &start);
 
     // The dump folder, created when missing: "PELTRAX" in the temporary folder, or

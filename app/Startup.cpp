@@ -7,6 +7,7 @@
 #include "DeviceFactory.h"
 #include "DeviceUpdaterFactory.h"
 #include "DeviceWarehouse.h"
+#include "KelvaraVersion.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "QmlTypes.h"
 #include "SingleInstanceGuard.h"
@@ -102,7 +103,7 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
         },
         Qt::QueuedConnection);
     engine->rootContext()->setContextProperty(QStringLiteral("version"),
-                                              QStringLiteral("%1.%2.%3").arg(1).arg(0).arg(0));
+                                              QStringLiteral(KELVARA_VERSION_STRING));
 
     Peltrax::Infrastructure::OperatingSystemConnectionEvents events;
     Peltrax::Devices::DeviceFactory factory;

@@ -1,7 +1,5 @@
 #include "DeviceUpdaterFactory.h"
 
-#include "JuniperUpdater.h"
-
 #include <map>
 
 namespace {
@@ -12,13 +10,6 @@ std::map<Peltrax::Devices::PeltraxPID, IUpdaterFactory::Creator> &registry()
     return creators;
 }
 } // namespace
-
-DeviceUpdaterFactory::DeviceUpdaterFactory()
-{
-    // The registrars live in the updaters' own files of a static library: referencing each file
-    // keeps the linker from dropping it, and with it the registration.
-    JuniperUpdater::linkRegistrars();
-}
 
 IUpdater *DeviceUpdaterFactory::createUpdater(Peltrax::Devices::PeltraxPID productID)
 {

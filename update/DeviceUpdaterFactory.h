@@ -8,8 +8,6 @@ class DeviceUpdaterFactory : public IUpdaterFactory
     Q_OBJECT
 
 public:
-    DeviceUpdaterFactory();
-
     IUpdater *createUpdater(Peltrax::Devices::PeltraxPID productID) override;
     void registerUpdater(Peltrax::Devices::PeltraxPID productID, Creator creator) override;
 };

@@ -1,5 +1,6 @@
 #include "FirmwarePackage.h"
 
+#include "UpdateReport.h"
 #include "ZipArchive.h"
 
 #include <QCryptographicHash>
@@ -102,7 +103,7 @@ QString FirmwarePackage::validate()
     QFile image(imagePath);
     if (!image.open(QIODevice::ReadOnly))
         return tr(" invalid firmware file - cannot open file");
-    if (image.size() > maxImageSize)
+    if (image.size() > UpdateReport::maxImageSize)
         return tr("invalid firmware file - image too large");
 
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -13,8 +13,6 @@ class FirmwarePackage
 
 public:
     static constexpr qint64 maxEntrySize = qint64(64) * 1024 * 1024;
-    // Block offsets on the wire are 24 bits wide.
-    static constexpr qint64 maxImageSize = qint64(16) * 1024 * 1024;
 
     // The folder a package unpacks into: the application-data folder, then the package's file name
     // up to its first dot.
@@ -27,7 +25,7 @@ public:
     // Each returns an empty text on success, else the error to show.
     QString extract(const QFileInfo &package);
     // Only files written by the last extract count: leftovers of an earlier package in the same
-    // folder are never taken for this one's.
+    // folder are never taken for this one's. An image over UpdateReport::maxImageSize is refused.
     QString validate();
 
     // Valid after a successful validate.

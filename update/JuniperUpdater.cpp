@@ -83,9 +83,6 @@ QString normalRebootStep()
 }
 } // namespace
 
-void JuniperUpdater::linkRegistrars()
-{}
-
 JuniperUpdater::JuniperUpdater() = default;
 
 JuniperUpdater::~JuniperUpdater() = default;
@@ -327,7 +324,7 @@ QString JuniperUpdater::uploadImage()
         return FirmwarePackage::tr(" invalid firmware file - cannot open file");
     const QByteArray image = m_imageFile.readAll();
     m_imageFile.close();
-    if (image.size() > FirmwarePackage::maxImageSize)
+    if (image.size() > UpdateReport::maxImageSize)
         return FirmwarePackage::tr("invalid firmware file - image too large");
 
     const qint64 length = image.size();

@@ -48,9 +48,6 @@ public:
 
     void setLimits(const Limits &limits) { m_limits = limits; }
 
-    // Referenced by the factory so that the linker keeps this file and its registrars.
-    static void linkRegistrars();
-
 signals:
     void resume();
     void stopped();

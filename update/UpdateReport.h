@@ -8,7 +8,7 @@ class UpdateReport
 public:
     // Image bytes carried by one ImageBlockReport.
     static constexpr int blockSize = 56;
-    // Offsets travel in 24 bits.
+    // Block offsets travel in 24 bits: no larger image can be sent, and a package holding one is refused.
     static constexpr qint64 maxImageSize = qint64(1) << 24;
 
     const QByteArray &bytes() const { return m_bytes; }

@@ -1,4 +1,5 @@
 #include "FirmwarePackage.h"
+#include "UpdateReport.h"
 #include "ZipMaker.h"
 
 #include <QDir>
@@ -219,10 +220,10 @@ void FirmwarePackageTest::oversizeEntryIsRefused()
 void FirmwarePackageTest::oversizeImageIsRefused()
 {
     FirmwarePackage package(folder());
-    QCOMPARE(run(ZipMaker::package(QByteArray(FirmwarePackage::maxImageSize + 1, '\x5A')), &package),
+    QCOMPARE(run(ZipMaker::package(QByteArray(UpdateReport::maxImageSize + 1, '\x5A')), &package),
              QStringLiteral("invalid firmware file - image too large"));
     FirmwarePackage atLimit(folder());
-    QCOMPARE(run(ZipMaker::package(QByteArray(FirmwarePackage::maxImageSize, '\x5A')), &atLimit), QString());
+    QCOMPARE(run(ZipMaker::package(QByteArray(UpdateReport::maxImageSize, '\x5A')), &atLimit), QString());
 }
 
 void FirmwarePackageTest::leftoversOfAnEarlierPackageAreIgnored()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DeviceDetailExport.h"
 #include "IOAudio.h"
-#include "WendrixExport.h"
 
 #include <QList>
 #include <QObject>
@@ -9,7 +9,7 @@
 namespace Peltrax::DeviceDetail {
 
 // List of audio ports (not owned) and the selected one.
-class WENDRIX_EXPORT IOAudioDetails : public QObject
+class DEVICE_DETAIL_EXPORT IOAudioDetails : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<Peltrax::DeviceDetail::IOAudio *> inputs READ inputs CONSTANT)

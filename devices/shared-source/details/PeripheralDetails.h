@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DeviceDetailExport.h"
 #include "Peripheral.h"
-#include "WendrixExport.h"
 
 #include <QList>
 #include <QObject>
@@ -9,7 +9,7 @@
 namespace Peltrax::DeviceDetail {
 
 // List of peripherals (not owned).
-class WENDRIX_EXPORT PeripheralDetails : public QObject
+class DEVICE_DETAIL_EXPORT PeripheralDetails : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<Peltrax::DeviceDetail::Peripheral *> inputs READ inputs CONSTANT)
