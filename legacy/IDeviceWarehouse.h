@@ -27,7 +27,8 @@ namespace Peltrax::Devices {
 // thread): a device is deleted on its own only once it is away, or right after it was reported
 // disconnected. So a host's thread uses a device only while it is connected: the host stops and
 // joins that thread on deviceDisconnected, and before it calls deleteDevice or destroys the
-// warehouse.
+// warehouse. A read in progress there (readAllUARTCommand) ends within one read once the device is
+// away.
 //
 // The thread that handles the connection events (the host's GUI thread) may itself be inside a
 // device when these signals come: readAllUARTCommand waits in an event loop between its reads, where
