@@ -15,11 +15,11 @@ namespace Peltrax::Devices {
 // (its serial number, or the port of one without): a connected device is first reported
 // disconnected, one that is away goes without any signal of the warehouse. One device is not: a
 // serial-less switcher that stands for another's chip bootloader through its mark stays while that
-// bootloader is there, beside a newcomer at its old port; while both share the identity,
-// getDeviceByID gives the newcomer, connectedDevices lists both, and deleteDevice deletes the one
-// that is away. A host that keeps a
-// device, also one that is away, learns of its deletion from its QObject::destroyed (a QPointer
-// reads null by then).
+// bootloader is there, beside a newcomer at its old port (and takes no other chip bootloader meanwhile);
+// while both share the identity, getDeviceByID gives the newcomer, connectedDevices lists both, and
+// deleteDevice deletes the one that is away, or, while both are connected, the newcomer (the one
+// getDeviceByID gives). A host that keeps a device, also one that is away, learns of its deletion
+// from its QObject::destroyed (a QPointer reads null by then).
 //
 // destroyed comes after the device's own destructor: too late for a thread that is inside the
 // device, and a device here has no lease that a deletion would wait for. What comes before every
