@@ -121,8 +121,13 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
 // it.
 bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
 {
+    // A marked device that stands for a chip vendor's bootloader takes no other: that one waits as
+    // any bootloader that no device takes.
     QPointer<PeltraxDevice> device = DeviceMatching::arriving(
-        allDevices(), descriptor, [](const PeltraxDevice *d) { return d->isDeviceOnSpecialCaseReboot(); },
+        allDevices(), descriptor,
+        [this](const PeltraxDevice *d) {
+            return d->isDeviceOnSpecialCaseReboot() && !standsForBootloader(d);
+        },
         [this](const PeltraxDevice *d) { return lastSeen(d); });
     if (device == nullptr) {
         return false;
@@ -148,18 +153,18 @@ bool DeviceWarehouse::reconnectKnownDevice(const Descriptor &descriptor)
     return true;
 }
 
-// A marked device keeps its own location when it takes a chip vendor's bootloader, where it stands
-// until that bootloader leaves. One that was connected is on the bus itself: its own removal is
-// what takes it away.
+// A marked device keeps its own location when it takes a chip vendor's bootloader, on its own port
+// or elsewhere, and stands for it until that bootloader leaves. One that was connected is on the bus
+// itself: its own removal is what takes it away. One that was away, or arrives where it is, stands
+// for no bootloader it took before.
 void DeviceWarehouse::noteBootloaderTaken(PeltraxDevice *device, const Descriptor &descriptor, bool wasAway)
 {
-    if (device->hardwareLocationPath() != descriptor.hardwareLocationPath) {
-        if (descriptor.isOnBootloaderMode && wasAway) {
-            m_bootloadersTakenByMark.insert(descriptor.hardwareLocationPath, device);
-        }
-        return;
+    if (wasAway || device->hardwareLocationPath() == descriptor.hardwareLocationPath) {
+        m_bootloadersTakenByMark.removeIf([device](const auto &entry) { return entry.value() == device; });
     }
-    m_bootloadersTakenByMark.removeIf([device](const auto &entry) { return entry.value() == device; });
+    if (descriptor.isOnBootloaderMode && wasAway && device->isDeviceOnSpecialCaseReboot()) {
+        m_bootloadersTakenByMark.insert(descriptor.hardwareLocationPath, device);
+    }
 }
 
 // Stores the device under key, dropping the entry that held it, so that no device is ever held
@@ -173,7 +178,7 @@ bool DeviceWarehouse::storeUnder(PeltraxDevice *device, const QString &key)
     QPointer<PeltraxDevice> stored = device;
     for (PeltraxDevice *other = m_devices.value(key); other != nullptr && other != device;
          other = m_devices.value(key)) {
-        if (holdsBootloaderElsewhere(other)) {
+        if (standsForBootloader(other)) {
             QMutexLocker locker(&m_mutex);
             m_devices.remove(key);
             m_devicesStandingElsewhere.append(other);
@@ -196,7 +201,7 @@ bool DeviceWarehouse::storeUnder(PeltraxDevice *device, const QString &key)
     return true;
 }
 
-bool DeviceWarehouse::holdsBootloaderElsewhere(const PeltraxDevice *device) const
+bool DeviceWarehouse::standsForBootloader(const PeltraxDevice *device) const
 {
     return device->isConnected() &&
            std::any_of(m_bootloadersTakenByMark.cbegin(), m_bootloadersTakenByMark.cend(),
@@ -396,7 +401,8 @@ void DeviceWarehouse::deleteDevice(QString uniqueID)
 {
     // A receiver of the device's own signals during its update may ask by the identity the update
     // gave it, before the device is stored under it. A device standing elsewhere shares its identity
-    // with the one under it: of the two, a host deletes the one that left.
+    // with the one under it: of the two, a host deletes the one that left; while both are connected,
+    // the one under it, which getDeviceByID gives.
     PeltraxDevice *device = m_devices.value(uniqueID);
     const QList<PeltraxDevice *> candidates = device == nullptr       ? allDevices()
                                               : device->isConnected() ? m_devicesStandingElsewhere

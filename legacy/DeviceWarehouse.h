@@ -52,6 +52,9 @@ public:
     PeltraxDevice *getToolByName(QString name) override;
     Q_INVOKABLE QSharedPointer<QList<PeltraxDevice *>> connectedTools() override;
     Q_INVOKABLE QList<PeltraxDevice *> connectedDevices() override;
+    // Of a marked device standing for a bootloader elsewhere and the newcomer that shares its
+    // identity, deletes the one that is away; while both are connected, the newcomer (the one
+    // getDeviceByID gives).
     Q_INVOKABLE void deleteDevice(QString uniqueID) override;
     Q_INVOKABLE void applySerialNumber(const QString &uniqueID, const QString &value) override;
 
@@ -81,8 +84,8 @@ private:
     void handleDevicePluggedOut(const Descriptor &descriptor);
     // True when the arrival names a known device, which is then reconnected and reported.
     bool reconnectKnownDevice(const Descriptor &descriptor);
-    // Notes where a device that was away took a chip vendor's bootloader by its mark, keeping its
-    // own location; or, once the device arrives where it is, forgets every bootloader it took.
+    // Notes where a marked device that was away took a chip vendor's bootloader, keeping its own
+    // location; and forgets every bootloader it took before, once it was away or arrives where it is.
     void noteBootloaderTaken(PeltraxDevice *device, const Descriptor &descriptor, bool wasAway);
     void proceedWithDeviceCreation(const Descriptor &descriptor);
     void proceedWithToolCreation(const Descriptor &descriptor);
@@ -91,8 +94,8 @@ private:
     bool storeUnder(PeltraxDevice *device, const QString &key);
     void displace(PeltraxDevice *device);
     void discard(PeltraxDevice *device);
-    // Connected through a chip vendor's bootloader that it took by its mark, away from its own port.
-    bool holdsBootloaderElsewhere(const PeltraxDevice *device) const;
+    // Connected through a chip vendor's bootloader that it took by its mark.
+    bool standsForBootloader(const PeltraxDevice *device) const;
     // A device that stood elsewhere while another came under its identity is back under it once that
     // is free, or goes as displace takes it once it is away.
     void settleDevicesStandingElsewhere();

@@ -15,11 +15,11 @@ namespace Peltrax::Devices {
 // (its serial number, or the port of one without): a connected device is first reported
 // disconnected, one that is away goes without any signal of the warehouse. One device is not: a
 // serial-less switcher that stands for another's chip bootloader through its mark stays while that
-// bootloader is there, beside a newcomer at its old port; while both share the identity,
-// getDeviceByID gives the newcomer, connectedDevices lists both, and deleteDevice deletes the one
-// that is away. A host that keeps a
-// device, also one that is away, learns of its deletion from its QObject::destroyed (a QPointer
-// reads null by then).
+// bootloader is there, beside a newcomer at its old port (and takes no other chip bootloader meanwhile);
+// while both share the identity, getDeviceByID gives the newcomer, connectedDevices lists both, and
+// deleteDevice deletes the one that is away, or, while both are connected, the newcomer (the one
+// getDeviceByID gives). A host that keeps a device, also one that is away, learns of its deletion
+// from its QObject::destroyed (a QPointer reads null by then).
 //
 // destroyed comes after the device's own destructor: too late for a thread that is inside the
 // device, and a device here has no lease that a deletion would wait for. What comes before every
@@ -27,7 +27,8 @@ namespace Peltrax::Devices {
 // thread): a device is deleted on its own only once it is away, or right after it was reported
 // disconnected. So a host's thread uses a device only while it is connected: the host stops and
 // joins that thread on deviceDisconnected, and before it calls deleteDevice or destroys the
-// warehouse.
+// warehouse. A read in progress there (readAllUARTCommand) ends within one read once the device is
+// away.
 //
 // The thread that handles the connection events (the host's GUI thread) may itself be inside a
 // device when these signals come: readAllUARTCommand waits in an event loop between its reads, where

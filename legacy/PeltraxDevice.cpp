@@ -206,6 +206,11 @@ QString PeltraxDevice::readAllUARTCommand(unsigned int reads)
     elapsed.start();
     QString text;
     for (unsigned int done = 1;; ++done) {
+        // Away, it has no node and every read fails at once: the reply is lost, and a host that joins
+        // its reading thread on deviceDisconnected waits for one read at most.
+        if (!isConnected()) {
+            return {};
+        }
         const QString piece = readUARTCommand();
         if (piece.isEmpty()) {
             QEventLoop wait;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -341,6 +342,53 @@ private slots:
         QCOMPARE(device->readAllUARTCommand(reads), QString());
         QCOMPARE(rig.hid->receivedCount(0x0B), expected);
         QVERIFY(elapsed.elapsed() >= expected * PeltraxDevice::EMPTY_READ_WAIT_MS);
+    }
+
+    void workersReadOfAnAwayDeviceReturnsAtOnce_data()
+    {
+        QTest::addColumn<bool>("awayBefore");
+        QTest::newRow("away when the read starts") << true;
+        QTest::newRow("goes away during the read") << false;
+    }
+
+    // A worker reads a switcher that answers nothing. Away, the switcher has no node and each read
+    // fails at once: the read returns within one read, so a host that joins the worker on
+    // deviceDisconnected holds its thread that long, not for every read left.
+    void workersReadOfAnAwayDeviceReturnsAtOnce()
+    {
+        QFETCH(bool, awayBefore);
+        auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+        emulator->setSilentReads(1 << 20);
+        LegacyBusDevice rig(emulator, 0x21, QStringLiteral("JU0011"));
+        // A third of what the reads left would take; a machine busy elsewhere can only add time, so
+        // the bound gets up to three tries.
+        constexpr qint64 bound = PeltraxDevice::REPLY_READ_LIMIT * PeltraxDevice::EMPTY_READ_WAIT_MS / 3;
+        qint64 waited = 0;
+        for (int tries = 0; tries < 3 && (tries == 0 || waited >= bound); ++tries) {
+            const auto device = create(rig.descriptor);
+            if (awayBefore)
+                device->setConnectionState(disconnected);
+            const int readsBefore = rig.hid->receivedCount(0x0B);
+            QString reply = QStringLiteral("not read");
+            std::unique_ptr<QThread> worker(
+                QThread::create([&device, &reply] { reply = device->readAllUARTCommand(0); }));
+            QElapsedTimer timer;
+            if (awayBefore) {
+                timer.start();
+                worker->start();
+            } else {
+                worker->start();
+                QTRY_VERIFY(rig.hid->receivedCount(0x0B) > readsBefore);
+                timer.start();
+                device->setConnectionState(disconnected);
+            }
+            QVERIFY(worker->wait(30000));
+            waited = timer.elapsed();
+            QCOMPARE(reply, QString());
+            if (awayBefore)
+                QCOMPARE(rig.hid->receivedCount(0x0B), readsBefore);
+        }
+        QVERIFY2(waited < bound, qPrintable(QStringLiteral("%1 ms").arg(waited)));
     }
 
     void webToken()

@@ -396,6 +396,77 @@ private slots:
         QVERIFY(!marked);
     }
 
+    void secondChipBootloaderWaitsWhileTheMarkedDeviceStandsForOne_data()
+    {
+        QTest::addColumn<bool>("ownPort");
+        QTest::addColumn<bool>("newcomer");
+        QTest::newRow("another's bootloader, a newcomer on the marked one's port") << false << true;
+        QTest::newRow("another's bootloader, the marked one's port free") << false << false;
+        QTest::newRow("its own bootloader") << true << false;
+    }
+
+    // A marked switcher without a serial number stands for a chip vendor's bootloader (another's, or
+    // its own on its port); a second one arrives elsewhere. The marked one takes no other: the
+    // second waits for its serial number, nothing is announced, and a newcomer on the marked one's
+    // port, which shares its identity, stays. Each bootloader's unplug reaches its own.
+    void secondChipBootloaderWaitsWhileTheMarkedDeviceStandsForOne()
+    {
+        QFETCH(bool, ownPort);
+        QFETCH(bool, newcomer);
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        const auto first = rig.plug(Scenarios::juniper(QString(), QStringLiteral("1-1")),
+                                    std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QPointer<PeltraxDevice> marked = discovery.lastConnected();
+        marked->markDeviceForSpecialCaseReboot(true);
+        rig.unplug(first);
+        QTRY_COMPARE(discovery.disconnected.size(), 1);
+        const auto held =
+            testbed.plug(chipBootloader(ownPort ? QStringLiteral("1-1") : QStringLiteral("1-2")));
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected(), marked.data());
+
+        QPointer<PeltraxDevice> capture;
+        if (newcomer) {
+            auto larch = usbDevice(0x20, QString(), "Larch", 0xFFA0);
+            larch.port = QStringLiteral("1-1");
+            rig.plug(larch, std::make_shared<KelvaraRig::CaptureEmulator>(
+                                KelvaraRig::CaptureEmulator::Model::Larch));
+            QTRY_COMPARE(discovery.connected.size(), 3);
+            capture = discovery.lastConnected();
+            QCOMPARE(capture->uniqueID(), marked->uniqueID());
+        }
+        const qsizetype arrivals = discovery.connected.size();
+        QSignalSpy pending(&discovery.warehouse, &DeviceWarehouse::bootloaderDeviceIdChanged);
+        const auto second =
+            testbed.plug(chipBootloader(QStringLiteral("1-3"), QStringLiteral("3359386B3137")));
+        QTRY_VERIFY(!pending.isEmpty() || discovery.connected.size() > arrivals ||
+                    discovery.disconnected.size() > 1);
+        QCOMPARE(discovery.disconnected.size(), 1);
+        if (newcomer) {
+            QVERIFY(capture);
+            QVERIFY(capture->isConnected());
+            QCOMPARE(discovery.warehouse.getDeviceByID(capture->uniqueID()), capture.data());
+        }
+        QCOMPARE(discovery.connected.size(), arrivals);
+        QCOMPARE(discovery.warehouse.bootloaderDeviceId(), second.locationPath);
+        QVERIFY(marked);
+        QVERIFY(marked->isConnected());
+
+        testbed.unplug(second);
+        QTRY_VERIFY(discovery.warehouse.bootloaderDeviceId().isEmpty());
+        QCOMPARE(discovery.disconnected.size(), 1);
+        // Away, its identity the newcomer's, the marked one may go.
+        const PeltraxDevice *const markedObject = marked.data();
+        testbed.unplug(held);
+        QTRY_COMPARE(discovery.disconnected.size(), 2);
+        QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), markedObject);
+        QCOMPARE(discovery.connected.size(), arrivals);
+        QVERIFY(!newcomer || capture);
+    }
+
     void markedDeviceReportsTheModeItIsIn_data()
     {
         QTest::addColumn<bool>("markedInBootloader");

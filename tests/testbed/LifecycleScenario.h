@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,10 @@ namespace Kelvara::Testbed::LifecycleScenario {
 // that switcher's marked device object stands for another's chip vendor's bootloader.
 inline const QList<quint64> ciSeeds{2, 5, 8, 11, 12, 20, 28, 29, 35};
 constexpr int ciSteps = 300;
+// Longer walks CI takes, each as far as it needs: (where the library has marks) a receiver deletes
+// a newcomer that shares its identity with the serial-less switcher's marked device object standing
+// beside it, and the walk goes on with that mark, through further reboots.
+inline const QList<std::pair<quint64, int>> ciLongWalks{{4001, 800}};
 
 // A walk without a host of its own: the test's receivers are all there is.
 struct NoHost
@@ -83,9 +88,8 @@ inline void addSeedRows()
 {
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("steps");
-    const int steps = qEnvironmentVariableIsSet("KELVARA_LIFECYCLE_STEPS")
-                          ? qEnvironmentVariableIntValue("KELVARA_LIFECYCLE_STEPS")
-                          : ciSteps;
+    const bool stepsGiven = qEnvironmentVariableIsSet("KELVARA_LIFECYCLE_STEPS");
+    const int steps = stepsGiven ? qEnvironmentVariableIntValue("KELVARA_LIFECYCLE_STEPS") : ciSteps;
     if (qEnvironmentVariableIsSet("KELVARA_LIFECYCLE_SEED")) {
         QTest::newRow("replay") << qEnvironmentVariable("KELVARA_LIFECYCLE_SEED").toULongLong() << steps;
         return;
@@ -100,6 +104,8 @@ inline void addSeedRows()
     }
     for (const quint64 seed : ciSeeds)
         QTest::addRow("seed %llu", seed) << seed << steps;
+    for (const auto &[seed, longSteps] : ciLongWalks)
+        QTest::addRow("seed %llu", seed) << seed << (stepsGiven ? steps : longSteps);
 }
 
 // Host, where given, is a host that lists and selects devices as the program does, built over the
@@ -133,6 +139,9 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
         // Its last plug or unplug has been handled.
         bool settled = true;
         bool marked = false;
+        // The device object the mark is on: another may share its identity (a newcomer on the
+        // serial-less switcher's port while its marked object stands for a bootloader elsewhere).
+        QPointer<Device> markedDevice;
         // In a chip vendor's bootloader: the identity of the marked device object that took it (its
         // own, or an away switcher's), which may say it is connected while the bootloader is there.
         QString takenBy;
@@ -510,6 +519,7 @@ private:
             Device *device = m_discovery.warehouse.getDeviceByID(unit.identity);
             if (device) {
                 unit.marked = !unit.marked;
+                unit.markedDevice = unit.marked ? device : nullptr;
                 device->markDeviceForSpecialCaseReboot(unit.marked);
             }
             m_log << (device ? QStringLiteral("%1: %2 %3")
@@ -670,7 +680,7 @@ private:
         check();
         strangerLeaves();
         // The switcher's device object may be gone with the other one's arrival.
-        if (!m_discovery.warehouse.getDeviceByID(unit.identity))
+        if (!unit.markedDevice)
             unit.marked = false;
     }
 
@@ -1071,9 +1081,10 @@ private:
         const QString id = device->uniqueID();
         if (m_discovery.warehouse.getDeviceByID(id) != device)
             return;
-        // A new device object comes with the next arrival, without the mark.
+        // A new device object comes with the next arrival, without the mark. The mark is the deleted
+        // object's, not its identity's: a marked one beside it keeps its own.
         for (Unit &unit : m_units) {
-            if (unit.identity == id)
+            if (unit.markedDevice == device)
                 unit.marked = false;
         }
         m_discovery.warehouse.deleteDevice(id);
