@@ -1,5 +1,6 @@
 #include "ApplicationController.h"
 
+#include "DeviceExchanges.h"
 #include "IDeviceWarehouse.h"
 #include "PeltraxDevice.h"
 #include "PeltraxUsbIds.h"
@@ -16,6 +17,7 @@ using Peltrax::Devices::PeltraxDevice;
 namespace {
 
 constexpr qint64 kEdidSize = 256;
+constexpr int kEdidHandedOver = 2;
 constexpr int kLastHdmiInput = 2;
 
 bool isRoomSwitcher(const PeltraxDevice *device)
@@ -118,10 +120,14 @@ void ApplicationController::select(int index)
         return;
     if (m_selectedDevice && m_selectedDevice->uniqueID() == device->uniqueID())
         return;
+    // The device shown before is read no more; the one shown now is read on its own thread, and
+    // shows what is known of it until its reading comes.
+    if (m_selectedDevice)
+        DeviceExchanges::of(m_selectedDevice)->endReads();
     setSelectedDevice(device);
     const bool inBootloader = device->isOnPeltraxBootloaderMode();
     if (!inBootloader)
-        device->fetchDetails();
+        DeviceExchanges::of(device)->read();
     m_bootloaderMode = inBootloader;
     emit currentDeviceModeChanged(inBootloader);
     emit selectedDeviceChanged();
@@ -140,6 +146,14 @@ PeltraxDevice *ApplicationController::textCommandTarget() const
         return nullptr;
     }
     return m_selectedDevice;
+}
+
+bool ApplicationController::isReachable(const PeltraxDevice *device, const QString &command)
+{
+    if (device->isConnected())
+        return true;
+    qWarning() << "Dropped a command for a device that left:" << command.trimmed();
+    return false;
 }
 
 bool ApplicationController::rebootPendingFor(const PeltraxDevice *device) const
@@ -195,8 +209,10 @@ bool ApplicationController::sendUartCommandTo(PeltraxDevice *device, const QStri
         return false;
     }
     PeltraxDevice *target = textCommandTarget();
-    QString text = command;
-    return target && target->writeUARTCommand(&text);
+    if (!target || !isReachable(target, command))
+        return false;
+    DeviceExchanges::of(target)->send(command);
+    return true;
 }
 
 int ApplicationController::sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath)
@@ -228,10 +244,16 @@ int ApplicationController::sendCustomEdidCommandTo(PeltraxDevice *device, int hd
             qWarning() << "Refused a user EDID chosen for a device that is no longer selected";
         return 0;
     }
-    QString command =
+    const QString command =
         QStringLiteral("EDIDUSR %1 %2\r\n").arg(hdmiInput).arg(QString::fromLatin1(edid.toHex().toUpper()));
     PeltraxDevice *target = textCommandTarget();
-    return target && target->writeUARTCommand(&command) ? 1 : 0;
+    if (!target || !isReachable(target, QStringLiteral("EDIDUSR %1").arg(hdmiInput)))
+        return 0;
+    DeviceExchanges::of(target)->send(
+        command, this, [this, written = QPointer<PeltraxDevice>(target), hdmiInput](bool sent) {
+            emit customEdidWritten(written, hdmiInput, sent ? 1 : 0);
+        });
+    return kEdidHandedOver;
 }
 
 void ApplicationController::checkApplicationState()
@@ -266,7 +288,9 @@ void ApplicationController::onDeviceConnected(PeltraxDevice *device)
         }
         m_rebootDevice = nullptr;
         m_rebootIntoFirmware = false;
-        m_selectedDevice->fetchDetails();
+        // Read once, on the device's own thread: a device back before its text side answers holds
+        // nothing here.
+        DeviceExchanges::of(m_selectedDevice)->read();
         m_bootloaderMode = false;
         emit currentDeviceModeChanged(false);
         return;

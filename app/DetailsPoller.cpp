@@ -1,15 +1,13 @@
 #include "DetailsPoller.h"
 
-#include "HappensBefore.h"
+#include "DeviceExchanges.h"
 #include "PeltraxDevice.h"
 
-using Peltrax::Devices::DeviceLease;
 using Peltrax::Devices::PeltraxDevice;
 
 namespace {
 
-constexpr int kPauseSteps = 10;
-constexpr unsigned long kPauseStepMs = 100;
+constexpr int kPauseMs = 1000;
 
 // A device that is read: connected and in its normal firmware. The maker's bootloader answers no
 // text command, so a read of a device there would only wait for replies that never come.
@@ -20,8 +18,14 @@ bool isReadable(const PeltraxDevice *device)
 
 } // namespace
 
-DetailsPoller::DetailsPoller(QObject *parent) : QThread(parent)
-{}
+DetailsPoller::DetailsPoller(QObject *parent) : QObject(parent)
+{
+    // A whole second: a coarse timer may end the pause early.
+    m_pause.setTimerType(Qt::PreciseTimer);
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(kPauseMs);
+    connect(&m_pause, &QTimer::timeout, this, &DetailsPoller::poll);
+}
 
 DetailsPoller::~DetailsPoller()
 {
@@ -38,7 +42,6 @@ void DetailsPoller::setDevice(PeltraxDevice *device)
     stop();
     const bool changed = m_device != device;
     m_device = device;
-    m_lease = device ? device->lease() : nullptr;
     if (isReadable(device))
         start();
     if (changed)
@@ -48,61 +51,42 @@ void DetailsPoller::setDevice(PeltraxDevice *device)
 void DetailsPoller::start()
 {
     const PeltraxDevice *device = m_device;
-    if (device && device->isOnPeltraxBootloaderMode())
+    if ((device && device->isOnPeltraxBootloaderMode()) || m_polling)
         return;
-    m_running = true;
-    m_stopRequested = false;
-    if (!isRunning())
-        QThread::start();
+    m_polling = true;
+    m_pause.start();
 }
 
 void DetailsPoller::stop()
 {
-    // Both reads are asked to end before either is waited for, so their last exchanges overlap.
-    m_running = false;
-    m_stopRequested = true;
-    m_backgroundStopRequested = true;
-    wait();
-    // wait() orders the end of run() before this point through Qt's own lock.
-    Kelvara::Platform::HappensBefore::acquire(this);
-    joinBackgroundRead();
+    m_polling = false;
+    ++m_stops;
+    m_pause.stop();
+    if (m_device)
+        DeviceExchanges::of(m_device)->endReads();
 }
 
 void DetailsPoller::runOnceInBackground()
 {
-    if (m_backgroundReadRunning)
+    if (isReadable(m_device))
+        DeviceExchanges::of(m_device)->read();
+}
+
+bool DetailsPoller::isPolling() const
+{
+    return m_polling;
+}
+
+void DetailsPoller::poll()
+{
+    if (!m_polling)
         return;
-    joinBackgroundRead();
-    m_backgroundReadRunning = true;
-    m_backgroundStopRequested = false;
-    // The device's waits end once its lease is revoked or the stop flag is set, so neither a
-    // deletion of the device nor a stop waits for more than the exchange in progress.
-    m_backgroundRead = std::thread([this, lease = m_lease] {
-        {
-            const DeviceLease::Hold device(lease);
-            if (isReadable(device.device()))
-                device->fetchDetails(&m_backgroundStopRequested);
-        }
-        m_backgroundReadRunning = false;
-    });
-}
-
-void DetailsPoller::run()
-{
-    while (m_running) {
-        for (int step = 0; step < kPauseSteps && m_running; ++step)
-            QThread::msleep(kPauseStepMs);
-        if (!m_running)
-            break;
-        const DeviceLease::Hold device(m_lease);
-        if (isReadable(device.device()))
-            device->fetchDetails(&m_stopRequested);
+    if (!isReadable(m_device)) {
+        m_pause.start();
+        return;
     }
-    Kelvara::Platform::HappensBefore::release(this);
-}
-
-void DetailsPoller::joinBackgroundRead()
-{
-    if (m_backgroundRead.joinable())
-        m_backgroundRead.join();
+    DeviceExchanges::of(m_device)->read(this, [this, stops = m_stops](bool) {
+        if (m_polling && stops == m_stops)
+            m_pause.start();
+    });
 }

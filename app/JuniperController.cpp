@@ -1,5 +1,7 @@
 #include "JuniperController.h"
 
+#include "DeviceExchanges.h"
+
 namespace {
 
 // Report ID, update report marker, the reboot command, target 0: the normal firmware.
@@ -23,5 +25,5 @@ void JuniperController::setDevice(Peltrax::Devices::PeltraxDevice *device)
 void JuniperController::reboot()
 {
     if (m_device)
-        m_device->write(kRebootToFirmwareReport);
+        DeviceExchanges::of(m_device)->write(kRebootToFirmwareReport);
 }

@@ -16,7 +16,8 @@ public:
 
     Peltrax::Devices::PeltraxDevice *device() const;
     Q_INVOKABLE void setDevice(Peltrax::Devices::PeltraxDevice *device);
-    // Writes the normal-mode reboot report; no reply is read.
+    // Hands the normal-mode reboot report to the device's exchange thread and returns at once; no
+    // reply is read.
     Q_INVOKABLE void reboot();
 
 private:

@@ -15,10 +15,10 @@ class BridgeCore;
 namespace Peltrax::HIDProtocol {
 
 // IDeviceBridge over hidapi: each request is one 64-byte output report, answered by one input report
-// (interrupt read with a 300 ms time-out, or a fetched input report). The mutex covers one exchange,
-// one raw write or read, and every use of the handle. The exchanges, and the rules for a changed or
-// missing HID path, are those of the bridge core that the legacy library carries too; a UART text
-// goes out here in chunks of 44 bytes.
+// (interrupt read with a 300 ms time-out, or a fetched input report). The mutex covers one report and
+// its reply (a busy device's resends each on their own), one raw write or read, and every use of the
+// handle. The exchanges, and the rules for a changed or missing HID path, are those of the bridge
+// core that the legacy library carries too; a UART text goes out here in chunks of 44 bytes.
 class CORVANE_EXPORT HIDDeviceBridge : public Protocol::IDeviceBridge
 {
 public:

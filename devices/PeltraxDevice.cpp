@@ -16,6 +16,8 @@ PeltraxDevice::PeltraxDevice(const QString &type, QSharedPointer<DeviceDescripto
     : QObject(parent), m_type(type), m_descriptor(std::move(descriptor)), m_bridge(bridge),
       m_onBootloaderMode(m_descriptor->isOnBootloaderMode),
       m_onPeltraxBootloaderMode(m_descriptor->isOnPeltraxBootloaderMode),
+      m_productID(m_descriptor->productID), m_knownName(m_descriptor->productName),
+      m_knownSerialNumber(m_descriptor->serialNumberEntered ? QString() : m_descriptor->serialNumber),
       m_details(new DeviceDetail::Details(this)), m_lease(QSharedPointer<DeviceLease>::create(this))
 {}
 
@@ -62,12 +64,20 @@ QString PeltraxDevice::hardwareLocationPath() const
 
 QString PeltraxDevice::name() const
 {
-    return isOnBootloaderMode() ? m_descriptor->productName : m_bridge->getProductName();
+    if (isOnBootloaderMode()) {
+        return m_descriptor->productName;
+    }
+    const std::lock_guard lock(m_identityMutex);
+    return m_knownName;
 }
 
 QString PeltraxDevice::serialNumber() const
 {
-    return isOnBootloaderMode() ? m_descriptor->serialNumber : m_bridge->getSerialNumber();
+    if (isOnBootloaderMode()) {
+        return m_descriptor->serialNumber;
+    }
+    const std::lock_guard lock(m_identityMutex);
+    return m_knownSerialNumber;
 }
 
 bool PeltraxDevice::applySerialNumber()
@@ -136,17 +146,27 @@ void PeltraxDevice::updateDescriptor(DeviceDescriptor descriptor)
         m_descriptor->isOnPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
         m_onBootloaderMode = false;
         m_onPeltraxBootloaderMode = descriptor.isOnPeltraxBootloaderMode;
+        m_productID = descriptor.productID;
     });
-    if (descriptor.isOnBootloaderMode || descriptor.isOnPeltraxBootloaderMode) {
+    if (descriptor.isOnBootloaderMode) {
         return;
     }
-    fetchDetails();
+    {
+        // What the device says of itself on its USB strings, which discovery read from the same
+        // place as the device's own node would give them.
+        const std::lock_guard lock(m_identityMutex);
+        m_knownName = descriptor.productName;
+        m_knownSerialNumber = descriptor.serialNumber;
+    }
+    if (descriptor.isOnPeltraxBootloaderMode) {
+        return;
+    }
     emit detailsChanged();
 }
 
 quint16 PeltraxDevice::productID() const
 {
-    return isOnBootloaderMode() ? m_descriptor->productID : m_bridge->getProductID();
+    return m_productID;
 }
 
 bool PeltraxDevice::canBeUpdatedByImage() const

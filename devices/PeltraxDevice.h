@@ -16,13 +16,15 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace Peltrax::Devices {
 
 // Base of every device object: holds the descriptor, owns the transport and the Details, tracks the
 // connection and waits for a rebooting device. While the descriptor says isOnBootloaderMode, no
-// operation touches the device; while the device is away, none opens a node, and its name and
-// serial number are what it last said.
+// operation touches the device; while the device is away, none opens a node. What it says of
+// itself (product ID, name, serial number) is what discovery last reported of it: never read
+// through the device, so that any thread may ask without waiting for an exchange.
 class CORVANE_EXPORT PeltraxDevice : public QObject
 {
     Q_OBJECT
@@ -51,11 +53,16 @@ public:
     virtual QString uniqueID() const;
     virtual quint16 vendorID() const;
     virtual QString hardwareLocationPath() const;
+    // The USB product string and the serial number the hardware shows (empty when it shows none),
+    // as discovery last reported them in the normal firmware; no I/O.
     virtual QString name() const;
     virtual QString serialNumber() const;
     virtual bool applySerialNumber();
     virtual void setConnectionState(Infrastructure::ConnectionState state);
+    // Takes a new enumeration of the device; reads nothing of it (whoever shows its details reads
+    // them, on a thread of its own).
     virtual void updateDescriptor(DeviceDescriptor descriptor);
+    // The descriptor's; no I/O and no lock, on any thread.
     virtual quint16 productID() const;
     virtual bool canBeUpdatedByImage() const;
     virtual bool canUseMultipleEDIDModes() const;
@@ -94,8 +101,8 @@ public:
     QString readAllUARTCommand(unsigned int reads) const;
     void setHIDDeviceInterruptTransfertFlag(bool interrupt);
 
-    // Held for a whole logical operation on the device (a details read, a text command, a query, an
-    // update report with its reply). Recursive, so the operations nest.
+    // Held for one logical exchange with the device (a text command, a query, an update report with
+    // its reply), never for a whole details read. Recursive, so the operations nest.
     QRecursiveMutex &transactionLock() const;
     // For threads that use the device while its owner may delete it; the owner revokes it first.
     QSharedPointer<DeviceLease> lease() const;
@@ -148,6 +155,11 @@ private:
     std::atomic_bool m_onBootloaderMode;
     std::atomic_bool m_onPeltraxBootloaderMode;
     std::atomic_int m_replyTimeLimitMs{REPLY_TIME_LIMIT_MS};
+    std::atomic<quint16> m_productID;
+    // What the device last said of itself, for the threads that ask while discovery changes it.
+    mutable std::mutex m_identityMutex;
+    QString m_knownName;
+    QString m_knownSerialNumber;
     QScopedPointer<QTimer> m_rebootTimer;
     DeviceDetail::Details *m_details;
     mutable QRecursiveMutex m_transactionLock;

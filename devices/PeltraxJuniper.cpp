@@ -84,6 +84,8 @@ PeltraxJuniper::PeltraxJuniper(QSharedPointer<DeviceDescriptor> descriptor, Prot
     }
     // Nor is the address mode, which the network menu would otherwise show as static.
     getDetails()->product()->setIPMode(UNKNOWN_SETTING);
+    // What the device is, though, is known before any reading: a page shows it at once.
+    applyIdentity();
 }
 
 DeviceDetail::Details *PeltraxJuniper::fetchDetails()
@@ -96,22 +98,24 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abor
     const auto aborted = [this, abort] { return isAbandoned(abort); };
     // Every wait of the read, the register reads' too, ends as soon as the read is given up.
     const Protocol::ExchangeAbort abandoned(aborted);
+    // Each exchange takes the transaction lock on its own, so that a command waits for one query at
+    // most. A command that comes between two of them makes the values read before it stale: the
+    // generation, taken before the first, lets no value undo a setting written since.
     Reading reading;
-    {
+    reading.generation = WriteGeneration::current();
+    readStatus(reading, abort);
+    const auto registerValue = [&](const auto &read) {
+        if (aborted()) {
+            return short(-1);
+        }
         QMutexLocker lock(&transactionLock());
-        // Taken once no command can come between it and the device's answer.
-        reading.generation = WriteGeneration::current();
-        readStatus(reading, abort);
-        if (!aborted()) {
-            reading.boardRevision = static_cast<short>(getUSBRegisterValue(5));
-        }
-        if (!aborted()) {
-            reading.usbControllerMajor = static_cast<short>(getUSBControllerRegister(DeviceRegisters(0)));
-        }
-        if (!aborted()) {
-            reading.usbControllerMinor = static_cast<short>(getUSBControllerRegister(DeviceRegisters(1)));
-        }
-    }
+        return static_cast<short>(read());
+    };
+    reading.boardRevision = registerValue([this] { return getUSBRegisterValue(5); });
+    reading.usbControllerMajor =
+        registerValue([this] { return getUSBControllerRegister(DeviceRegisters(0)); });
+    reading.usbControllerMinor =
+        registerValue([this] { return getUSBControllerRegister(DeviceRegisters(1)); });
     // A reading cut short would show half-old, half-missing values.
     if (aborted()) {
         return getDetails();
@@ -171,6 +175,8 @@ IOVideo::VideoInfo PeltraxJuniper::videoDetailsParser(const QString &value, int 
 std::optional<qint16> PeltraxJuniper::query(const QString &text, QueryParser parse,
                                             const std::atomic_bool *abort)
 {
+    // One query: its exchange and the note of how it went.
+    QMutexLocker lock(&transactionLock());
     QString command = text;
     QString reply;
     const bool answered = readWriteUARTCommand(&command, &reply, UARTTextProtocol::READS_PER_CHUNK, abort);
@@ -218,14 +224,19 @@ void PeltraxJuniper::apply(const Reading &reading)
             applyLine(line, reading.generation);
         }
     }
-    auto *product = getDetails()->product();
-    product->setType(type());
-    product->setSerialNumber(descriptor()->serialNumber);
-    product->setProductID(productID());
+    applyIdentity();
     auto *firmware = getDetails()->firmware();
     firmware->setUSBSpeed(2);
     firmware->setBoardRevision(reading.boardRevision);
     firmware->setUSBControllerVersion(reading.usbControllerMajor, reading.usbControllerMinor);
+}
+
+void PeltraxJuniper::applyIdentity()
+{
+    auto *product = getDetails()->product();
+    product->setType(type());
+    product->setSerialNumber(descriptor()->serialNumber);
+    product->setProductID(productID());
 }
 
 void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation)

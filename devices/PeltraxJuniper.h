@@ -98,9 +98,9 @@ public:
                    QObject *parent = nullptr);
 
     // Reads the device on the calling thread and applies the values on the device's own thread: at
-    // once when called there, else by a queued call.
+    // once when called there, else by a queued call. The transaction lock is taken query by query.
     DeviceDetail::Details *fetchDetails() override;
-    // Checks *abort before each text exchange and register read.
+    // Checks *abort before each text exchange and register read; a read so ended applies nothing.
     DeviceDetail::Details *fetchDetails(const std::atomic_bool *abort) override;
     int expectedBootDelay() const override;
     bool applySerialNumber() override;
@@ -202,6 +202,8 @@ private:
     // value. A failure is logged unless aborted, once until the query is answered again.
     std::optional<qint16> query(const QString &text, QueryParser parse, const std::atomic_bool *abort);
     void apply(const Reading &reading);
+    // The type, serial number and product ID, which the descriptor gives.
+    void applyIdentity();
     void applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation);
 
     DeviceDetail::IOVideo *m_usbcDpVideoInput;

@@ -7,14 +7,15 @@
 namespace Peltrax::Devices {
 
 // One process-wide, ever-growing count of setting writes. A setter stamps its property with next();
-// a details reading takes current() inside the device's transaction lock, just before it asks the
-// device, and applies a value only to a property whose stamp is not above it.
+// a details reading takes current() just before it first asks the device, and applies a value only
+// to a property whose stamp is not above it.
 //
-// A write made on the application's thread stays open until the setting's command has reached the
-// device: the page writes a setting, then sends its command in the same handler. current() stays
-// below every open write, so a reading that asks the device between the write and the command never
-// puts the old value back. A write whose handler sends nothing is done when the application's event
-// loop runs again.
+// A write made on the application's thread stays open until its handler is over: the page writes a
+// setting, then hands its command over in the same handler. current() stays below every open write,
+// so a reading that began before the command reached the device never puts the old value back; a
+// reading that begins once the write is done asks the device after the command, since a device's
+// exchanges run in the order they were handed over. A command sent on the application's thread
+// itself closes the writes before it at once.
 class CORVANE_EXPORT WriteGeneration
 {
 public:

@@ -22,6 +22,8 @@ Item {
     readonly property var sourceEntries: [qsTr("Room PC"), qsTr("Laptop USB-C"), qsTr("Laptop HDMI"), qsTr("OFF")]
     readonly property var switchingEntries: [qsTr("Automatic"), qsTr("Manual"), qsTr("Manual with fallback")]
     readonly property int userEdidMode: 1
+    // What sendCustomEdidCommandTo returns for a file it handed over to the device.
+    readonly property int edidHandedOver: 2
     readonly property int edidNameLength: 16
 
     // The switching modes of the Custom operation mode, one box each.
@@ -149,10 +151,28 @@ Item {
         return !!box && box.currentIndex === userEdidMode;
     }
 
+    // A file the device's thread takes shows its result when the write ends (customEdidWritten);
+    // the last result goes until then.
     function applyUserEdid(column) {
         const dialog = edidDialogs[column];
         const result = ApplicationController.sendCustomEdidCommandTo(dialog.acceptedFor, videoInputs[column].input, dialog.acceptedFile);
-        handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog);
+        if (result === edidHandedOver)
+            userEdidResults.itemAt(column).clear();
+        else
+            handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog);
+    }
+
+    Connections {
+        target: ApplicationController
+
+        // The end of a write this page's device was given; the input names the column.
+        function onCustomEdidWritten(device, hdmiInput, result) {
+            if (!device || device !== root.device)
+                return;
+            const column = root.videoInputs.findIndex(entry => entry.input === hdmiInput);
+            if (column >= 0)
+                root.handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, root.edidDialogs[column]);
+        }
     }
 
     onDeviceChanged: {

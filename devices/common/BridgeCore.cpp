@@ -195,77 +195,89 @@ void BridgeCore::setInterruptFlag(bool interrupt)
 
 int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, int resultLength)
 {
-    QMutexLocker locker(&m_mutex);
-    openLocked();
-    if (!m_handle) {
-        qWarning() << "Device not accessible by HID interface";
-        return -1;
-    }
-
-    std::array<quint8, Frame::SIZE> request{};
-    Frame::buildRequest(request.data(), m_sequence++, command, count);
     const QDeadlineTimer deadline = m_deadline ? m_deadline() : QDeadlineTimer(QDeadlineTimer::Forever);
-    const auto aborted = [this] { return m_abort && m_abort(); };
+    std::array<quint8, Frame::SIZE> request{};
+    bool built = false;
     QElapsedTimer busyTime;
-    int status = -1;
     for (;;) {
-        if (aborted())
-            break;
-        if (deadline.hasExpired()) {
-            qWarning() << "HID Device exchange abandoned: its operation ran out of time";
-            break;
+        // Held for one report and its reply, never across a busy device's resends: every other
+        // thread's exchange gets its turn between two of them.
+        QMutexLocker locker(&m_mutex);
+        openLocked();
+        if (!m_handle) {
+            qWarning() << "Device not accessible by HID interface";
+            return -1;
         }
-        if (hid_write(m_handle.get(), request.data(), Frame::SIZE) < 0) {
-            qWarning() << "HID Device message writting error";
-            break;
+        if (!built) {
+            Frame::buildRequest(request.data(), m_sequence++, command, count);
+            built = true;
         }
-        std::array<quint8, Frame::SIZE> reply{};
-        if (m_interrupt) {
-            const QDeadlineTimer replyTime(
-                deadline.isForever() ? REPLY_TIMEOUT_MS
-                                     : int(std::min<qint64>(REPLY_TIMEOUT_MS, deadline.remainingTime())));
-            int read = 0;
-            while (read == 0 && !aborted()) {
-                const int slice = int(std::min<qint64>(REPLY_SLICE_MS, replyTime.remainingTime()));
-                read = hid_read_timeout(m_handle.get(), reply.data() + 1, Frame::SIZE - 1, slice);
-                if (replyTime.hasExpired())
-                    break;
-            }
-            if (read <= 0) {
-                // An exchange given up is closed below, so a reply that comes later is never taken
-                // for another's; only a wait that ran out is worth a warning.
-                if (!aborted())
-                    qWarning() << " HID Device message Read timeout issue";
-                break;
-            }
-        } else if (hid_get_input_report(m_handle.get(), reply.data(), Frame::SIZE) < 0) {
-            qWarning() << "HID Device message Input Repport Issue";
-            break;
-        }
-        if (!Frame::answers(reply.data(), request.data())) {
-            qWarning() << "HID Device message id validation issue";
-            break;
-        }
-        if (reply[Frame::STATUS] == Frame::BUSY) {
+        const int status = attemptLocked(request.data(), deadline, result, resultLength);
+        if (status == Frame::BUSY) {
             // The same report again, same sequence number, but not for ever.
             if (!busyTime.isValid()) {
                 busyTime.start();
             } else if (busyTime.elapsed() > BUSY_RESEND_LIMIT_MS) {
                 qWarning() << "HID Device stayed busy for" << BUSY_RESEND_LIMIT_MS << "ms";
-                break;
+                closeLocked();
+                return -1;
             }
+            locker.unlock();
+            QThread::msleep(BUSY_RESEND_PAUSE_MS);
             continue;
         }
-        if (result != nullptr && resultLength > 0) {
-            std::copy_n(reply.data() + Frame::DATA, std::min(resultLength, Frame::MAX_RESULT_BYTES), result);
+        if (status != 0) {
+            closeLocked();
         }
-        status = reply[Frame::STATUS];
-        break;
+        return status;
     }
-    if (status != 0) {
-        closeLocked();
+}
+
+int BridgeCore::attemptLocked(const quint8 *request, const QDeadlineTimer &deadline, quint8 *result,
+                              int resultLength)
+{
+    const auto aborted = [this] { return m_abort && m_abort(); };
+    if (aborted())
+        return -1;
+    if (deadline.hasExpired()) {
+        qWarning() << "HID Device exchange abandoned: its operation ran out of time";
+        return -1;
     }
-    return status;
+    if (hid_write(m_handle.get(), request, Frame::SIZE) < 0) {
+        qWarning() << "HID Device message writting error";
+        return -1;
+    }
+    std::array<quint8, Frame::SIZE> reply{};
+    if (m_interrupt) {
+        const QDeadlineTimer replyTime(
+            deadline.isForever() ? REPLY_TIMEOUT_MS
+                                 : int(std::min<qint64>(REPLY_TIMEOUT_MS, deadline.remainingTime())));
+        int read = 0;
+        while (read == 0 && !aborted()) {
+            const int slice = int(std::min<qint64>(REPLY_SLICE_MS, replyTime.remainingTime()));
+            read = hid_read_timeout(m_handle.get(), reply.data() + 1, Frame::SIZE - 1, slice);
+            if (replyTime.hasExpired())
+                break;
+        }
+        if (read <= 0) {
+            // An exchange given up is closed by the caller, so a reply that comes later is never
+            // taken for another's; only a wait that ran out is worth a warning.
+            if (!aborted())
+                qWarning() << " HID Device message Read timeout issue";
+            return -1;
+        }
+    } else if (hid_get_input_report(m_handle.get(), reply.data(), Frame::SIZE) < 0) {
+        qWarning() << "HID Device message Input Repport Issue";
+        return -1;
+    }
+    if (!Frame::answers(reply.data(), request)) {
+        qWarning() << "HID Device message id validation issue";
+        return -1;
+    }
+    if (reply[Frame::STATUS] != Frame::BUSY && result != nullptr && resultLength > 0) {
+        std::copy_n(reply.data() + Frame::DATA, std::min(resultLength, Frame::MAX_RESULT_BYTES), result);
+    }
+    return reply[Frame::STATUS];
 }
 
 bool BridgeCore::simpleCommand(const quint8 *command, int count)

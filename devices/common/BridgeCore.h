@@ -19,8 +19,9 @@ namespace Kelvara::DeviceLogic {
 
 // The HID report bridge of both device libraries over hidapi, less what each sends its own way (the
 // UART text): each request is one 64-byte output report, answered by one input report (interrupt
-// read with a 300 ms time-out, or a fetched input report). The mutex covers one exchange, one raw
-// write or read, and every use of the handle.
+// read with a 300 ms time-out, or a fetched input report). The mutex covers one report and its
+// reply, one raw write or read, and every use of the handle; a busy device's resends each take it
+// anew, so that no thread waits behind another's resends.
 //
 // A handle belongs to the node it was opened on: once the HID path changes, it is closed, and while
 // the path is empty (a device that is away has no node) nothing is opened and nothing is sent. What
@@ -60,6 +61,8 @@ public:
     static constexpr int RAW_READ_LIMIT_MS = 5000;
     // A reply is waited for in slices of this, so that an abort ends the wait soon after it is asked.
     static constexpr int REPLY_SLICE_MS = 20;
+    // The pause before a busy device is asked again, with the mutex free for other threads.
+    static constexpr int BUSY_RESEND_PAUSE_MS = 1;
 
     // The limit over the calling thread's exchanges.
     using DeadlineSource = QDeadlineTimer (*)();
@@ -90,7 +93,8 @@ public:
     void setInterruptFlag(bool interrupt);
 
     // The exchange: status byte of the reply, or -1 when the device cannot be opened or the exchange
-    // failed. Any result but 0 closes the handle.
+    // failed. Any result but 0 closes the handle. A busy reply sends the same report again, for at
+    // most BUSY_RESEND_LIMIT_MS, letting go of the mutex between two sends.
     int sendMessage(const quint8 *command, int count, quint8 *result, int resultLength);
     // One exchange without result data; true when the device reports it done.
     bool simpleCommand(const quint8 *command, int count);
@@ -148,6 +152,10 @@ private:
     // Closes a handle opened on another node than path names.
     void closeStaleLocked(const QString &path) const;
     QString getHIDInfo(UsbString which) const;
+    // One send of request and the read of its reply on the open handle: the reply's status byte,
+    // -1 when either failed. The result data is copied unless the device is busy.
+    int attemptLocked(const quint8 *request, const QDeadlineTimer &deadline, quint8 *result,
+                      int resultLength);
     // A refused request (no command bytes) sends nothing and fails.
     bool send(const BridgeCommands::Command &command);
     bool exchange(const BridgeCommands::Command &command, quint8 *result, int length);

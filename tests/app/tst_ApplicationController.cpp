@@ -1,7 +1,12 @@
 #include "ApplicationController.h"
 #include "ConnectedDevicesModel.h"
 #include "ControllerFixture.h"
+#include "DeviceExchanges.h"
+#include "EmulatedHidDevice.h"
+#include "HIDDeviceBridge.h"
+#include "Product.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +22,52 @@ int statusReads(const std::shared_ptr<KelvaraRig::JuniperEmulator> &emulator)
 {
     return static_cast<int>(emulator->receivedCommands().count(QStringLiteral("STATUS\r\n")));
 }
+
+// Waits until everything handed to the device so far is done.
+[[nodiscard]] bool settled(PeltraxDevice *device)
+{
+    bool done = false;
+    QObject context;
+    DeviceExchanges::of(device)->whenDone(&context, [&done](bool) { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 30000);
+}
+
+// A room switcher whose text side falls silent from the first command that starts with the given
+// text on: none of its UART reads (report 0x0B) gets a reply, until it answers again.
+class FallingSilentJuniper : public KelvaraRig::JuniperEmulator
+{
+public:
+    explicit FallingSilentJuniper(QString from) : m_from(std::move(from)) {}
+
+    std::atomic<bool> silent{false};
+
+    void answerAgain(KelvaraRig::EmulatedHidDevice &device)
+    {
+        std::lock_guard lock(m_mutex);
+        m_from.clear();
+        silent = false;
+        device.clearFaults();
+    }
+
+protected:
+    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!silent && !m_from.isEmpty() && command.startsWith(m_from)) {
+                silent = true;
+                device.injectFault(KelvaraRig::Fault::NoReply, 100000, 0, 0x0B);
+            }
+            if (silent)
+                return {};
+        }
+        return JuniperEmulator::run(device, command);
+    }
+
+private:
+    std::mutex m_mutex;
+    QString m_from;
+};
 
 } // namespace
 
@@ -134,14 +185,19 @@ private slots:
         start();
         m_controller->select(index);
         QCOMPARE(m_log, expected);
-        QCOMPARE(statusReads(m_bus.emulators["JU0001"]) + statusReads(m_bus.emulators["JU0002"]), reads);
+        const auto allReads = [this] {
+            return statusReads(m_bus.emulators["JU0001"]) + statusReads(m_bus.emulators["JU0002"]);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(allReads(), reads, 10000);
         QCOMPARE(m_controller->isDeviceOnPeltraxBootloaderMode(), index == 1);
 
         // Selecting the selected device again reads nothing and says nothing.
         m_log.clear();
         m_controller->select(index);
         QCOMPARE(m_log, QStringList());
-        QCOMPARE(statusReads(m_bus.emulators["JU0001"]) + statusReads(m_bus.emulators["JU0002"]), reads);
+        for (PeltraxDevice *device : m_controller->connectedDevices())
+            QVERIFY(settled(device));
+        QCOMPARE(allReads(), reads);
     }
 
     void departureClearsSelectionBeforeDeletion()
@@ -177,8 +233,11 @@ private slots:
         const int readsBefore = statusReads(m_bus.emulators["JU0001"]);
         m_events.plugIn(EmulatedRoomSwitchers::descriptor("JU0001"));
         QCOMPARE(m_log, QStringList({"mode:0"}));
-        QVERIFY(statusReads(m_bus.emulators["JU0001"]) > readsBefore);
         QVERIFY(!m_controller->isDeviceOnPeltraxBootloaderMode());
+        // Read once, in the background.
+        QTRY_VERIFY_WITH_TIMEOUT(statusReads(m_bus.emulators["JU0001"]) > readsBefore, 10000);
+        QVERIFY(settled(device));
+        QCOMPARE(statusReads(m_bus.emulators["JU0001"]), readsBefore + 1);
 
         // The reboot is over: the next departure removes the device.
         m_log.clear();
@@ -292,11 +351,13 @@ private slots:
         m_controller->cancelReboot();
         QCOMPARE(m_log, QStringList({"mode:1"}));
 
+        QVERIFY(settled(m_controller->selectedDevice()));
         auto device = m_bus.devices["JU0001"];
         device->clearLog();
         QVERIFY(!m_controller->sendUartCommand(QStringLiteral("STATUS\r\n")));
         QTemporaryDir folder;
         QCOMPARE(m_controller->sendCustomEdidCommand(0, writeFile(folder, QByteArray(256, '\x11'))), 0);
+        QVERIFY(settled(m_controller->selectedDevice()));
         QCOMPARE(device->receivedCount(), 0);
     }
 
@@ -394,14 +455,17 @@ private slots:
         start();
         QVERIFY(!m_controller->sendUartCommand(command)); // nothing selected yet
         m_controller->select(0);
+        QVERIFY(settled(m_controller->selectedDevice()));
         auto device = m_bus.devices["JU0001"];
         device->clearLog();
 
         QCOMPARE(m_controller->sendUartCommand(command), sent);
         if (!sent) {
+            QVERIFY(settled(m_controller->selectedDevice()));
             QCOMPARE(device->receivedCount(), 0);
             return;
         }
+        QTRY_COMPARE_WITH_TIMEOUT(device->receivedCount(), 2, 10000);
         QCOMPARE(m_bus.emulators["JU0001"]->receivedCommands().last(), command);
         // One UART write report with the text, then the empty one that closes it.
         const QList<QByteArray> reports = device->receivedReports();
@@ -417,9 +481,10 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("url"); // empty: the written file's URL
         QTest::addColumn<bool>("selected");
+        // 2: handed over, its write's result (1, written) follows by customEdidWritten.
         QTest::addColumn<int>("result");
-        QTest::newRow("valid file, input 0") << 0 << 256 << "" << true << 1;
-        QTest::newRow("valid file, input 2") << 2 << 256 << "" << true << 1;
+        QTest::newRow("valid file, input 0") << 0 << 256 << "" << true << 2;
+        QTest::newRow("valid file, input 2") << 2 << 256 << "" << true << 2;
         QTest::newRow("one byte short") << 1 << 255 << "" << true << -2;
         QTest::newRow("one byte long") << 1 << 257 << "" << true << -2;
         QTest::newRow("empty file") << 1 << 0 << "" << true << -2;
@@ -449,13 +514,20 @@ private slots:
         const QString written = writeFile(folder, content);
         const QString argument = url.isEmpty() ? written : url == "-" ? QString() : url;
         auto emulator = m_bus.emulators["JU0001"];
+        PeltraxDevice *device = m_controller->connectedDevices().first();
+        QVERIFY(settled(device));
         const qsizetype before = emulator->receivedCommands().size();
+        QSignalSpy writes(m_controller.get(), &ApplicationController::customEdidWritten);
 
         QCOMPARE(m_controller->sendCustomEdidCommand(input, argument), result);
-        if (result != 1) {
+        if (result != 2) {
+            QVERIFY(settled(device));
             QCOMPARE(emulator->receivedCommands().size(), before);
+            QCOMPARE(writes.size(), 0);
             return;
         }
+        QTRY_COMPARE_WITH_TIMEOUT(writes.size(), 1, 10000);
+        QCOMPARE(writes.first(), QVariantList({QVariant::fromValue(device), input, 1}));
         const QString command = emulator->receivedCommands().last();
         QCOMPARE(command.size(), 8 + 2 + 512 + 2);
         QVERIFY(command.startsWith(QStringLiteral("EDIDUSR %1 000102").arg(input)));
@@ -487,6 +559,7 @@ private slots:
         start();
         m_controller->select(1);
         const QList<PeltraxDevice *> devices = m_controller->connectedDevices();
+        QVERIFY(settled(devices.at(1)));
         PeltraxDevice *device = addressed < 0 ? nullptr : devices.at(addressed);
         QTemporaryDir folder;
         const QString url = writeFile(folder, QByteArray(256, '\x11'));
@@ -498,11 +571,134 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer selected")));
 
         if (edid)
-            QCOMPARE(m_controller->sendCustomEdidCommandTo(device, 0, url), sent ? 1 : 0);
+            QCOMPARE(m_controller->sendCustomEdidCommandTo(device, 0, url), sent ? 2 : 0);
         else
             QCOMPARE(m_controller->sendUartCommandTo(device, QStringLiteral("OPMODE 1\r\n")), sent);
+        for (PeltraxDevice *listed : devices)
+            QVERIFY(settled(listed));
         QCOMPARE(first->receivedCommands().size(), firstBefore);
         QCOMPARE(second->receivedCommands().size(), secondBefore + (sent ? 1 : 0));
+    }
+
+    // Every misbehaviour a read may meet: the text side silent at the first command or once STATUS
+    // is answered, and a device that answers every report busy.
+    static void misbehaviours()
+    {
+        QTest::addColumn<QString>("silentFrom"); // empty: busy for ever
+        QTest::newRow("silent from STATUS on") << "STATUS";
+        QTest::newRow("silent from its port queries on") << "EDID";
+        QTest::newRow("busy for ever") << "";
+    }
+
+    // JU0002 misbehaves as the row says, from the first command on.
+    std::shared_ptr<FallingSilentJuniper> misbehavingSecond(const QString &silentFrom)
+    {
+        auto emulator = std::make_shared<FallingSilentJuniper>(silentFrom);
+        m_bus.devices["JU0002"]->setPersonality(emulator);
+        m_bus.emulators["JU0002"] = emulator;
+        if (silentFrom.isEmpty())
+            m_bus.devices["JU0002"]->injectFault(KelvaraRig::Fault::Busy, 1 << 30);
+        return emulator;
+    }
+
+    void selectionShowsTheDeviceAtOnce_data() { misbehaviours(); }
+
+    // A selection returns before its device has answered anything, the device shown with what is
+    // known of it (its operation mode unknown); a later selection ends that read at once, and the
+    // read so ended applies nothing.
+    void selectionShowsTheDeviceAtOnce()
+    {
+        QFETCH(QString, silentFrom);
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
+        const auto emulator = misbehavingSecond(silentFrom);
+        start();
+        PeltraxDevice *misbehaving = m_controller->connectedDevices().at(1);
+        auto *product = misbehaving->getDetails()->product();
+        QList<int> modes;
+        connect(product, &Peltrax::DeviceDetail::Product::operationModeChanged, this,
+                [&] { modes << product->property("operationModeValue").toInt(); });
+        // Well short of one reply's wait: no exchange runs here.
+        const qint64 bound = Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS;
+        QElapsedTimer clock;
+        clock.start();
+        m_controller->select(1);
+        qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < bound, qPrintable(QString::number(elapsed)));
+        QCOMPARE(m_log, QStringList({"mode:0", "selected:JU0002"}));
+        QCOMPARE(product->property("operationModeValue").toInt(), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(emulator->silent || m_bus.devices["JU0002"]->receivedCount() > 0, 10000);
+
+        clock.restart();
+        m_controller->select(0);
+        elapsed = clock.elapsed();
+        QVERIFY2(elapsed < bound, qPrintable(QString::number(elapsed)));
+        emulator->answerAgain(*m_bus.devices["JU0002"]);
+        // A read handed over now answers in full: only its values are applied.
+        emulator->setStatusValue(QStringLiteral("OPMODE"), QStringLiteral("2"));
+        DeviceExchanges::of(misbehaving)->read();
+        QTRY_COMPARE_WITH_TIMEOUT(product->property("operationModeValue").toInt(), 2, 10000);
+        QCOMPARE(modes, QList<int>({2}));
+    }
+
+    void commandsDuringAReadEndItAndItIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("silentFrom");
+        QTest::newRow("silent from STATUS on") << "STATUS";
+        QTest::newRow("silent from its port queries on") << "EDID";
+    }
+
+    // Commands handed over while the selected device's read waits on it reach it at once, in the
+    // order handed over; the read they ended is made again after them.
+    void commandsDuringAReadEndItAndItIsMadeAgain()
+    {
+        QFETCH(QString, silentFrom);
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
+        const auto emulator = misbehavingSecond(silentFrom);
+        start();
+        m_controller->select(1);
+        QTRY_VERIFY_WITH_TIMEOUT(emulator->silent, 10000);
+        const qsizetype before = emulator->receivedCommands().size();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(m_controller->sendUartCommand(QStringLiteral("OPMODE 1\r\n")));
+        QVERIFY(m_controller->sendUartCommand(QStringLiteral("REBOOT\r\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(emulator->receivedCommands().size() >= before + 3, 30000);
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(emulator->receivedCommands().mid(before, 3),
+                 QStringList({"OPMODE 1\r\n", "REBOOT\r\n", "STATUS\r\n"}));
+        // Not after the read's reply deadline: within a slice of the read's wait.
+        QVERIFY2(elapsed < PeltraxDevice::REPLY_TIME_LIMIT_MS / 2, qPrintable(QString::number(elapsed)));
+    }
+
+    // Commands for a device that leaves while they wait reach no other: the warehouse's deletion of
+    // it waits for one resend at most, and the one not yet begun is dropped with a log line.
+    void commandsForADeviceThatLeftReachNoOther()
+    {
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
+        misbehavingSecond(QString());
+        start();
+        m_controller->select(1);
+        const auto leaving = m_bus.devices["JU0002"];
+        QTRY_VERIFY_WITH_TIMEOUT(leaving->receivedCount() > 0, 10000);
+        QVERIFY(m_controller->sendUartCommand(QStringLiteral("OPMODE 1\r\n")));
+        QVERIFY(m_controller->sendUartCommand(QStringLiteral("REBOOT\r\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(leaving->receivedCount(0x0A) > 0, 10000);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "Dropped a command for a device that left:.*REBOOT")));
+        m_log.clear();
+        QElapsedTimer clock;
+        clock.start();
+        m_events.plugOut(EmulatedRoomSwitchers::descriptor("JU0002"));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(m_log, QStringList({"list:1", "selected:none", "deleted:JU0002"}));
+        QVERIFY2(elapsed < Peltrax::HIDProtocol::HIDDeviceBridge::BUSY_RESEND_LIMIT_MS / 2,
+                 qPrintable(QString::number(elapsed)));
+
+        m_controller->select(0);
+        QVERIFY(settled(m_controller->selectedDevice()));
+        const QStringList toFirst = m_bus.emulators["JU0001"]->receivedCommands();
+        QVERIFY2(!toFirst.contains("OPMODE 1\r\n") && !toFirst.contains("REBOOT\r\n"),
+                 qPrintable(toFirst.join(' ')));
     }
 
     void edidWriteFailureGivesZero()
@@ -512,8 +708,12 @@ private slots:
         m_controller->select(0);
         QTemporaryDir folder;
         const QString url = writeFile(folder, QByteArray(256, '\x11'));
+        QVERIFY(settled(m_controller->selectedDevice()));
         m_bus.devices["JU0001"]->injectFault(KelvaraRig::Fault::ErrorStatus, 100, 2, 0x0A);
-        QCOMPARE(m_controller->sendCustomEdidCommand(0, url), 0);
+        QSignalSpy written(m_controller.get(), &ApplicationController::customEdidWritten);
+        QCOMPARE(m_controller->sendCustomEdidCommand(0, url), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 10000);
+        QCOMPARE(written.first().at(2).toInt(), 0);
     }
 
     void modelUpdatesRowByRow()

@@ -161,7 +161,7 @@ private slots:
         QTRY_VERIFY(switcher.isNull());
         QCOMPARE(program.controller.selectedDevice(), nullptr);
         QCOMPARE(poller.device(), nullptr);
-        QVERIFY(!poller.isRunning());
+        QVERIFY(!poller.isPolling());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "DetailsPoller.h"
+#include "DeviceExchanges.h"
 #include "EmulatedHidDevice.h"
 #include "HIDDeviceBridge.h"
 #include "JuniperController.h"
@@ -63,7 +64,8 @@ class tst_DetailsPoller : public QObject
 private:
     EmulatedRoomSwitchers m_bus;
     Peltrax::Devices::DeviceFactory m_factory;
-    std::vector<std::unique_ptr<PeltraxDevice>> m_devices;
+    // Deleted as their owner deletes them: once no thread is inside an exchange with them.
+    std::vector<std::unique_ptr<PeltraxDevice, PeltraxDevice::Deleter>> m_devices;
 
     PeltraxDevice *device(const QString &serial, bool inMakersBootloader = false)
     {
@@ -76,6 +78,15 @@ private:
     {
         return static_cast<int>(
             m_bus.emulators[serial]->receivedCommands().count(QStringLiteral("STATUS\r\n")));
+    }
+
+    // Waits until what was handed to the device so far is done.
+    [[nodiscard]] static bool settled(PeltraxDevice *device)
+    {
+        bool done = false;
+        QObject context;
+        DeviceExchanges::of(device)->whenDone(&context, [&done](bool) { done = true; });
+        return QTest::qWaitFor([&done] { return done; }, 30000);
     }
 
 private slots:
@@ -99,7 +110,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), 2, 10000);
         QVERIFY(clock.elapsed() >= 2000);
         poller.stop();
-        QVERIFY(!poller.isRunning());
+        QVERIFY(!poller.isPolling());
     }
 
     void stopRightAfterStartReadsNothing()
@@ -108,10 +119,11 @@ private slots:
         PeltraxDevice *switcher = device("JU1");
         poller.setDevice(switcher);
         poller.stop();
-        QVERIFY(!poller.isRunning());
+        QVERIFY(!poller.isPolling());
         poller.start();
         poller.stop();
-        QVERIFY(!poller.isRunning());
+        QVERIFY(!poller.isPolling());
+        QVERIFY(settled(switcher));
         QCOMPARE(statusReads("JU1"), 0);
     }
 
@@ -119,9 +131,9 @@ private slots:
     {
         DetailsPoller poller;
         poller.start();
-        QVERIFY(poller.isRunning());
+        QVERIFY(poller.isPolling());
         poller.stop();
-        QVERIFY(!poller.isRunning());
+        QVERIFY(!poller.isPolling());
     }
 
     void stopDuringSlowReadReturnsAfterOneExchange()
@@ -142,13 +154,19 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         poller.stop();
+        QVERIFY(!poller.isPolling());
+        // The stopped read ends with its exchange in progress: a command handed over now goes
+        // out once that one is done, well before a whole read would be.
+        bool sent = false;
+        DeviceExchanges::of(switcher)->send(QStringLiteral("VOUT 1\r\n"), this,
+                                            [&sent](bool) { sent = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(sent, 10000);
         QVERIFY2(clock.elapsed() < 5 * delayMs, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!poller.isRunning());
-        QCOMPARE(slow->commandsBegun.load(), 1);
+        QCOMPARE(slow->receivedCommands(), QStringList({"STATUS\r\n", "VOUT 1\r\n"}));
         QCoreApplication::processEvents();
         QCOMPARE(opMode.count(), 0);
 
-        // A new start clears the stop request: the next read runs to its end and is applied.
+        // A new start reads again: that read runs to its end and is applied.
         slow->delayMs = 0;
         poller.start();
         QTRY_COMPARE_WITH_TIMEOUT(opMode.count(), 1, 10000);
@@ -158,7 +176,6 @@ private slots:
 
     void qmlStartAndStopReachThePoller()
     {
-        // QThread has a start slot of its own; QML must call ours, which sets the run flag.
         qmlRegisterType<DetailsPoller>("PollerTest", 1, 0, "DetailsPoller");
         QQmlEngine engine;
         QQmlComponent component(&engine);
@@ -172,9 +189,9 @@ private slots:
         poller->stop();
         QMetaObject::invokeMethod(object.get(), "go");
         QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), 1, 10000);
-        QVERIFY(poller->isRunning());
+        QVERIFY(poller->isPolling());
         QMetaObject::invokeMethod(object.get(), "halt");
-        QVERIFY(!poller->isRunning());
+        QVERIFY(!poller->isPolling());
     }
 
     void setDevice_data()
@@ -182,8 +199,8 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<bool>("polling");
         QTest::addColumn<int>("deviceChanges");
-        // Whether start() then runs the thread: it only pauses while the device is away or unset,
-        // and never runs for a device in the maker's bootloader, which answers no text command.
+        // Whether start() then polls: it only pauses while the device is away or unset, and never
+        // polls a device in the maker's bootloader, which answers no text command.
         QTest::addColumn<bool>("pollingAfterStart");
         QTest::newRow("another normal device") << "other" << true << 1 << true;
         QTest::newRow("the same device again") << "same" << true << 0 << true;
@@ -201,7 +218,7 @@ private slots:
         DetailsPoller poller;
         PeltraxDevice *first = device("JU1");
         poller.setDevice(first);
-        QVERIFY(poller.isRunning());
+        QVERIFY(poller.isPolling());
         QSignalSpy changes(&poller, &DetailsPoller::deviceChanged);
 
         PeltraxDevice *replacement = nullptr;
@@ -217,11 +234,11 @@ private slots:
         }
         poller.setDevice(replacement);
         QCOMPARE(poller.device(), replacement);
-        QCOMPARE(poller.isRunning(), polling);
+        QCOMPARE(poller.isPolling(), polling);
         QCOMPARE(changes.size(), deviceChanges);
         poller.stop();
         poller.start();
-        QCOMPARE(poller.isRunning(), pollingAfterStart);
+        QCOMPARE(poller.isPolling(), pollingAfterStart);
     }
 
     void runOnceInBackground_data()
@@ -255,6 +272,7 @@ private slots:
             if (reads > 0)
                 QTRY_COMPARE_WITH_TIMEOUT(statusReads("JU1"), reads, 10000);
         }
+        QVERIFY(settled(switcher));
         QCOMPARE(statusReads("JU1"), reads);
     }
 
@@ -263,7 +281,8 @@ private slots:
         QTest::addColumn<QString>("hangsOn");
         QTest::addColumn<QString>("end");
         for (const char *hangsOn : {"STATUS", "EDID"}) {
-            for (const char *end : {"another device", "no device", "stop", "destructor"}) {
+            for (const char *end :
+                 {"another device", "no device", "stop", "destructor", "the device deleted"}) {
                 QTest::addRow("%s unanswered, %s", hangsOn, end)
                     << QString::fromLatin1(hangsOn) << QString::fromLatin1(end);
             }
@@ -271,26 +290,27 @@ private slots:
     }
 
     // A background read waits on a switcher that stops answering, at its first command or once
-    // STATUS is answered: whatever ends it returns within a step of the read's waits, not the
-    // reply's deadline, with the read over, and the read applies nothing.
+    // STATUS is answered: whatever ends it returns at once, and the read is over within a step of
+    // its waits, not the reply's deadline: a command handed over then goes out at once, and the
+    // owner's deletion of the device waits no longer. The read applies nothing.
     void backgroundReadEndsAtOnce()
     {
         QFETCH(QString, hangsOn);
         QFETCH(QString, end);
-        PeltraxDevice *switcher = device("JU1");
-        PeltraxDevice *other = device("JU2");
-        QSignalSpy opMode(switcher->getDetails()->product(),
-                          &Peltrax::DeviceDetail::Product::operationModeChanged);
         // Not even the reply's wait in progress holds it: that wait began at most one poll of the
         // wait for the hang before the clock started, so a wait left to run out overruns the bound
         // on every try; a machine busy elsewhere can only add time, so there are up to three tries.
         const qint64 bound = Peltrax::HIDProtocol::HIDDeviceBridge::REPLY_TIMEOUT_MS * 3 / 4;
+        PeltraxDevice *other = device("JU2");
         qint64 elapsed = 0;
         for (int tries = 0; tries < 3 && (tries == 0 || elapsed >= bound); ++tries) {
+            const QString serial = QStringLiteral("JU1%1").arg(tries);
+            PeltraxDevice *switcher = device(serial);
+            QSignalSpy opMode(switcher->getDetails()->product(),
+                              &Peltrax::DeviceDetail::Product::operationModeChanged);
             auto hanging = std::make_shared<HangingJuniper>(hangsOn);
-            m_bus.devices["JU1"]->clearFaults();
-            m_bus.devices["JU1"]->setPersonality(hanging);
-            m_bus.emulators["JU1"] = hanging;
+            m_bus.devices[serial]->setPersonality(hanging);
+            m_bus.emulators[serial] = hanging;
             auto poller = std::make_unique<DetailsPoller>();
             poller->setDevice(switcher);
             poller->stop();
@@ -298,18 +318,27 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(hanging->hanging, 10000);
             QElapsedTimer clock;
             clock.start();
-            if (end == "another device")
+            if (end == "another device") {
                 poller->setDevice(other);
-            else if (end == "no device")
+            } else if (end == "no device") {
                 poller->setDevice(nullptr);
-            else if (end == "stop")
+            } else if (end == "stop") {
                 poller->stop();
-            else
+            } else if (end == "destructor") {
                 poller.reset();
+            } else {
+                m_devices.erase(
+                    std::find_if(m_devices.begin(), m_devices.end(),
+                                 [switcher](const auto &owned) { return owned.get() == switcher; }));
+                elapsed = clock.elapsed();
+                continue;
+            }
+            QVERIFY(clock.elapsed() < bound);
+            bool sent = false;
+            DeviceExchanges::of(switcher)->send(QStringLiteral("VOUT 1\r\n"), this,
+                                                [&sent](bool) { sent = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(sent, 10000);
             elapsed = clock.elapsed();
-            // Over, not left running: a details read holds the device's transaction lock throughout.
-            QVERIFY(switcher->transactionLock().tryLock());
-            switcher->transactionLock().unlock();
             QCoreApplication::processEvents();
             QCOMPARE(opMode.count(), 0);
         }
@@ -326,8 +355,8 @@ private slots:
         auto emulated = m_bus.devices["JU1"];
         emulated->clearLog();
         controller.reboot();
+        QTRY_COMPARE_WITH_TIMEOUT(emulated->receivedCount(), 1, 10000);
         const QList<QByteArray> reports = emulated->receivedReports();
-        QCOMPARE(reports.size(), 1);
         QCOMPARE(reports.first().left(6), QByteArray("\x00\xBB\x08\x02\x02\x00", 6));
     }
 

@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     int deletedWhilePolling = 0;
     const auto anyPollerRunning = [&pollers] {
         for (const QPointer<DetailsPoller> &poller : pollers) {
-            if (poller && poller->isRunning())
+            if (poller && poller->isPolling())
                 return true;
         }
         return false;

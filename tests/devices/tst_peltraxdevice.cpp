@@ -171,17 +171,19 @@ private slots:
         QCOMPARE(rig->device->closeCount(), 1);
     }
 
+    // A return reads nothing of the device: whoever shows its details reads them on a thread of its
+    // own. Back in its firmware, its details are announced again.
     void updateDescriptor_data()
     {
         QTest::addColumn<bool>("peltraxBootloader");
-        QTest::addColumn<int>("fetches");
+        QTest::addColumn<int>("announced");
         QTest::newRow("firmware") << false << 1;
         QTest::newRow("maker's bootloader") << true << 0;
     }
     void updateDescriptor()
     {
         QFETCH(bool, peltraxBootloader);
-        QFETCH(int, fetches);
+        QFETCH(int, announced);
         QSignalSpy changed(device.get(), &PeltraxDevice::detailsChanged);
         Devices::DeviceDescriptor fresh = rig->descriptor;
         fresh.hidPath = QStringLiteral("/dev/hidraw-juniper9");
@@ -190,8 +192,9 @@ private slots:
         fresh.serialNumber = QStringLiteral("OTHER");
         fresh.hardwareLocationPath = QStringLiteral("elsewhere");
         device->updateDescriptor(fresh);
-        QCOMPARE(device->fetches, fetches);
-        QCOMPARE(changed.count(), fetches);
+        QCOMPARE(device->fetches, 0);
+        QCOMPARE(rig->device->receivedCount(), 0);
+        QCOMPARE(changed.count(), announced);
         QCOMPARE(device->isOnPeltraxBootloaderMode(), peltraxBootloader);
         QCOMPARE(device->productID(), quint16(fresh.productID));
         // The serial number stays as first reported; the location is where it is now.

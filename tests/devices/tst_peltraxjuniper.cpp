@@ -452,10 +452,11 @@ private slots:
         auto identity = rig->device->identity();
         identity.serialNumber = QStringLiteral("HIDSTRING");
         rig->device->setIdentity(identity);
-        QTest::ignoreMessage(QtWarningMsg,
-                             "HID node /dev/hidraw-juniper0 belongs to another device now: not opened");
+        const int opened = rig->device->openCount();
         QCOMPARE(juniper->uniqueID(), QStringLiteral("JNP00042"));
         QCOMPARE(juniper->serialNumber(), QStringLiteral("JNP00042"));
+        // Both are what the device already knows: no node is opened to say them.
+        QCOMPARE(rig->device->openCount(), opened);
     }
 
     void applySerialNumber_data()

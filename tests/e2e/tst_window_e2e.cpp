@@ -10,12 +10,15 @@
 // answering, that a typed name stays with its switcher through an update, and that a wait, a
 // dialog or an update of one switcher holds no other and ends with its own. Its layout runs
 // (KELVARA_E2E_LAYOUT) check only the window on the screen, its cells, its side panel and the
-// reach of every page's controls, at other scales and on other screens.
+// reach of every page's controls, at other scales and on other screens. Its run with misbehaving
+// switchers (KELVARA_E2E_MISBEHAVING) checks only that the window never waits on a switcher.
 #include "BootloaderEmulator.h"
+#include "DeviceExchanges.h"
 #include "EmulatedHidDevice.h"
 #include "FakeWindowManager.h"
 #include "JuniperEmulator.h"
 #include "OperatingSystemConnectionEvents.h"
+#include "PeltraxDevice.h"
 #include "PrivateHome.h"
 #include "RigTestbed.h"
 #include "Startup.h"
@@ -30,8 +33,10 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -372,6 +377,25 @@ QStringList settingCommands(const KelvaraRig::JuniperEmulator &emulator)
     return commands;
 }
 
+// Waits until every exchange handed to a listed switcher so far is done.
+bool exchangesDone(const WindowDriver &driver)
+{
+    auto *list = driver.find("deviceList");
+    QObject context;
+    int pending = 0;
+    for (int index = 0; list && index < list->property("count").toInt(); ++index) {
+        QQuickItem *row = deviceRow(driver, index);
+        auto *device =
+            row ? qobject_cast<Peltrax::Devices::PeltraxDevice *>(row->property("device").value<QObject *>())
+                : nullptr;
+        if (!device)
+            continue;
+        ++pending;
+        DeviceExchanges::of(device)->whenDone(&context, [&pending](bool) { --pending; });
+    }
+    return waitFor("what was handed to the switchers is done", [&] { return pending == 0; });
+}
+
 // An item of the page shown, found through the item tree: a repeater's items are not the page's
 // children as objects.
 QQuickItem *findItem(QQuickItem *root, const QString &name)
@@ -396,15 +420,13 @@ QQuickItem *scrollToRow(const WindowDriver &driver, int index)
     return row;
 }
 
-// The row that shows this product name, of the rows the list has made. A long name reaches the
-// program cut short by the USB string descriptor.
+// The row that shows this product name, of the rows the list has made.
 QQuickItem *rowNamed(const WindowDriver &driver, const QString &name)
 {
     auto *list = driver.find("deviceList");
     const int count = list ? list->property("count").toInt() : 0;
     for (int index = 0; index < count; ++index) {
-        const QString shown = rowText(driver, index, "nameText");
-        if (!shown.isEmpty() && name.startsWith(shown))
+        if (rowText(driver, index, "nameText") == name)
             return deviceRow(driver, index);
     }
     return nullptr;
@@ -595,8 +617,10 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
              return driver.click(apply) &&
                     textOf(pageItem(driver, "edidUserLaptopUSBCSelectedFileLabel")) ==
                         QLatin1String("meeting-room.bin") &&
-                    textOf(pageItem(driver, "edidUserLaptopUsbcCmdResponse")) ==
-                        QLatin1String("EDID applied");
+                    waitFor("the page says the EDID is applied", [&] {
+                        return textOf(pageItem(driver, "edidUserLaptopUsbcCmdResponse")) ==
+                               QLatin1String("EDID applied");
+                    });
          },
          [&] {
              auto *apply = pageItem(driver, "edidUserLaptopUsbcCmdResponseApply");
@@ -658,7 +682,8 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
             QCoreApplication::processEvents();
             check(action.showsOnly(b), "the page shows nothing of the third switcher");
             action.commit();
-            QCoreApplication::processEvents();
+            if (!exchangesDone(driver))
+                return false;
             const QStringList after[] = {settingCommands(*a.emulator), settingCommands(*b.emulator),
                                          settingCommands(*c.emulator)};
             for (int i = 0; i < 3; ++i) {
@@ -684,8 +709,10 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
                "a name is typed for the second switcher"))
         return false;
     QTest::keyClick(window, Qt::Key_Return);
-    if (!check(settingCommands(*b.emulator).endsWith(QStringLiteral("HOSTNAME Room Alpha\r\n")),
-               "the second switcher is renamed") ||
+    if (!waitFor("the second switcher is renamed",
+                 [&] {
+                     return settingCommands(*b.emulator).endsWith(QStringLiteral("HOSTNAME Room Alpha\r\n"));
+                 }) ||
         !check(headerText("deviceFriendlyNameText") == QLatin1String("Room Alpha") &&
                    rowText(driver, 1, "nameText") == QLatin1String("Room Alpha"),
                "the renamed switcher's header and row show the typed name") ||
@@ -1443,8 +1470,9 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
         !check(typeInto(driver, driver.find("deviceFriendlyNameTextInput"), typed), "a name is typed"))
         return false;
     QTest::keyClick(window, Qt::Key_Return);
-    if (!check(settingCommands(*firmware).endsWith(QStringLiteral("HOSTNAME Room12Bx\r\n")),
-               "it is renamed") ||
+    if (!waitFor(
+            "it is renamed",
+            [&] { return settingCommands(*firmware).endsWith(QStringLiteral("HOSTNAME Room12Bx\r\n")); }) ||
         !check(headerName() == typed && selectedRowName() == typed, "its header and row show the typed name"))
         return false;
 
@@ -1483,14 +1511,17 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
 }
 
 // A switcher that reboots on the rig: behind a hub of its own (where the rig's plugs never reach),
-// in its normal firmware or in the maker's bootloader. Its reboots take it off the bus and bring it
-// back as udev reports them; with holdReturn, its return waits for returnNow.
+// in its normal firmware or in the maker's bootloader, with the firmware given. Its reboots take it
+// off the bus and bring it back as udev reports them; with holdReturn, its return waits for
+// returnNow, and with holdFirmwareReturn, a return in its normal firmware does.
 struct RebootingSwitcher
 {
     RebootingSwitcher(UsbTestbed &testbed, RigTestbed &rig, const EmulatedUsbDevice &base, const char *serial,
-                      int hub, bool inBootloader)
-        : testbed(testbed), rig(rig), bootloader(std::make_shared<KelvaraRig::BootloaderEmulator>(
-                                          std::make_shared<KelvaraRig::JuniperEmulator>(), inBootloader))
+                      int hub, bool inBootloader,
+                      std::shared_ptr<KelvaraRig::JuniperEmulator> firmware =
+                          std::make_shared<KelvaraRig::JuniperEmulator>())
+        : testbed(testbed), rig(rig),
+          bootloader(std::make_shared<KelvaraRig::BootloaderEmulator>(std::move(firmware), inBootloader))
     {
         usb = base;
         usb.serialNumber = QString::fromLatin1(serial);
@@ -1510,7 +1541,10 @@ struct RebootingSwitcher
         QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::returned, bootloader.get(),
                          [this](quint16 productId) {
                              returnedAs = productId;
-                             if (!holdReturn)
+                             const bool held =
+                                 holdReturn || (holdFirmwareReturn &&
+                                                productId == KelvaraRig::BootloaderEmulator::normalProductId);
+                             if (!held)
                                  returnNow();
                          });
     }
@@ -1540,6 +1574,7 @@ struct RebootingSwitcher
     RigTestbed::Device plugged;
     bool listed = true;
     bool holdReturn = false;
+    bool holdFirmwareReturn = false;
     quint16 returnedAs = 0;
 };
 
@@ -1862,6 +1897,364 @@ bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed 
     }
     return true;
 }
+
+// How late the window's thread takes the ticks of a 10 ms timer of its own, from start() on: the
+// worst delay past a tick's due time, the wait since the last tick included.
+class TickWatch
+{
+public:
+    static constexpr qint64 kIntervalMs = 10;
+    // A window that takes longer to answer feels frozen.
+    static constexpr qint64 kBoundMs = 500;
+
+    TickWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(int(kIntervalMs));
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_worst = 0;
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        note();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_worst = std::max(m_worst, now - m_last - kIntervalMs);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+// What a switcher does wrong, as real ones do: its text side falls silent from a command on while
+// its USB side stays up (a hung firmware, or a switcher back before its main processor answers), or
+// it answers every report busy.
+struct Misbehaviour
+{
+    const char *name;
+    // The text from which on it answers no text; null: it answers busy for ever.
+    const char *silentFrom;
+};
+const Misbehaviour misbehaviours[] = {{"silent from STATUS on", "STATUS"},
+                                      {"silent from its port queries on", "EDID"},
+                                      {"busy for ever", nullptr}};
+
+// A switcher of the rig that misbehaves on cue, and tells when it holds an exchange of the program:
+// its misbehaviour has taken hold of one, and the program has given up on one since (closed the
+// handle and opened it again).
+struct MisbehavingSwitcher
+{
+    std::shared_ptr<FallingSilentSwitcher> emulator = std::make_shared<FallingSilentSwitcher>();
+    std::shared_ptr<KelvaraRig::EmulatedHidDevice> hid;
+    const Misbehaviour *doing = nullptr;
+    int reportsBefore = 0;
+    int openedBefore = -1;
+
+    void begin(const Misbehaviour &misbehaviour)
+    {
+        doing = &misbehaviour;
+        hid->clearLog();
+        rearm();
+        if (misbehaviour.silentFrom)
+            emulator->fallSilentFrom(QLatin1String(misbehaviour.silentFrom));
+        else
+            hid->injectFault(KelvaraRig::Fault::Busy, 1 << 30);
+    }
+    void end()
+    {
+        doing = nullptr;
+        emulator->answerAgain(*hid);
+    }
+    // From here on, a new hold.
+    void rearm()
+    {
+        reportsBefore = hid->receivedCount();
+        openedBefore = -1;
+    }
+    bool tookHold() const
+    {
+        return doing && (doing->silentFrom ? emulator->isSilent() : hid->receivedCount() > reportsBefore);
+    }
+    bool holds()
+    {
+        if (!tookHold())
+            return false;
+        if (openedBefore < 0)
+            openedBefore = hid->openCount();
+        return hid->openCount() > openedBefore;
+    }
+    // A command whose text went out in a report, and a details read begun after it (its UART clear).
+    bool readAgainAfter(const char *command) const
+    {
+        const QList<QByteArray> reports = hid->receivedReports();
+        bool sent = false;
+        for (const QByteArray &report : reports) {
+            const quint8 kind = report.size() > 2 ? quint8(report[2]) : 0;
+            sent = sent || (kind == 0x0A && report.contains(command));
+            if (sent && kind == 0x15)
+                return true;
+        }
+        return false;
+    }
+};
+
+// The selected switcher's operation mode is read: the operation mode button has a mode to change.
+bool operationModeKnown(const WindowDriver &driver)
+{
+    auto *device = driver.window()->property("selectedDevice").value<QObject *>();
+    auto *details = device ? device->property("details").value<QObject *>() : nullptr;
+    auto *product = details ? details->property("product").value<QObject *>() : nullptr;
+    const int mode = product ? product->property("operationModeValue").toInt() : -1;
+    return mode == 0 || mode == 1;
+}
+
+// The window never waits on a switcher. With one switcher misbehaving (see Misbehaviour), a timer
+// of the window's thread takes every tick within half a second from the moment the switchers are
+// listed: while a click on its row reads it, with two and with three switchers listed; while REBOOT
+// DEVICE or the operation mode is sent during its poll's read or a tab's background read, each
+// command reaching it and the read made again after it; while another switcher is plugged and
+// unplugged during its poll; while it is read on its return from a whole update and from the
+// bootloader choice's Reboot; and while commands for it wait as it is unplugged, none of them
+// reaching another switcher. Each row's outcome is printed, and the next one follows. The window is
+// left on the status page with the first switcher's row selected.
+bool windowNeverWaitsOnASwitcher(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                                 const EmulatedUsbDevice &base,
+                                 const std::shared_ptr<KelvaraRig::JuniperEmulator> &baseEmulator)
+{
+    const int failuresBefore = failures;
+    TickWatch ticks;
+    // One row: from act on, until done holds, no tick of the window's timer is more than 0.5 s late.
+    const auto measure = [&](const char *until, const std::function<bool()> &act,
+                             const std::function<bool()> &done) {
+        ticks.start();
+        const bool ran = act() && waitFor(until, done);
+        const qint64 late = ticks.stop();
+        std::printf("  the latest tick came %lld ms late\n", static_cast<long long>(late));
+        return check(late <= TickWatch::kBoundMs, "no tick of the window's timer is more than 0.5 s late") &&
+               ran;
+    };
+    const auto named = [&base](const char *serial, const char *room) {
+        EmulatedUsbDevice usb = base;
+        usb.serialNumber = QString::fromLatin1(serial);
+        usb.productName = QStringLiteral("%1 %2").arg(QLatin1String(room), usb.serialNumber);
+        return usb;
+    };
+    auto *window = driver.window();
+    auto *list = driver.find("deviceList");
+
+    MisbehavingSwitcher faulty;
+    const EmulatedUsbDevice faultyUsb = named("JU000131", "Lobby");
+    RigTestbed::Device faultyPlugged = rig.plug(faultyUsb, faulty.emulator);
+    faulty.hid = faultyPlugged.hid;
+    bool faultyListed = true;
+    const auto unplugFaulty = qScopeGuard([&] {
+        if (faultyListed)
+            rig.unplug(faultyPlugged);
+    });
+
+    const EmulatedUsbDevice third = named("JU000132", "Annex");
+    for (const int listed : {2, 3}) {
+        RigTestbed::Device thirdPlugged;
+        if (listed == 3)
+            thirdPlugged = rig.plug(third, std::make_shared<KelvaraRig::JuniperEmulator>());
+        const auto unplugThird = qScopeGuard([&] {
+            if (thirdPlugged.hid)
+                rig.unplug(thirdPlugged);
+        });
+        if (!waitFor("the switchers are listed", [&] { return list->property("count").toInt() == listed; }))
+            return false;
+        for (const Misbehaviour &misbehaviour : misbehaviours) {
+            std::printf("-- a click on its row, %d switchers listed, %s\n", listed, misbehaviour.name);
+            if (!selectSwitcher(driver, base))
+                return false;
+            faulty.begin(misbehaviour);
+            measure(
+                "it is selected, and its reading holds",
+                [&] { return driver.click(rowNamed(driver, faultyUsb.productName)); },
+                [&] { return selectedDeviceSerial(driver) == faultyUsb.serialNumber && faulty.holds(); });
+            faulty.end();
+        }
+    }
+
+    const struct
+    {
+        const char *name;
+        const char *tab;
+    } reads[] = {{"its poll's read", "statusTab"},
+                 {"the SETTINGS page's background read", "settingsTab"},
+                 {"the SYSTEM page's background read", "systemTab"}};
+    const struct
+    {
+        const char *name;
+        const char *button;
+        const char *text;
+    } commands[] = {{"REBOOT DEVICE", "rebootButton", "REBOOT"},
+                    {"the operation mode", "operationModeButton", "OPMODE"}};
+    for (const auto &read : reads) {
+        for (const auto &command : commands) {
+            for (const Misbehaviour &misbehaviour : misbehaviours) {
+                std::printf("-- %s during %s, %s\n", command.name, read.name, misbehaviour.name);
+                if (!check(driver.click(driver.find("statusTab")), "STATUS can be clicked") ||
+                    !selectSwitcher(driver, faultyUsb) ||
+                    !waitFor("its operation mode is read", [&] { return operationModeKnown(driver); }))
+                    return false;
+                faulty.begin(misbehaviour);
+                if ((qstrcmp(read.tab, "statusTab") != 0 &&
+                     !check(driver.click(driver.find(read.tab)), read.tab)) ||
+                    !waitFor("the read waits on it", [&] { return faulty.tookHold(); }))
+                    return false;
+                measure(
+                    "the command reaches it, and the read is made again",
+                    [&] { return driver.click(driver.find(command.button)); },
+                    [&] { return faulty.readAgainAfter(command.text); });
+                faulty.end();
+            }
+        }
+    }
+
+    const EmulatedUsbDevice visitor = named("JU000133", "Visitor");
+    for (const Misbehaviour &misbehaviour : misbehaviours) {
+        std::printf("-- another switcher plugged and unplugged while it is polled, %s\n", misbehaviour.name);
+        if (!check(driver.click(driver.find("statusTab")), "STATUS can be clicked") ||
+            !selectSwitcher(driver, faultyUsb))
+            return false;
+        faulty.begin(misbehaviour);
+        if (!waitFor("its poll's read waits on it", [&] { return faulty.tookHold(); }))
+            return false;
+        measure(
+            "the other switcher's row goes",
+            [&] {
+                const RigTestbed::Device other =
+                    rig.plug(visitor, std::make_shared<KelvaraRig::JuniperEmulator>());
+                const bool shown = waitFor("the other switcher's row shows",
+                                           [&] { return rowNamed(driver, visitor.productName); });
+                rig.unplug(other);
+                return shown;
+            },
+            [&] { return !rowNamed(driver, visitor.productName); });
+        faulty.end();
+    }
+
+    QTemporaryDir packages;
+    const QByteArray image = UpdateRig::image(2000);
+    const QFileInfo package =
+        UpdateRig::writePackage(packages.path(), image, QStringLiteral("juniper-misbehaving.zip"));
+    auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+    int hub = 20;
+    for (const Misbehaviour &misbehaviour : misbehaviours) {
+        std::printf("-- its return after a whole update, %s\n", misbehaviour.name);
+        MisbehavingSwitcher returning;
+        const QByteArray serial = QByteArray("JU00014") + QByteArray::number(hub - 19);
+        RebootingSwitcher updated(testbed, rig, base, serial.constData(), hub++, false, returning.emulator);
+        returning.hid = updated.plugged.hid;
+        updated.holdFirmwareReturn = true;
+        if (!selectSwitcher(driver, updated.usb) ||
+            !check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+            !waitFor("the system page loads",
+                     [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+            !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+            !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+            return false;
+        chooseFile(driver.find<QObject>("firmwareDlg"), package.absoluteFilePath());
+        updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
+        if (!waitFor("the package is shown",
+                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+            !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+            !waitFor("the update has rebooted it into its firmware", [&] {
+                return !updated.listed &&
+                       updated.returnedAs == KelvaraRig::BootloaderEmulator::normalProductId;
+            }))
+            return false;
+        returning.begin(misbehaviour);
+        measure(
+            "its reading holds, and the update completes",
+            [&] {
+                updated.returnNow();
+                return true;
+            },
+            [&] {
+                return returning.holds() && updated.bootloader->installedImage() == image &&
+                       !visible(driver, "uploadProgressionDialog") &&
+                       !window->property("isApplicationBusy").toBool();
+            });
+        check(!visible(driver, "uploadProgressionErrorDialog"), "no error is shown");
+        returning.end();
+        if (!backToTheFirstSwitcher(driver, base))
+            return false;
+    }
+    for (const Misbehaviour &misbehaviour : misbehaviours) {
+        std::printf("-- its return after the bootloader choice's Reboot, %s\n", misbehaviour.name);
+        MisbehavingSwitcher returning;
+        const QByteArray serial = QByteArray("JU00014") + QByteArray::number(hub - 19);
+        RebootingSwitcher rebooted(testbed, rig, base, serial.constData(), hub++, true, returning.emulator);
+        returning.hid = rebooted.plugged.hid;
+        rebooted.holdFirmwareReturn = true;
+        if (!selectSwitcher(driver, rebooted.usb) ||
+            !waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
+            return false;
+        QMetaObject::invokeMethod(choice, "firstChoiceBtnClicked");
+        if (!waitFor("the Reboot has rebooted it into its firmware", [&] {
+                return !rebooted.listed &&
+                       rebooted.returnedAs == KelvaraRig::BootloaderEmulator::normalProductId;
+            }))
+            return false;
+        returning.begin(misbehaviour);
+        measure(
+            "its reading holds, and the wait for it is over",
+            [&] {
+                rebooted.returnNow();
+                return true;
+            },
+            [&] {
+                return returning.holds() && !visible(driver, "bootloaderDeviceFoundDialog") &&
+                       !window->property("isApplicationBusy").toBool() &&
+                       selectedDeviceSerial(driver) == rebooted.usb.serialNumber;
+            });
+        returning.end();
+        if (!backToTheFirstSwitcher(driver, base))
+            return false;
+    }
+
+    std::printf("-- commands for it wait as it is unplugged, busy for ever\n");
+    if (!selectSwitcher(driver, faultyUsb) ||
+        !waitFor("its operation mode is read", [&] { return operationModeKnown(driver); }))
+        return false;
+    const QStringList baseBefore = settingCommands(*baseEmulator);
+    faulty.begin(misbehaviours[2]);
+    measure(
+        "the first switcher is selected",
+        [&] {
+            if (!driver.click(driver.find("operationModeButton")) ||
+                !driver.click(driver.find("rebootButton")))
+                return false;
+            rig.unplug(faultyPlugged);
+            faultyListed = false;
+            return true;
+        },
+        [&] {
+            return !rowNamed(driver, faultyUsb.productName) &&
+                   selectedDeviceSerial(driver) == base.serialNumber;
+        });
+    if (!exchangesDone(driver))
+        return false;
+    check(settingCommands(*baseEmulator) == baseBefore, "no command for it reached another switcher");
+    return backToTheFirstSwitcher(driver, base) && failures == failuresBefore;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -1886,6 +2279,7 @@ int main(int argc, char *argv[])
     FakeWindowManager windowManager;
     check(windowManager.isRunning(), "the stand-in window manager runs");
     const QString layoutRun = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
+    const bool misbehavingRun = qEnvironmentVariableIsSet("KELVARA_E2E_MISBEHAVING");
     // A task bar takes its share of the screen, as on a desktop.
     if (!layoutRun.isEmpty())
         windowManager.reserveTaskBar(40);
@@ -1928,6 +2322,10 @@ int main(int argc, char *argv[])
             return;
         if (!layoutRun.isEmpty()) {
             checkLayout(driver, rig, switcher, layoutRun);
+            return;
+        }
+        if (misbehavingRun) {
+            windowNeverWaitsOnASwitcher(driver, testbed, rig, switcher, switcherEmulator);
             return;
         }
         const QImage statusShot = driver.grab();

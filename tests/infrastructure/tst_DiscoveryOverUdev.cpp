@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(discovery.warehouse.connectedDevices(), QList<PeltraxDevice *>{device.data()});
 
         // The same serial number on another port: the same object, with the new HID path, reads its
-        // details from the device it now stands for.
+        // details from the device it now stands for. Its return reads nothing by itself.
         auto emulator = std::make_shared<KelvaraRig::JuniperEmulator>();
         const auto second =
             rig.plug(switcher(QStringLiteral("JU0002"), 0x21, QStringLiteral("1-9")), emulator);
@@ -166,6 +166,8 @@ private slots:
         QCOMPARE(discovery.lastConnected(), device.data());
         QVERIFY(device->isConnected());
         QVERIFY(second.usb.hidPath != first.usb.hidPath);
+        QCOMPARE(second.hid->openCount(), 0);
+        device->fetchDetails();
         QVERIFY(second.hid->openCount() > 0);
         QVERIFY(emulator->receivedCommands().contains("STATUS\r\n"));
 

@@ -3,6 +3,7 @@
 #include "ApplicationController.h"
 #include "ControllerFixture.h"
 #include "DetailsPoller.h"
+#include "DeviceExchanges.h"
 #include "DeviceUpdaterFactory.h"
 #include "QmlTypes.h"
 #include "QueryRefusingSwitcher.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 #include <QVariantMap>
@@ -55,7 +57,9 @@ public:
     Q_INVOKABLE QObject *plugAnother(const QString &serial, const QString &productName,
                                      const QVariantMap &status)
     {
-        const auto descriptor = m_bus.add(serial);
+        // Discovery reports the product string the switcher shows, which the program shows as its name.
+        auto descriptor = m_bus.add(serial);
+        descriptor.productName = productName;
         const auto device = m_bus.devices.value(serial);
         KelvaraRig::HidIdentity identity = device->identity();
         identity.product = productName;
@@ -99,14 +103,31 @@ public:
             m_events.plugIn(EmulatedRoomSwitchers::descriptor(kSerial, 0x21, inMakersBootloader));
     }
 
-    // The product string the switcher reports, which the program shows as its name.
+    // The switcher shows this product string, and discovery reports it again with it (as after a
+    // reboot): the program shows it as the switcher's name.
     Q_INVOKABLE void setProductName(const QString &name)
     {
-        if (const auto device = m_bus.devices.value(kSerial)) {
-            KelvaraRig::HidIdentity identity = device->identity();
-            identity.product = name;
-            device->setIdentity(identity);
+        const auto device = m_bus.devices.value(kSerial);
+        if (!device)
+            return;
+        KelvaraRig::HidIdentity identity = device->identity();
+        identity.product = name;
+        device->setIdentity(identity);
+        auto descriptor = EmulatedRoomSwitchers::descriptor(kSerial);
+        descriptor.productName = name;
+        m_events.plugIn(descriptor);
+    }
+
+    // Waits until what was handed to each listed switcher so far is done.
+    Q_INVOKABLE void settle()
+    {
+        QObject context;
+        int pending = 0;
+        for (Peltrax::Devices::PeltraxDevice *device : m_controller.connectedDevices()) {
+            ++pending;
+            DeviceExchanges::of(device)->whenDone(&context, [&pending](bool) { --pending; });
         }
+        QTest::qWaitFor([&pending] { return pending == 0; }, 30000);
     }
 
     Q_INVOKABLE void fetch()
@@ -174,15 +195,18 @@ public:
             emulator->setStatusValue(key, value);
     }
 
-    Q_INVOKABLE QStringList commands() const
+    // The text commands the switcher received, once what was handed to it is done (see settle).
+    Q_INVOKABLE QStringList commands()
     {
+        settle();
         const auto emulator = m_bus.emulators.value(kSerial);
         return emulator ? emulator->receivedCommands() : QStringList();
     }
 
-    // What a switcher plugged by plugAnother received.
-    Q_INVOKABLE QStringList commandsOf(const QString &serial) const
+    // What a switcher plugged by plugAnother received, as commands() tells it.
+    Q_INVOKABLE QStringList commandsOf(const QString &serial)
     {
+        settle();
         const auto emulator = m_bus.emulators.value(serial);
         return emulator ? emulator->receivedCommands() : QStringList();
     }
@@ -196,13 +220,16 @@ public:
 
     Q_INVOKABLE int statusReads() const
     {
-        return static_cast<int>(commands().count(QStringLiteral("STATUS\r\n")));
+        const auto emulator = m_bus.emulators.value(kSerial);
+        return emulator ? static_cast<int>(emulator->receivedCommands().count(QStringLiteral("STATUS\r\n")))
+                        : 0;
     }
 
-    // The text of each UART write report the switcher received, in order; the empty report that
-    // closes a command reads as an empty text.
-    Q_INVOKABLE QStringList textReports() const
+    // The text of each UART write report the switcher received, in order, once what was handed to
+    // it is done (see settle); the empty report that closes a command reads as an empty text.
+    Q_INVOKABLE QStringList textReports()
     {
+        settle();
         QStringList texts;
         if (const auto device = m_bus.devices.value(kSerial)) {
             for (const QByteArray &report : device->receivedReports()) {
@@ -227,11 +254,12 @@ public:
             device->clearLog();
     }
 
-    // Reports received that are not text commands, in hex. An exchange carries its sequence number
-    // where these carry their marker, so the marker alone would take the text path's 187th report
-    // for one of them: the text path's command bytes tell the two apart.
-    Q_INVOKABLE QStringList otherReports() const
+    // Reports received that are not text commands, in hex, as textReports tells them. An exchange
+    // carries its sequence number where these carry their marker, so the marker alone would take the
+    // text path's 187th report for one of them: the text path's command bytes tell the two apart.
+    Q_INVOKABLE QStringList otherReports()
     {
+        settle();
         QStringList reports;
         if (const auto device = m_bus.devices.value(kSerial)) {
             for (const QByteArray &report : device->receivedReports()) {
@@ -243,11 +271,11 @@ public:
         return reports;
     }
 
-    // Whether the window's details poller thread runs.
+    // Whether the window's details poller polls.
     Q_INVOKABLE bool polling(QObject *window) const
     {
         const auto *poller = window ? window->findChild<DetailsPoller *>() : nullptr;
-        return poller && poller->isRunning();
+        return poller && poller->isPolling();
     }
 
 signals:

@@ -52,6 +52,8 @@ Item {
             const device = rig.plug();
             rig.fetch();
             ApplicationController.select(0);
+            // The selection's own read, on the switcher's thread, is over.
+            rig.settle();
             compare(ApplicationController.selectedDevice, device);
             waitForRendering(header.item);
             return device;
@@ -115,7 +117,10 @@ Item {
         // video" or a MAC address of before; a full reading then shows what the switcher reports:
         // the laptop HDMI input has no signal.
         function test_videoNoReadingBroughtReadUndefined_data() {
-            const select = () => ApplicationController.select(0);
+            const select = () => {
+                ApplicationController.select(0);
+                rig.settle();
+            };
             return [
                 { tag: "STATUS refused",
                   unread: () => {
@@ -217,6 +222,7 @@ Item {
             rig.setProductName(data.name);
             rig.fetch();
             ApplicationController.select(0);
+            rig.settle();
             waitForRendering(header.item);
             compare(header.item.friendlyNameText, data.name);
             mouseClick(item("pencil"));
@@ -293,6 +299,7 @@ Item {
             const first = connect();
             const second = rig.plugAnother("JNP00077", "Second Room", {});
             ApplicationController.select(1);
+            rig.settle();
             mouseClick(item("pencil"));
             editor().text = "Room Alpha";
             mouseClick(item("pencil"));
@@ -311,6 +318,8 @@ Item {
             ApplicationController.select(0);
             compare(header.item.friendlyNameText, "Room Beta");
             // Back from a reboot, its details read again: the same object, and still its typed name.
+            // Each read ends before the switcher leaves, so that none meets it away.
+            rig.settle();
             const details = createTemporaryObject(detailsSpy, root, { target: first });
             ApplicationController.rebootRequested();
             rig.disconnect();
@@ -321,6 +330,7 @@ Item {
             compare(header.item.nameOf(second), "Room Alpha");
             // Unplugged for good and plugged again, it is a new device object with its own name.
             const ownName = first.name;
+            rig.settle();
             rig.disconnect();
             rig.reconnect();
             ApplicationController.select(ApplicationController.connectedDevices.length - 1);
@@ -355,6 +365,7 @@ Item {
             rig.setStatus("OPMODE", data.mode);
             rig.fetch();
             ApplicationController.select(0);
+            rig.settle();
             root.selectedTab = data.tab;
             waitForRendering(header.item);
             const button = item("operationModeButton");

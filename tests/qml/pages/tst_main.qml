@@ -298,6 +298,8 @@ Item {
             const busy = popup("bootloaderDeviceFoundDialog");
             tryCompare(busy, "opened", true);
             if (data.leaves) {
+                // It leaves once its reboot report has reached it.
+                compare(rig.otherReports().length, 1);
                 rig.disconnect();
                 device.deviceReconnectionFailed("JNP00042");
             }

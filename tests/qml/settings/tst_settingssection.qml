@@ -62,6 +62,8 @@ Item {
             if (beforeReading)
                 beforeReading();
             ApplicationController.select(0);
+            // The selection's own read, on the switcher's thread, is over first.
+            rig.settle();
             rig.fetch();
             root.selectedDevice = ApplicationController.selectedDevice;
             verify(root.selectedDevice);
@@ -623,8 +625,9 @@ Item {
             const before = rig.commands().length;
             const reportsBefore = rig.textReports().length;
             mouseClick(child("edidUserLaptopHdmiCmdResponseApply"));
+            // A file the switcher's thread takes shows its result once the write ends.
             const label = child("edidUserLaptopHdmiCmdResponse");
-            compare(label.text, data.text);
+            tryCompare(label, "text", data.text);
             compare(label.color, Qt.color(data.color));
             if (data.text !== "EDID applied") {
                 compare(rig.commands().length, before);
@@ -659,7 +662,7 @@ Item {
             compare(label.text, data.shown);
             const before = rig.commands().length;
             mouseClick(child("edidUserRoompcCmdResponseApply"));
-            compare(child("edidUserRoompcCmdResponse").text, "EDID applied");
+            tryCompare(child("edidUserRoompcCmdResponse"), "text", "EDID applied");
             const sent = settingCommands(before);
             compare(sent.length, 1);
             verify(sent[0].startsWith("EDIDUSR 0 000102"));
@@ -682,7 +685,7 @@ Item {
             compare(child("edidUserLaptopUsbcCmdResponse").text, "");
             compare(child("edidUserLaptopUSBCSelectedFileLabel").text, "usbc.bin");
             mouseClick(child("edidUserLaptopUsbcCmdResponseApply"));
-            compare(child("edidUserLaptopUsbcCmdResponse").text, "EDID applied");
+            tryCompare(child("edidUserLaptopUsbcCmdResponse"), "text", "EDID applied");
             // Away from User EDID and back: the same file, name and result.
             choose(child("edidModelaptopUSBCComboBox"), 0);
             verify(!child("edidUserLaptopUSBCSelectedFileLabel").visible);
@@ -714,7 +717,7 @@ Item {
                 showUserEdid("edidModelaptopUSBCComboBox");
                 acceptFile("userEDIDLaptopUSBC", rig.writeFile("usbc.bin", 256));
                 mouseClick(child("edidUserLaptopUsbcCmdResponseApply"));
-                compare(child("edidUserLaptopUsbcCmdResponse").text, "EDID applied");
+                tryCompare(child("edidUserLaptopUsbcCmdResponse"), "text", "EDID applied");
             } else {
                 openMenu("configurationbutton", "firstSettingButtonDropDownArea");
                 mouseClick(box);

@@ -53,6 +53,8 @@ Item {
                 rig.setStatus(key, status[key]);
             rig.fetch();
             ApplicationController.select(0);
+            // The selection's own read, on the switcher's thread, is over.
+            rig.settle();
             compare(ApplicationController.selectedDevice, device);
             // As the window's SYSTEM tab does; pollOnce lets it read again.
             detailsPoller.stop();
@@ -64,6 +66,11 @@ Item {
         function load(menu) {
             page.setSource("qrc:/SystemSection.qml", { defaultSectionExpanded: menu });
             tryCompare(page, "status", Loader.Ready);
+            grown(menu);
+        }
+
+        // The menu's drop-down has grown to its content, which takes clicks once it has.
+        function grown(menu) {
             const dropDown = item(["dropDownSecurityControlArea", "dropDownNetworkControlArea",
                                    "dropDownRs232ControlArea", "dropDownGpinControlArea"][menu - 1]);
             tryVerify(() => dropDown.height > 10 && dropDown.height === dropDown.children[0].implicitHeight, 2000);
@@ -285,6 +292,8 @@ Item {
             if (data.refuse)
                 rig.refuse(["STATUS\r\n"]);
             ApplicationController.select(0);
+            // The selection's own read, on the switcher's thread, is over.
+            rig.settle();
             compare(ApplicationController.selectedDevice, device);
             detailsPoller.stop();
             rig.clearReports();
@@ -322,6 +331,8 @@ Item {
             if (data.refuse)
                 rig.refuse(["STATUS\r\n"]);
             ApplicationController.select(0);
+            // The selection's own read, on the switcher's thread, is over.
+            rig.settle();
             compare(ApplicationController.selectedDevice, device);
             detailsPoller.stop();
             rig.fetch();
@@ -493,6 +504,7 @@ Item {
             item("staticIpMenuIpTextField").text = data.ip;
             item("staticIpMenuMaskTextField").text = data.mask;
             item("staticIpMenuGatewayTextField").text = data.gateway;
+            grown(2);
             mouseClick(item("saveButton"));
             compare(device.details.product.IPMode, 0);
             verify(item("staticButton").selected);
@@ -531,6 +543,8 @@ Item {
             if (data.gone)
                 rig.disconnect();
             ApplicationController.select(data.gone ? 0 : 1);
+            // The selection's own read, on the switcher's thread, is over.
+            rig.settle();
             compare(ApplicationController.selectedDevice, second);
             if (data.menu === 2) {
                 verify(!item("staticIpMenu").visible);

@@ -1,0 +1,191 @@
+#include "DeviceExchanges.h"
+
+#include "ExchangeAbort.h"
+#include "PeltraxDevice.h"
+#include "QueuedCall.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+
+using Peltrax::Devices::DeviceLease;
+using Peltrax::Devices::PeltraxDevice;
+
+DeviceExchanges *DeviceExchanges::of(PeltraxDevice *device)
+{
+    if (!device)
+        return nullptr;
+    auto *exchanges = device->findChild<DeviceExchanges *>(QString(), Qt::FindDirectChildrenOnly);
+    return exchanges ? exchanges : new DeviceExchanges(device);
+}
+
+DeviceExchanges::DeviceExchanges(PeltraxDevice *device) : QObject(device), m_lease(device->lease())
+{
+    connect(device, &PeltraxDevice::deviceDisconnected, this, &DeviceExchanges::endReads);
+    m_thread = std::thread([this] { run(); });
+}
+
+DeviceExchanges::~DeviceExchanges()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_readStops = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void DeviceExchanges::read(QObject *context, Done done)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_reads.push_back({{context, std::move(done)}, true});
+    }
+    m_wake.notify_all();
+}
+
+void DeviceExchanges::whenDone(QObject *context, Done done)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_reads.push_back({{context, std::move(done)}, false});
+    }
+    m_wake.notify_all();
+}
+
+void DeviceExchanges::endReads()
+{
+    std::deque<Waiter> dropped;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_readRuns) {
+            m_readEnded = true;
+            m_readStops = true;
+        }
+        const auto kept = std::stable_partition(m_reads.begin(), m_reads.end(),
+                                                [](const Read &read) { return !read.reads; });
+        for (auto read = kept; read != m_reads.end(); ++read)
+            dropped.push_back(std::move(read->waiter));
+        m_reads.erase(kept, m_reads.end());
+    }
+    deliver(std::move(dropped), false);
+}
+
+void DeviceExchanges::send(const QString &command, QObject *context, Done done)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_commands.push_back({command, {}, {context, std::move(done)}});
+        if (m_readRuns && !m_readEnded) {
+            m_readYields = true;
+            m_readStops = true;
+        }
+    }
+    m_wake.notify_all();
+}
+
+void DeviceExchanges::write(const QByteArray &report)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_commands.push_back({{}, report, {}});
+        if (m_readRuns && !m_readEnded) {
+            m_readYields = true;
+            m_readStops = true;
+        }
+    }
+    m_wake.notify_all();
+}
+
+void DeviceExchanges::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || !m_commands.empty() || !m_reads.empty(); });
+        if (m_quit) {
+            for (const Command &command : m_commands)
+                qWarning() << "Dropped a command for a device that left:" << describe(command);
+            return;
+        }
+        if (!m_commands.empty()) {
+            Command command = std::move(m_commands.front());
+            m_commands.pop_front();
+            lock.unlock();
+            const bool sent = execute(command);
+            deliver({std::move(command.waiter)}, sent);
+            lock.lock();
+            continue;
+        }
+        Read read = std::move(m_reads.front());
+        m_reads.pop_front();
+        if (!read.reads) {
+            lock.unlock();
+            deliver({std::move(read.waiter)}, true);
+            lock.lock();
+            continue;
+        }
+        m_readRuns = true;
+        m_readEnded = false;
+        m_readYields = false;
+        m_readStops = false;
+        lock.unlock();
+        const bool taken = readDetails();
+        lock.lock();
+        m_readRuns = false;
+        if (m_readYields && !m_readEnded && !m_quit) {
+            // Made again once the commands that ended it are done, before the reads asked for since.
+            m_reads.push_front(std::move(read));
+            continue;
+        }
+        const bool outcome = taken && !m_readEnded;
+        lock.unlock();
+        deliver({std::move(read.waiter)}, outcome);
+        lock.lock();
+    }
+}
+
+QString DeviceExchanges::describe(const Command &command)
+{
+    return command.report.isEmpty() ? command.text.trimmed() : QStringLiteral("a raw report");
+}
+
+bool DeviceExchanges::execute(const Command &command)
+{
+    const DeviceLease::Hold device(m_lease);
+    if (!device || !device->isConnected()) {
+        qWarning() << "Dropped a command for a device that left:" << describe(command);
+        return false;
+    }
+    // A deletion of the device, or of this, ends the command's waits at once.
+    const Peltrax::Protocol::ExchangeAbort abandoned([this] { return m_lease->isRevoked() || m_quit; });
+    if (!command.report.isEmpty())
+        return device->write(command.report);
+    QString text = command.text;
+    return device->writeUARTCommand(&text);
+}
+
+bool DeviceExchanges::readDetails()
+{
+    const DeviceLease::Hold device(m_lease);
+    // The maker's bootloader answers no text command: a read would only wait for replies.
+    if (!device || !device->isConnected() || device->isOnPeltraxBootloaderMode())
+        return false;
+    device->fetchDetails(&m_readStops);
+    return !m_readStops && !m_lease->isRevoked();
+}
+
+void DeviceExchanges::deliver(std::deque<Waiter> waiters, bool outcome)
+{
+    waiters.erase(std::remove_if(waiters.begin(), waiters.end(), [](const Waiter &w) { return !w.done; }),
+                  waiters.end());
+    if (waiters.empty())
+        return;
+    QMetaObject::invokeMethod(this, Kelvara::Platform::QueuedCall([waiters = std::move(waiters), outcome] {
+                                  for (const Waiter &waiter : waiters) {
+                                      if (waiter.context)
+                                          waiter.done(outcome);
+                                  }
+                              }),
+                              Qt::QueuedConnection);
+}
