@@ -347,7 +347,7 @@ Rectangle {
                 InfoRow {
                     label: qsTr("Firmware version")
                     valueName: "firmwareVersion"
-                    value: selectedDevice ? selectedDevice.details.firmware.version : ""
+                    value: !selectedDevice ? "" : selectedDevice.details.firmware.versionKnown ? selectedDevice.details.firmware.version : qsTr("Undefined")
                 }
                 InfoRow {
                     labelColor: "black"
@@ -358,7 +358,7 @@ Rectangle {
                 InfoRow {
                     label: qsTr("IP address")
                     valueName: "ipAddress"
-                    value: deviceHeader.orFallback(selectedDevice ? selectedDevice.details.product.IPAddress : "", qsTr("Not Detected"))
+                    value: !selectedDevice ? qsTr("Not Detected") : selectedDevice.details.product.IPAddressKnown ? deviceHeader.orFallback(selectedDevice.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Undefined")
                 }
                 InfoRow {
                     label: qsTr("Serial number")

@@ -390,7 +390,7 @@ ApplicationWindow {
                                 RowValue {
                                     objectName: "firmwareText"
                                     Layout.leftMargin: 50 * sidePanelContainer.gapScale
-                                    text: deviceRow.device ? deviceRow.device.details.firmware.version : ""
+                                    text: !deviceRow.device ? "" : deviceRow.device.details.firmware.versionKnown ? deviceRow.device.details.firmware.version : qsTr("Undefined")
                                 }
                             }
 

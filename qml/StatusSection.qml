@@ -212,7 +212,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "firmwareVersion"
-                                    text: selectedDevice ? selectedDevice.details.firmware.version : ""
+                                    text: selectedDevice ? root.readText(selectedDevice.details.firmware.versionKnown, selectedDevice.details.firmware.version, "") : ""
                                 }
                                 RowSeparator {}
 
@@ -248,7 +248,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "ipAddress"
-                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPAddress : "", qsTr("Not Detected"))
+                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPAddressKnown, selectedDevice.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -257,7 +257,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "subnetMask"
-                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPSubnetMask : "", qsTr("Not Detected"))
+                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPSubnetMaskKnown, selectedDevice.details.product.IPSubnetMask, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -266,7 +266,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "gateway"
-                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPGateway : "", qsTr("Not Detected"))
+                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPGatewayKnown, selectedDevice.details.product.IPGateway, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                             }
                         }

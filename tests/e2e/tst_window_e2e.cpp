@@ -2114,8 +2114,8 @@ int main(int argc, char *argv[])
                        rowText(driver, 1, "nameText") == second.productName,
                    "each row shows its own switcher's name") ||
             !check(rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
-                       rowText(driver, 1, "firmwareText").isEmpty(),
-                   "a switcher not read yet shows no firmware version, the selected one its own") ||
+                       rowText(driver, 1, "firmwareText") == QLatin1String("Undefined"),
+                   "a switcher not read yet reads its firmware \"Undefined\", the selected one its own") ||
             !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
             !waitFor("the second switcher's firmware version shows in its row",
                      [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }) ||

@@ -111,10 +111,10 @@ Item {
         }
 
         // Until a reading brings them, and again once the switcher gives values that cannot be
-        // read, the MAC address and every input's and output's video read "Undefined", never "no
-        // video" or a MAC address of before; a full reading then shows what the switcher reports:
-        // the laptop HDMI input has no signal.
-        function test_videoNoReadingBroughtReadUndefined_data() {
+        // read, the firmware version, the MAC and IP addresses and every input's and output's video
+        // read "Undefined", never "no video", "Not Detected", a blank or a value of before; a full
+        // reading then shows what the switcher reports: the laptop HDMI input has no signal.
+        function test_readingsNoReadingBroughtReadUndefined_data() {
             const select = () => ApplicationController.select(0);
             return [
                 { tag: "STATUS refused",
@@ -125,20 +125,25 @@ Item {
                   read: () => rig.answer("STATUS\r\n", "") },
                 { tag: "a reading that stops before them",
                   unread: () => {
-                      rig.setStatus("MAC", "a=b");
+                      rig.setStatus("MAJOR", "a=b");
                       select();
                   },
-                  read: () => rig.setStatus("MAC", "00:1a:2B:3c:4D:5e") },
+                  read: () => rig.setStatus("MAJOR", "1") },
                 { tag: "values unreadable after a good reading",
                   unread: () => {
                       select();
                       compare(item("input0").text, "3840x2160p @60.00HZ");
+                      compare(item("firmwareVersion").text, "1.4");
+                      rig.setStatus("MINOR", "");
+                      rig.setStatus("IP", "192.168.1.20.5");
                       rig.setStatus("MAC", "00:1a:2B:3c:4D");
                       for (const key of ["LAPTOP-USBC", "LAPTOP-HDMI", "ROOMPC", "DISPLAY-OUT", "SHARE-OUT"])
                           rig.setStatus(key, "1920x1080");
                       rig.fetch();
                   },
                   read: () => {
+                      rig.setStatus("MINOR", "4");
+                      rig.setStatus("IP", "192.168.1.20");
                       rig.setStatus("MAC", "00:1a:2B:3c:4D:5e");
                       rig.setStatus("LAPTOP-USBC", "3840x2160p60.00Hz/RGB/8bit/HDCP2.2");
                       rig.setStatus("LAPTOP-HDMI", "Unlocked");
@@ -149,16 +154,18 @@ Item {
             ];
         }
 
-        function test_videoNoReadingBroughtReadUndefined(data) {
+        function test_readingsNoReadingBroughtReadUndefined(data) {
             rig.plug();
             data.unread();
             compare(ApplicationController.selectedDevice, rig.device);
-            const names = ["macAddress", "input0", "input1", "input2", "output0", "output1"];
+            const names = ["firmwareVersion", "macAddress", "ipAddress", "input0", "input1", "input2", "output0", "output1"];
             compare(names.map(name => name + ": " + item(name).text).join(", "),
                     names.map(name => name + ": Undefined").join(", "));
 
             data.read();
             rig.fetch();
+            compare(item("firmwareVersion").text, "1.4");
+            compare(item("ipAddress").text, "192.168.1.20");
             compare(item("macAddress").text, "00:1A:2B:3C:4D:5E");
             compare(item("input0").text, "3840x2160p @60.00HZ");
             compare(item("input1").text, "No Video");
