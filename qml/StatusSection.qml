@@ -145,6 +145,9 @@ Item {
             clip: true
             contentWidth: rowLayout.width
             contentHeight: rowLayout.height
+            // Each bar shows, also at rest, while the page is wider (or taller) than its view.
+            ScrollBar.horizontal.policy: flickable.contentWidth > flickable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            ScrollBar.vertical.policy: flickable.contentHeight > flickable.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
             Flickable {
                 id: flickable

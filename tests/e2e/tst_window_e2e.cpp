@@ -312,6 +312,9 @@ QStringList sidePanelMisfits(const WindowDriver &driver)
         return misfits;
     for (const char *name : {"detectedDevicesHeading", "betaVersionText", "supportText"}) {
         auto *text = driver.find(QLatin1String(name));
+        // Notes that give way to the device list do not show.
+        if (text && !text->isVisible() && qstrcmp(name, "detectedDevicesHeading") != 0)
+            continue;
         const QString misfit = text ? panelTextMisfit(text, sceneRect(panel)) : QStringLiteral("missing");
         if (!misfit.isEmpty()) {
             misfits << QLatin1String(name) + QStringLiteral(": ") + misfit;
@@ -840,6 +843,82 @@ QStringList reachMisfits(const WindowDriver &driver, const QString &where)
     return misfits;
 }
 
+// The scroll bars that a scroll view (the flickable's parent) sets on its flickable.
+QList<QQuickItem *> scrollBarsOf(QQuickItem *flickable)
+{
+    QList<QQuickItem *> bars;
+    QQuickItem *view = flickable ? flickable->parentItem() : nullptr;
+    for (QQuickItem *child : view ? view->childItems() : QList<QQuickItem *>()) {
+        if (child->inherits("QQuickScrollBar"))
+            bars << child;
+    }
+    return bars;
+}
+
+// At rest (no pointer on it, nothing moving), each bar of the flickable shows exactly while its
+// content is wider (or taller) than the view. Returns what does not hold, one line each.
+QStringList scrollBarMisfits(QQuickItem *flickable, const QString &where)
+{
+    const QList<QQuickItem *> bars = scrollBarsOf(flickable);
+    if (bars.size() != 2)
+        return {where + QStringLiteral(": %1 scroll bars, not 2").arg(bars.size())};
+    QStringList misfits;
+    for (QQuickItem *bar : bars) {
+        const bool across = bar->property("orientation").toInt() == Qt::Horizontal;
+        const char *content = across ? "contentWidth" : "contentHeight";
+        const qreal view = across ? flickable->width() : flickable->height();
+        const bool needed = flickable->property(content).toReal() > view + kSlack;
+        auto *handle = bar->property("contentItem").value<QQuickItem *>();
+        const bool shown = bar->isVisible() && bar->width() > 0 && bar->height() > 0 && handle &&
+                           handle->isVisible() && handle->opacity() > 0;
+        const QString name =
+            where + (across ? QStringLiteral(" horizontal bar") : QStringLiteral(" vertical bar"));
+        if (bar->property("active").toBool())
+            misfits << name + QStringLiteral(": is not at rest");
+        else if (needed != shown)
+            misfits << name + QStringLiteral(": %1 where the content is %2 px in a view of %3 px")
+                                  .arg(shown ? QStringLiteral("shows") : QStringLiteral("does not show"))
+                                  .arg(flickable->property(content).toReal())
+                                  .arg(view);
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// A page wider than its view moves sideways, not up or down, for a turn of the wheel with Shift
+// held over it, as the window system reports that turn. Returns what does not hold; the page is
+// left at its left edge.
+QStringList shiftWheelMisfits(const WindowDriver &driver, QQuickItem *flickable, const QString &where)
+{
+    if (flickable->property("contentWidth").toReal() <= flickable->width() + kSlack)
+        return {};
+    flickable->setProperty("contentX", 0);
+    flickable->setProperty("contentY", 0);
+    const QPointF at = flickable->mapToScene(QPointF(flickable->width() / 2, flickable->height() / 2));
+    QWheelEvent turn(at, driver.window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    // Stamped after the clicks before it, on the clock QTest gives them: a flickable finds no speed
+    // in a turn that comes no later than the last press it saw, and does not move.
+    QTest::lastMouseTimestamp += 20;
+    turn.setTimestamp(QTest::lastMouseTimestamp);
+    QCoreApplication::sendEvent(driver.window(), &turn);
+    const auto position = [&] {
+        return QPointF(flickable->property("contentX").toReal(), flickable->property("contentY").toReal());
+    };
+    WindowDriver::waitUntil(
+        [&] { return position() != QPointF(0, 0) && !flickable->property("moving").toBool(); });
+    QStringList misfits;
+    if (position().x() <= 0 || position().y() != 0)
+        misfits << where + QStringLiteral(": Shift and the wheel move the page from 0, 0 to %1, %2")
+                               .arg(position().x())
+                               .arg(position().y());
+    flickable->setProperty("contentX", 0);
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
 // Opens a menu of the page shown by a click on its title, once its page is scrolled to it.
 bool openMenu(const WindowDriver &driver, const char *header, const char *dropDown)
 {
@@ -918,6 +997,13 @@ bool checkPagesInReach(const WindowDriver &driver)
                 }))
                 return false;
         }
+        if (auto *flickable = pageItem(driver, "flickable");
+            flickable &&
+            (!check(scrollBarMisfits(flickable, name).isEmpty(),
+                    "at rest the page shows a scroll bar where it is wider or taller than its view") ||
+             !check(shiftWheelMisfits(driver, flickable, name).isEmpty(),
+                    "Shift and the wheel move a page wider than its view sideways")))
+            return false;
         const QImage shot = driver.grab();
         if (!check(save(shot, name + QStringLiteral("-all-open.png")) && WindowDriver::looksDrawn(shot),
                    "page screenshot with every menu open is drawn"))
@@ -964,8 +1050,9 @@ QStringList portNameMisfits(const WindowDriver &driver)
     return misfits;
 }
 
-// The device list ends above the side panel's notes, which draw inside their own room, and every
-// row, scrolled to, lies inside the list. Returns what does not hold, one line each.
+// The device list ends above the side panel's notes, which draw inside their own room, holds at
+// least one whole row, shows its scroll bar at rest where its rows do not fit, and every row,
+// scrolled to, lies inside the list. Returns what does not hold, one line each.
 QStringList deviceListMisfits(const WindowDriver &driver)
 {
     QStringList misfits;
@@ -976,12 +1063,17 @@ QStringList deviceListMisfits(const WindowDriver &driver)
         return {QStringLiteral("no device list or no notes")};
     const QRectF listBox = sceneRect(list);
     const QRectF notesBox = sceneRect(notes);
-    if (listBox.bottom() > notesBox.top() + kSlack)
+    // Notes that give way to the list do not show.
+    if (notifier->isVisible() && listBox.bottom() > notesBox.top() + kSlack)
         misfits << QStringLiteral("the list (%1) reaches into the notes (%2)")
                        .arg(rectText(listBox), rectText(notesBox));
-    if (!inside(notesBox, sceneRect(notifier)))
+    if (notifier->isVisible() && !inside(notesBox, sceneRect(notifier)))
         misfits << QStringLiteral("the notes (%1) leave their room (%2)")
                        .arg(rectText(notesBox), rectText(sceneRect(notifier)));
+    if (QQuickItem *first = deviceRow(driver, 0); first && listBox.height() < first->height() - kSlack)
+        misfits << QStringLiteral("the list (%1) is lower than its row (%2 px)")
+                       .arg(rectText(listBox))
+                       .arg(first->height());
     const int count = list->property("count").toInt();
     for (int index = 0; index < count; ++index) {
         QQuickItem *row = scrollToRow(driver, index);
@@ -994,6 +1086,8 @@ QStringList deviceListMisfits(const WindowDriver &driver)
     list->setProperty("contentY", 0);
     for (const QString &misfit : std::as_const(misfits))
         std::printf("  %s\n", qPrintable(misfit));
+    // Printed where they are found.
+    misfits << scrollBarMisfits(list, QStringLiteral("the list"));
     return misfits;
 }
 
@@ -1016,7 +1110,9 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !check(cellMisfits(driver, true).isEmpty(),
                "every label and value of the header and the status page fits its cell, every value whole") ||
         !check(sidePanelMisfits(driver).isEmpty(),
-               "the side panel's heading, notes and row lie inside it, the row's values whole"))
+               "the side panel's heading, notes and row lie inside it, the row's values whole") ||
+        !check(scrollBarMisfits(pageItem(driver, "flickable"), QStringLiteral("status")).isEmpty(),
+               "at rest the status page shows a scroll bar where it is taller than its view"))
         return;
 
     plugSecondSwitcher(rig, secondSwitcher(switcher));
