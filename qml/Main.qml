@@ -530,7 +530,7 @@ ApplicationWindow {
                 DeviceHeader {
                     id: deviceHeader
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 240
+                    Layout.preferredHeight: implicitHeight
                     Layout.rightMargin: 10
                 }
 

@@ -1091,6 +1091,106 @@ QStringList deviceListMisfits(const WindowDriver &driver)
     return misfits;
 }
 
+// The header's action buttons draw their labels inside themselves. Returns what does not hold.
+QStringList actionLabelMisfits(const WindowDriver &driver)
+{
+    QStringList misfits;
+    for (const char *name : {"rebootButton", "operationModeButton"}) {
+        auto *button = driver.find(QLatin1String(name));
+        auto *label = button ? button->property("label").value<QQuickItem *>() : nullptr;
+        if (!label)
+            misfits << QLatin1String(name) + QStringLiteral(": no label");
+        else if (label->property("contentWidth").toReal() > label->width() + kSlack ||
+                 label->property("contentHeight").toReal() > label->height() + kSlack)
+            misfits << QLatin1String(name) + QStringLiteral(": draws %1 x %2 px in %3 x %4 px")
+                                                 .arg(label->property("contentWidth").toReal())
+                                                 .arg(label->property("contentHeight").toReal())
+                                                 .arg(label->width())
+                                                 .arg(label->height());
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// The header's name shows whole inside the header, clear of the pencil and of the GENERAL block,
+// in its cell or on a line of its own. The pencil opens the editor in the name's place with the
+// keyboard's focus: the keys typed next go into it, it stays in its place as its text grows, and
+// Return commits the name to the switcher. Returns what does not hold, one line each.
+QStringList nameEditorMisfits(const WindowDriver &driver, const KelvaraRig::JuniperEmulator &emulator,
+                              const QString &typed)
+{
+    auto *header = driver.find("deviceHeader");
+    const auto child = [&](const char *name) {
+        return header ? header->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+    };
+    auto *name = child("deviceFriendlyNameText");
+    auto *editor = child("deviceFriendlyNameTextInput");
+    auto *pencil = child("pencil");
+    // The GENERAL block: the column that holds its rows.
+    QQuickItem *general = child("firmwareVersion");
+    for (int up = 0; general && up < 3; ++up)
+        general = general->parentItem();
+    if (!name || !editor || !pencil || !general)
+        return {QStringLiteral("header: no name, editor, pencil or GENERAL block")};
+    QStringList misfits;
+    const auto place = [&](QQuickItem *item, const QString &what) {
+        const QRectF box = sceneRect(item);
+        const QRectF over = box.intersected(sceneRect(general));
+        if (!inside(box, sceneRect(header)))
+            misfits << what + QStringLiteral(" (%1) leaves the header").arg(rectText(box));
+        if (over.width() > kSlack && over.height() > kSlack)
+            misfits << what + QStringLiteral(" (%1) runs over the GENERAL block (%2)")
+                                  .arg(rectText(box), rectText(sceneRect(general)));
+        if (box.right() > sceneRect(pencil).left() + kSlack && box.top() < sceneRect(pencil).bottom())
+            misfits << what + QStringLiteral(" (%1) runs into the pencil (%2)")
+                                  .arg(rectText(box), rectText(sceneRect(pencil)));
+    };
+    // Whole: on one line, or on lines that it wraps into, never cut short.
+    const auto whole = [&](const QString &what) {
+        place(name, what);
+        if (name->property("truncated").toBool() ||
+            name->property("contentWidth").toReal() > name->width() + kSlack ||
+            name->property("contentHeight").toReal() > name->height() + kSlack)
+            misfits << what + QStringLiteral(" %1 is cut short (needs %2 px, has %3 px)")
+                                  .arg(textOf(name))
+                                  .arg(name->implicitWidth())
+                                  .arg(name->width());
+    };
+    whole(QStringLiteral("the name"));
+    if (!driver.click(pencil) || !editor->isVisible()) {
+        misfits << QStringLiteral("the pencil does not open the editor");
+    } else {
+        place(editor, QStringLiteral("the editor"));
+        if (!editor->hasActiveFocus())
+            misfits << QStringLiteral("the editor opens without the keyboard's focus");
+        for (const QChar c : typed)
+            QTest::keyClick(driver.window(), c.toLatin1());
+        const QString entered = textOf(editor);
+        if (!entered.endsWith(typed))
+            misfits
+                << QStringLiteral("the keys typed do not reach the editor, which holds \"%1\"").arg(entered);
+        place(editor, QStringLiteral("the editor with its text typed"));
+        save(driver.grab(), QStringLiteral("name-editor.png"));
+        QTest::keyClick(driver.window(), Qt::Key_Return);
+        if (editor->isVisible())
+            misfits << QStringLiteral("Return leaves the editor open");
+        else if (!waitFor("the switcher is renamed",
+                          [&] {
+                              return settingCommands(emulator).endsWith(
+                                  QStringLiteral("HOSTNAME %1\r\n").arg(entered));
+                          }) ||
+                 textOf(name) != entered)
+            misfits << QStringLiteral("the name \"%1\" is not committed: the header shows \"%2\"")
+                           .arg(entered, textOf(name));
+        else
+            whole(QStringLiteral("the committed name"));
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
 // The layout run of a test entry at another desktop scale or on another screen (its name in
 // KELVARA_E2E_LAYOUT): the window on the screen, the header's and the status page's cells and the
 // side panel with one switcher, then the side panel with a second one of a long name and another
@@ -1112,10 +1212,16 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !check(sidePanelMisfits(driver).isEmpty(),
                "the side panel's heading, notes and row lie inside it, the row's values whole") ||
         !check(scrollBarMisfits(pageItem(driver, "flickable"), QStringLiteral("status")).isEmpty(),
-               "at rest the status page shows a scroll bar where it is taller than its view"))
+               "at rest the status page shows a scroll bar where it is taller than its view") ||
+        !check(actionLabelMisfits(driver).isEmpty(),
+               "the header's action buttons draw their labels inside them"))
         return;
 
-    plugSecondSwitcher(rig, secondSwitcher(switcher));
+    // The second switcher as plugSecondSwitcher plugs it, with its emulator at hand.
+    const auto secondEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    secondEmulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
+    secondEmulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
+    rig.plug(secondSwitcher(switcher), secondEmulator);
     if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
         !check(driver.click(scrollToRow(driver, 1)), "the second row can be clicked") ||
         !waitFor("the second switcher's firmware version shows in its row",
@@ -1127,6 +1233,15 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !check(
             sidePanelMisfits(driver).isEmpty(),
             "both rows lie inside the side panel, their values whole, the long name cut short where it must"))
+        return;
+    const bool renamed =
+        check(nameEditorMisfits(driver, *secondEmulator, QStringLiteral("North Wing 3")).isEmpty(),
+              "the header shows the long name whole; the pencil opens its editor in its "
+              "place with the keyboard, and Return commits what is typed");
+    const QImage nameShot = driver.grab();
+    if (!check(save(nameShot, QStringLiteral("header-renamed.png")) && renamed &&
+                   WindowDriver::looksDrawn(nameShot),
+               "header screenshot with the typed name is drawn"))
         return;
 
     // The header's port names, the device list under the notes with three switchers, then the pages.
