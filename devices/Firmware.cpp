@@ -7,10 +7,15 @@ Firmware::Firmware(QObject *parent) : QObject(parent)
 
 QString Firmware::version() const
 {
-    if (m_majorVersion == 0 && m_minorVersion == 0) {
+    if (!isVersionKnown() || (m_majorVersion == 0 && m_minorVersion == 0)) {
         return {};
     }
     return QStringLiteral("%1.%2").arg(m_majorVersion).arg(m_minorVersion);
+}
+
+bool Firmware::isVersionKnown() const
+{
+    return m_majorKnown && m_minorKnown;
 }
 
 QString Firmware::boardRevision() const
@@ -69,22 +74,45 @@ int Firmware::minorVersion() const
 
 void Firmware::setVersion(short major, short minor)
 {
-    if (m_majorVersion == major && m_minorVersion == minor) {
-        return;
-    }
-    m_majorVersion = major;
-    m_minorVersion = minor;
-    emit versionChanged();
+    storeVersion(major, minor, true, true);
 }
 
 void Firmware::setMajorVersion(short major)
 {
-    setVersion(major, static_cast<short>(m_minorVersion));
+    storeVersion(major, m_minorVersion, true, m_minorKnown);
 }
 
 void Firmware::setMinorVersion(short minor)
 {
-    setVersion(static_cast<short>(m_majorVersion), minor);
+    storeVersion(m_majorVersion, minor, m_majorKnown, true);
+}
+
+void Firmware::setMajorVersionUnknown()
+{
+    storeVersion(0, m_minorVersion, false, m_minorKnown);
+}
+
+void Firmware::setMinorVersionUnknown()
+{
+    storeVersion(m_majorVersion, 0, m_majorKnown, false);
+}
+
+void Firmware::storeVersion(int major, int minor, bool majorKnown, bool minorKnown)
+{
+    const QString before = version();
+    const bool wasKnown = isVersionKnown();
+    const bool numbersChanged = m_majorVersion != major || m_minorVersion != minor;
+    m_majorVersion = major;
+    m_minorVersion = minor;
+    m_majorKnown = majorKnown;
+    m_minorKnown = minorKnown;
+    // The text also changes where only the knowledge does (1.0 read, then a 0 that cannot be).
+    if (numbersChanged || version() != before) {
+        emit versionChanged();
+    }
+    if (isVersionKnown() != wasKnown) {
+        emit versionKnownChanged();
+    }
 }
 
 void Firmware::setBoardRevision(short revision)

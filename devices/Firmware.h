@@ -13,6 +13,7 @@ class CORVANE_EXPORT Firmware : public QObject
     Q_OBJECT
     Q_PROPERTY(QString boardRevision READ boardRevision NOTIFY boardVersionChanged)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+    Q_PROPERTY(bool versionKnown READ isVersionKnown NOTIFY versionKnownChanged)
     Q_PROPERTY(QString USBControllerVersion READ USBControllerVersion CONSTANT)
     Q_PROPERTY(QString videoProcessorVersion READ videoProcessorVersion CONSTANT)
     Q_PROPERTY(QString USBSpeed READ USBSpeed CONSTANT)
@@ -37,7 +38,10 @@ public:
 
     explicit Firmware(QObject *parent = nullptr);
 
+    // Empty while the version is not known, and for version 0.0.
     QString version() const;
+    // Whether both numbers of the version were read; false until they are.
+    bool isVersionKnown() const;
     // Empty while no revision has been read.
     QString boardRevision() const;
     QString USBControllerVersion() const;
@@ -53,6 +57,10 @@ public:
     void setVersion(short major, short minor);
     void setMajorVersion(short major);
     void setMinorVersion(short minor);
+    // The device gave a number that cannot be read: the version is not known, and that number is
+    // none.
+    void setMajorVersionUnknown();
+    void setMinorVersionUnknown();
     void setBoardRevision(short revision);
     void setEDIDVersion(short version);
     void setUSBSpeed(short speed);
@@ -67,11 +75,16 @@ public:
 signals:
     void versionChanged();
     void boardVersionChanged();
+    void versionKnownChanged();
 
 private:
+    void storeVersion(int major, int minor, bool majorKnown, bool minorKnown);
+
     qint16 m_boardRevision = -1;
     int m_majorVersion = 0;
     int m_minorVersion = 0;
+    bool m_majorKnown = false;
+    bool m_minorKnown = false;
     int m_videoProcessorMajor = 0;
     int m_videoProcessorMinor = 0;
     int m_edidVersion = 0;

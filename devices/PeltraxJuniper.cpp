@@ -246,8 +246,8 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
     auto *firmware = getDetails()->firmware();
     const QString &key = line.key;
     // A value that cannot be read (no number, or one out of its setting's range) is unknown: -1,
-    // which no choice of a page stands for, and no state for a switch; an unreadable MAC address is
-    // none. An unreadable firmware version keeps the last value read.
+    // which no choice of a page stands for, and no state for a switch; an unreadable firmware
+    // version, MAC address, IP address, mask or gateway is none.
     const std::optional<int> read = UARTTextProtocol::toNumber(line.value);
     const auto number = static_cast<short>(read.value_or(UNKNOWN_SETTING));
     const std::optional<bool> flag = read ? std::optional<bool>(*read != 0) : std::nullopt;
@@ -261,10 +261,14 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
     if (key == QLatin1String("MAJOR")) {
         if (read) {
             firmware->setMajorVersion(number);
+        } else {
+            firmware->setMajorVersionUnknown();
         }
     } else if (key == QLatin1String("MINOR")) {
         if (read) {
             firmware->setMinorVersion(number);
+        } else {
+            firmware->setMinorVersionUnknown();
         }
     } else if (key == QLatin1String("MAC")) {
         std::array<quint8, 6> mac{};
@@ -278,11 +282,23 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
             product->setIPMode(number);
         }
     } else if (key == QLatin1String("IP")) {
-        product->setIPAddress(UARTTextProtocol::parseIPDetail(line.value).data());
+        if (const auto address = UARTTextProtocol::parseIPDetail(line.value)) {
+            product->setIPAddress(address->data());
+        } else {
+            product->setIPAddressUnknown();
+        }
     } else if (key == QLatin1String("SUBNET")) {
-        product->setIPSubnetMask(UARTTextProtocol::parseIPDetail(line.value).data());
+        if (const auto mask = UARTTextProtocol::parseIPDetail(line.value)) {
+            product->setIPSubnetMask(mask->data());
+        } else {
+            product->setIPSubnetMaskUnknown();
+        }
     } else if (key == QLatin1String("GATEWAY")) {
-        product->setIPGateway(UARTTextProtocol::parseIPDetail(line.value).data());
+        if (const auto gateway = UARTTextProtocol::parseIPDetail(line.value)) {
+            product->setIPGateway(gateway->data());
+        } else {
+            product->setIPGatewayUnknown();
+        }
     } else if (key == QLatin1String("OPMODE")) {
         if (productFresh(ProductSetting::OperationMode)) {
             product->setOperationMode(number);

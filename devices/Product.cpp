@@ -120,15 +120,47 @@ bool Product::setFourParts(unsigned char *target, const short *values)
 
 void Product::setIPAddress(const short *address)
 {
-    if (setFourParts(m_ipAddress, address)) {
+    const bool changed = setFourParts(m_ipAddress, address);
+    const bool knownChanged = !std::exchange(m_ipAddressKnown, true);
+    if (changed) {
         emit ipAddressChanged();
+    }
+    if (knownChanged) {
+        emit ipAddressKnownChanged();
+    }
+}
+
+void Product::setIPAddressUnknown()
+{
+    static const short none[IP_ADDRESS_LENGTH] = {};
+    const bool changed = setFourParts(m_ipAddress, none);
+    const bool knownChanged = std::exchange(m_ipAddressKnown, false);
+    if (changed) {
+        emit ipAddressChanged();
+    }
+    if (knownChanged) {
+        emit ipAddressKnownChanged();
     }
 }
 
 void Product::setIPDetail(unsigned char *target, const short *detail)
 {
-    if (setFourParts(target, detail)) {
+    storeIPDetail(target, detail, true);
+}
+
+void Product::storeIPDetail(unsigned char *target, const short *detail, bool known)
+{
+    const bool changed = setFourParts(target, detail);
+    // Four bytes that are neither the mask nor the gateway have no knowledge to keep.
+    bool *const flag = target == m_subnetMask ? &m_subnetMaskKnown
+                       : target == m_gateway  ? &m_gatewayKnown
+                                              : nullptr;
+    const bool knownChanged = flag != nullptr && std::exchange(*flag, known) != known;
+    if (changed) {
         emit ipDetailChanged();
+    }
+    if (knownChanged) {
+        emit ipDetailKnownChanged();
     }
 }
 
@@ -140,6 +172,18 @@ void Product::setIPSubnetMask(const short *mask)
 void Product::setIPGateway(const short *gateway)
 {
     setIPDetail(m_gateway, gateway);
+}
+
+void Product::setIPSubnetMaskUnknown()
+{
+    static const short none[IP_DETAIL_LENGTH] = {};
+    storeIPDetail(m_subnetMask, none, false);
+}
+
+void Product::setIPGatewayUnknown()
+{
+    static const short none[IP_DETAIL_LENGTH] = {};
+    storeIPDetail(m_gateway, none, false);
 }
 
 void Product::setIPMode(short mode)
@@ -213,6 +257,21 @@ QString Product::getIPDetail(const unsigned char *detail) const
 bool Product::isMACAddressKnown() const
 {
     return m_macKnown;
+}
+
+bool Product::isIPAddressKnown() const
+{
+    return m_ipAddressKnown;
+}
+
+bool Product::isIPSubnetMaskKnown() const
+{
+    return m_subnetMaskKnown;
+}
+
+bool Product::isIPGatewayKnown() const
+{
+    return m_gatewayKnown;
 }
 
 QString Product::getMACAddress() const

@@ -21,9 +21,12 @@ class CORVANE_EXPORT Product : public QObject
     Q_PROPERTY(QString MACAddress READ getMACAddress NOTIFY macAddressChanged)
     Q_PROPERTY(bool MACAddressKnown READ isMACAddressKnown NOTIFY macAddressKnownChanged)
     Q_PROPERTY(QString IPAddress READ getIPAddress NOTIFY ipAddressChanged)
+    Q_PROPERTY(bool IPAddressKnown READ isIPAddressKnown NOTIFY ipAddressKnownChanged)
     Q_PROPERTY(QString productID READ productID CONSTANT)
     Q_PROPERTY(QString IPGateway READ getIPGateway NOTIFY ipDetailChanged)
+    Q_PROPERTY(bool IPGatewayKnown READ isIPGatewayKnown NOTIFY ipDetailKnownChanged)
     Q_PROPERTY(QString IPSubnetMask READ getIPSubnetMask NOTIFY ipDetailChanged)
+    Q_PROPERTY(bool IPSubnetMaskKnown READ isIPSubnetMaskKnown NOTIFY ipDetailKnownChanged)
     Q_PROPERTY(short IPMode READ getIPMode WRITE writeIPMode NOTIFY ipModeChanged)
     Q_PROPERTY(QString USBHost READ getActifUSBHost NOTIFY usbHostChanged)
     Q_PROPERTY(int USBHostValue READ usbHostValue WRITE setUsbHostValue NOTIFY usbHostChanged)
@@ -94,6 +97,11 @@ public:
     void setIPDetail(unsigned char *target, const short *detail);
     void setIPSubnetMask(const short *mask);
     void setIPGateway(const short *gateway);
+    // The device gave an address that cannot be read: none is known, and none is kept. An address
+    // of none (0.0.0.0) that the device reports is known.
+    void setIPAddressUnknown();
+    void setIPSubnetMaskUnknown();
+    void setIPGatewayUnknown();
     void setIPMode(short mode);
     void setActifUSBHost(short host);
     void setSelectedDisplaySource(short source);
@@ -111,6 +119,10 @@ public:
     QString getMACAddress() const;
     // Whether a MAC address was read (all zeros included); false until one is.
     bool isMACAddressKnown() const;
+    // Likewise for the IP address, the mask and the gateway.
+    bool isIPAddressKnown() const;
+    bool isIPSubnetMaskKnown() const;
+    bool isIPGatewayKnown() const;
     QString productID() const;
     QString getActifUSBHost() const;
     QString getSelectedDisplaySource() const;
@@ -144,10 +156,13 @@ signals:
     void shareSwitchingModeChanged();
     void USBCSpeedChanged();
     void macAddressKnownChanged();
+    void ipAddressKnownChanged();
+    void ipDetailKnownChanged();
 
 private:
     void stamp(Setting setting);
     void storeMACAddress(const unsigned char *mac, bool known);
+    void storeIPDetail(unsigned char *target, const short *detail, bool known);
     void writeIPMode(short mode);
     int usbHostValue() const;
     void setUsbHostValue(int value);
@@ -172,8 +187,11 @@ private:
     unsigned char m_mac[MAC_ADDRESS_LENGTH] = {};
     bool m_macKnown = false;
     unsigned char m_ipAddress[IP_ADDRESS_LENGTH] = {};
+    bool m_ipAddressKnown = false;
     unsigned char m_subnetMask[IP_DETAIL_LENGTH] = {};
+    bool m_subnetMaskKnown = false;
     unsigned char m_gateway[IP_DETAIL_LENGTH] = {};
+    bool m_gatewayKnown = false;
     quint16 m_vendorID = 0;
     QString m_manufacturerName;
     QString m_productName;

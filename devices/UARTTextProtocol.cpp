@@ -1,6 +1,5 @@
 #include "UARTTextProtocol.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace Peltrax::Devices {
@@ -90,15 +89,23 @@ bool UARTTextProtocol::parseMACAddress(const QString &value, std::array<quint8, 
     return true;
 }
 
-std::array<qint16, 4> UARTTextProtocol::parseIPDetail(const QString &value)
+std::optional<std::array<qint16, 4>> UARTTextProtocol::parseIPDetail(const QString &value)
 {
+    // Four decimal octets: QHostAddress alone also takes "192.168.1" (as 192.168.0.1), a single
+    // number or octal and hexadecimal parts, none of which is what the device means.
+    static const QRegularExpression dottedQuad(
+        QStringLiteral("^\\s*([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\s*$"));
+    const QRegularExpressionMatch match = dottedQuad.match(value);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
     std::array<qint16, 4> octets{};
-    QHostAddress address;
-    if (address.setAddress(value) && address.protocol() == QAbstractSocket::IPv4Protocol) {
-        const quint32 ip = address.toIPv4Address();
-        for (int i = 0; i < 4; ++i) {
-            octets[i] = static_cast<qint16>((ip >> (24 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) {
+        const int octet = match.captured(i + 1).toInt();
+        if (octet > 255) {
+            return std::nullopt;
         }
+        octets[i] = static_cast<qint16>(octet);
     }
     return octets;
 }

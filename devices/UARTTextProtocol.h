@@ -43,8 +43,9 @@ public:
                                        int maximum = std::numeric_limits<qint16>::max());
     // "%x:%x:%x:%x:%x:%x"; false (mac untouched) unless all six fields read.
     static bool parseMACAddress(const QString &value, std::array<quint8, 6> &mac);
-    // Four octets of a valid IPv4 text, most significant first; zeros for anything else.
-    static std::array<qint16, 4> parseIPDetail(const QString &value);
+    // Four octets of an IPv4 text in dotted decimal, most significant first; nothing for anything
+    // else.
+    static std::optional<std::array<qint16, 4>> parseIPDetail(const QString &value);
     // Digits of the first "word=digits\r\n" in an EDID query reply; nothing when there is none or
     // its number does not fit 16 bits.
     static std::optional<qint16> parseEDIDMode(const QString &reply);

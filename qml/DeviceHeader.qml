@@ -58,6 +58,9 @@ Rectangle {
         editedDevice = selectedDevice;
         deviceFriendlyNameTextInput.text = editableName(deviceFriendlyNameText.text);
         editingFriendlyName = true;
+        // The keys typed next replace the name, and Return commits them.
+        deviceFriendlyNameTextInput.selectAll();
+        deviceFriendlyNameTextInput.forceActiveFocus();
     }
 
     // The editor belongs to the switcher it was opened for: it only ever commits to that one.
@@ -78,6 +81,8 @@ Rectangle {
         editedDevice = null;
     }
 
+    // Taller by the name's own line where the name stands apart, less the room its titles give up.
+    implicitHeight: 240 + topGrid.nameLineShift - 24 + topGrid.blockTop
     color: "#E9EDF1"
     visible: !ApplicationController.isInIdleState
 
@@ -171,7 +176,20 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignTop
             wrapMode: Text.WordWrap
+            // Smaller where the label's widest word is wider than a narrow cell, rather than cut;
+            // a little more than in proportion, as hinting does not scale exactly.
+            font.pointSize: width <= 0 || width >= widestWord.contentWidth ? Style.main.buttonsFontPointSize : Math.max(6, Style.main.buttonsFontPointSize * 0.95 * width / widestWord.contentWidth)
+        }
+
+        // The label at its full size with one word a line: as wide as its widest word.
+        Text {
+            id: widestWord
+            visible: false
+            width: 1
+            wrapMode: Text.WordWrap
+            text: actionLabel.text
             font.pointSize: Style.main.buttonsFontPointSize
+            font.bold: actionLabel.font.bold
         }
 
         HoverHandler {
@@ -209,6 +227,11 @@ Rectangle {
         readonly property real restWidth: Math.max(width - generalWidth - videoWidth, 0)
         readonly property real actionWidth: Math.min(share, restWidth / 2)
         readonly property real nameWidth: restWidth - actionWidth
+        // A name that its cell cannot hold beside the pencil stands on a line of its own above the
+        // information blocks, which move down under it, their titles 10 px under its line.
+        readonly property bool nameApart: deviceFriendlyNameText.implicitWidth + 5 + pencil.width + 30 > nameWidth
+        readonly property real nameLineShift: nameApart ? nameRow.height : 0
+        readonly property real blockTop: nameApart ? 10 : 24
 
         anchors.fill: parent
         columns: 5
@@ -222,93 +245,17 @@ Rectangle {
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.nameWidth
             Layout.maximumWidth: topGrid.nameWidth
-            Layout.maximumHeight: topGrid.height
+            Layout.maximumHeight: topGrid.height - topGrid.nameLineShift
+            Layout.topMargin: topGrid.nameLineShift
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
 
+            // The room of the name's row while the cell holds it.
             Item {
-                id: deviceFriendlyNameEditorContainer
-                // Filling the cell less the margins, rather than binding to the cell's width, keeps
-                // the grid's hints independent of the sizes it gives out (no polish loop).
-                Layout.preferredHeight: 32
+                visible: !topGrid.nameApart
+                Layout.preferredHeight: nameRow.height
                 Layout.fillWidth: true
-                Layout.leftMargin: 15
-                Layout.rightMargin: 15
-                Layout.topMargin: 7
-                Layout.bottomMargin: 5
-
-                Text {
-                    id: deviceFriendlyNameText
-                    objectName: "deviceFriendlyNameText"
-                    anchors.bottom: parent.bottom
-                    anchors.left: parent.left
-                    // A long name stops short of the pencil.
-                    width: Math.min(implicitWidth, Math.max(0, parent.width - pencil.width - 5))
-                    elide: Text.ElideRight
-                    visible: !editingFriendlyName
-                    text: deviceHeader.nameOf(selectedDevice)
-                    textFormat: Text.PlainText
-                    font.pointSize: Style.main.friendlyNameFontPointSize
-                    color: Style.fontColor
-                }
-
-                TextField {
-                    id: deviceFriendlyNameTextInput
-                    objectName: "deviceFriendlyNameTextInput"
-                    anchors.top: parent.top
-                    anchors.left: parent.left
-                    visible: editingFriendlyName
-                    font.pointSize: Style.main.friendlyNameFontPointSize
-                    placeholderText: qsTr("enter a friendly name...")
-                    validator: RegularExpressionValidator {
-                        regularExpression: /([ 0-9A-Za-z])+$/
-                    }
-                    // Reported only while the validator accepts the whole text.
-                    onAccepted: {
-                        if (editingFriendlyName) {
-                            deviceHeader.commitFriendlyName();
-                            deviceHeader.closeEditor();
-                        }
-                    }
-                }
-
-                Image {
-                    id: pencil
-                    objectName: "pencil"
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    width: 20
-                    height: 20
-                    source: "assets/icons/Signature.png"
-                    fillMode: Image.PreserveAspectFit
-                    mipmap: true
-
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            if (!editingFriendlyName) {
-                                deviceHeader.openEditor();
-                                return;
-                            }
-                            // A name the validator does not accept (an empty one) is never sent;
-                            // the pencil then leaves the editor with the shown name unchanged.
-                            if (deviceFriendlyNameTextInput.acceptableInput)
-                                deviceHeader.commitFriendlyName();
-                            deviceHeader.closeEditor();
-                        }
-                    }
-                }
-            }
-
-            Rectangle {
-                Layout.preferredHeight: 2
-                Layout.fillWidth: true
-                Layout.leftMargin: 15
-                Layout.rightMargin: 15
-                Layout.alignment: Qt.AlignLeft
-                color: "#262626"
             }
 
             Image {
@@ -327,13 +274,14 @@ Rectangle {
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.generalWidth
             Layout.maximumWidth: topGrid.generalWidth
-            Layout.maximumHeight: topGrid.height
+            Layout.maximumHeight: topGrid.height - topGrid.nameLineShift
+            Layout.topMargin: topGrid.nameLineShift
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
 
             BlockTitle {
-                Layout.topMargin: 24
+                Layout.topMargin: topGrid.blockTop
                 Layout.rightMargin: 15
                 text: qsTr("GENERAL")
             }
@@ -347,7 +295,7 @@ Rectangle {
                 InfoRow {
                     label: qsTr("Firmware version")
                     valueName: "firmwareVersion"
-                    value: selectedDevice ? selectedDevice.details.firmware.version : ""
+                    value: !selectedDevice ? "" : selectedDevice.details.firmware.versionKnown ? selectedDevice.details.firmware.version : qsTr("Undefined")
                 }
                 InfoRow {
                     labelColor: "black"
@@ -358,7 +306,7 @@ Rectangle {
                 InfoRow {
                     label: qsTr("IP address")
                     valueName: "ipAddress"
-                    value: deviceHeader.orFallback(selectedDevice ? selectedDevice.details.product.IPAddress : "", qsTr("Not Detected"))
+                    value: !selectedDevice ? qsTr("Not Detected") : selectedDevice.details.product.IPAddressKnown ? deviceHeader.orFallback(selectedDevice.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Undefined")
                 }
                 InfoRow {
                     label: qsTr("Serial number")
@@ -393,13 +341,14 @@ Rectangle {
             Layout.rowSpan: 2
             Layout.preferredWidth: topGrid.videoWidth
             Layout.maximumWidth: topGrid.videoWidth
-            Layout.maximumHeight: topGrid.height
+            Layout.maximumHeight: topGrid.height - topGrid.nameLineShift
+            Layout.topMargin: topGrid.nameLineShift
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 5
 
             BlockTitle {
-                Layout.topMargin: 24
+                Layout.topMargin: topGrid.blockTop
                 Layout.rightMargin: 15
                 text: qsTr("INPUTS")
             }
@@ -516,6 +465,101 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    // The name with its pencil and its editor, and the line under them: at the top of the name
+    // cell, or on a line of its own across the name cell and the information blocks.
+    Item {
+        id: nameRow
+        objectName: "nameRow"
+        // From the grid's shares, not from the cells it lays out, so that no hint of the grid
+        // follows what it gives out (no polish loop).
+        width: topGrid.nameApart ? topGrid.width - topGrid.actionWidth : topGrid.nameWidth
+        height: deviceFriendlyNameEditorContainer.y + deviceFriendlyNameEditorContainer.height + 10 + nameLine.height
+
+        Item {
+            id: deviceFriendlyNameEditorContainer
+            x: 15
+            y: 7
+            width: parent.width - 30
+            // A name longer than even its own line wraps, so that it still shows whole.
+            height: Math.max(32, deviceFriendlyNameText.height)
+
+            Text {
+                id: deviceFriendlyNameText
+                objectName: "deviceFriendlyNameText"
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                width: Math.min(implicitWidth, Math.max(0, parent.width - pencil.width - 5))
+                wrapMode: Text.Wrap
+                visible: !editingFriendlyName
+                text: deviceHeader.nameOf(selectedDevice)
+                textFormat: Text.PlainText
+                font.pointSize: Style.main.friendlyNameFontPointSize
+                color: Style.fontColor
+            }
+
+            // As wide as the name's place, short of the pencil; a longer text scrolls inside it.
+            TextField {
+                id: deviceFriendlyNameTextInput
+                objectName: "deviceFriendlyNameTextInput"
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: pencil.left
+                anchors.rightMargin: 5
+                clip: true
+                visible: editingFriendlyName
+                font.pointSize: Style.main.friendlyNameFontPointSize
+                placeholderText: qsTr("enter a friendly name...")
+                validator: RegularExpressionValidator {
+                    regularExpression: /([ 0-9A-Za-z])+$/
+                }
+                // Reported only while the validator accepts the whole text.
+                onAccepted: {
+                    if (editingFriendlyName) {
+                        deviceHeader.commitFriendlyName();
+                        deviceHeader.closeEditor();
+                    }
+                }
+            }
+
+            Image {
+                id: pencil
+                objectName: "pencil"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                width: 20
+                height: 20
+                source: "assets/icons/Signature.png"
+                fillMode: Image.PreserveAspectFit
+                mipmap: true
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        if (!editingFriendlyName) {
+                            deviceHeader.openEditor();
+                            return;
+                        }
+                        // A name the validator does not accept (an empty one) is never sent;
+                        // the pencil then leaves the editor with the shown name unchanged.
+                        if (deviceFriendlyNameTextInput.acceptableInput)
+                            deviceHeader.commitFriendlyName();
+                        deviceHeader.closeEditor();
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            id: nameLine
+            x: 15
+            y: deviceFriendlyNameEditorContainer.y + deviceFriendlyNameEditorContainer.height + 10
+            width: parent.width - 30
+            height: 2
+            color: "#262626"
         }
     }
 }

@@ -265,6 +265,14 @@ ApplicationWindow {
                 // The gaps inside the rows are drawn for the 250 pixel panel; a narrower one has
                 // narrower gaps.
                 readonly property real gapScale: panelWidth / 250
+                // Where the panel is too low for its logo, its heading, one whole row of the list
+                // and its notes, the notes give way first, then the gaps around the heading, then
+                // the logo. Worked out from the room the window gives the panel, not from the
+                // panel's own height, which its layout makes from these.
+                readonly property real listNeed: kelvaraLogo.implicitHeight + detectedDevicesHeading.implicitHeight + deviceList.rowHeight
+                readonly property real notesNeed: betaVersionNotifier.Layout.preferredHeight + betaVersionNotifier.Layout.bottomMargin
+                readonly property bool notesShown: content.height >= listNeed + 60 + notesNeed
+                readonly property real headingGap: Math.max(0, Math.min(30, (content.height - listNeed - (notesShown ? notesNeed : 0)) / 2))
 
                 visible: !ApplicationController.isInIdleState
                 spacing: 0
@@ -281,17 +289,21 @@ ApplicationWindow {
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
                     source: "assets/images/kelvaraLogo.png"
+                    // Lower than its picture only where the panel has no other room to give.
+                    fillMode: height < implicitHeight ? Image.PreserveAspectFit : Image.Stretch
                     mipmap: true
                 }
 
                 // Smaller where the panel is too narrow for it.
                 Text {
+                    id: detectedDevicesHeading
                     objectName: "detectedDevicesHeading"
                     Layout.fillWidth: true
                     Layout.leftMargin: 10
                     Layout.rightMargin: 10
-                    Layout.topMargin: 30
-                    Layout.bottomMargin: 30
+                    Layout.topMargin: sidePanelContainer.headingGap
+                    Layout.bottomMargin: sidePanelContainer.headingGap
+                    Layout.minimumHeight: implicitHeight
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTr("DETECTED DEVICES")
                     font.pointSize: 18
@@ -300,15 +312,25 @@ ApplicationWindow {
                     color: Style.fontColor
                 }
 
+                // The list holds at least one whole row. Its bar shows, also at rest, while its rows
+                // do not fit, in the panel's right margin, so that the rows keep their width.
                 ScrollView {
                     Layout.leftMargin: 10
-                    Layout.rightMargin: 10
+                    Layout.rightMargin: 10 - rightPadding
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    Layout.minimumHeight: deviceList.rowHeight
+                    rightPadding: ScrollBar.vertical.visible ? Math.min(10, ScrollBar.vertical.width) : 0
+                    ScrollBar.vertical.policy: deviceList.contentHeight > deviceList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
                     ListView {
                         id: deviceList
                         objectName: "deviceList"
+
+                        // The rows are all of one height.
+                        readonly property real rowHeight: count > 0 ? contentHeight / count : 0
+
                         clip: true
                         model: connectedDevices
                         boundsBehavior: Flickable.StopAtBounds
@@ -390,7 +412,7 @@ ApplicationWindow {
                                 RowValue {
                                     objectName: "firmwareText"
                                     Layout.leftMargin: 50 * sidePanelContainer.gapScale
-                                    text: deviceRow.device ? deviceRow.device.details.firmware.version : ""
+                                    text: !deviceRow.device ? "" : deviceRow.device.details.firmware.versionKnown ? deviceRow.device.details.firmware.version : qsTr("Undefined")
                                 }
                             }
 
@@ -425,6 +447,7 @@ ApplicationWindow {
                 Item {
                     id: betaVersionNotifier
                     objectName: "betaVersionNotifier"
+                    visible: sidePanelContainer.notesShown
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(70, notes.implicitHeight)
                     Layout.bottomMargin: 20
@@ -507,7 +530,7 @@ ApplicationWindow {
                 DeviceHeader {
                     id: deviceHeader
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 240
+                    Layout.preferredHeight: implicitHeight
                     Layout.rightMargin: 10
                 }
 

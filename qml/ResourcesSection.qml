@@ -148,78 +148,93 @@ Item {
         anchors.fill: parent
         color: Style.section.backgroundColor
 
-        // One row of buttons where the page is wide enough, else they wrap.
-        Flow {
-            anchors.left: parent.left
-            anchors.leftMargin: 15
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.topMargin: 25
-            spacing: 25
+        // Where the page is lower than its buttons, they scroll, and the bar shows, also at rest.
+        ScrollView {
+            anchors.fill: parent
+            clip: true
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            ScrollBar.vertical.policy: flickable.contentHeight > flickable.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
-            DocumentMenuButton {
-                id: guideButton
-                objectName: "guideButton"
-                title: qsTr("GUIDES")
-                opened: root.isDropDownMenuGuideOpened
-                selectedIndex: root.selectedMenuItemGuideButtonIndex
-                documents: [
-                    { title: qsTr("JUNIPER - User Guide"), path: "/juniper-user-guide" },
-                    { title: qsTr("JUNIPER - Data sheet"), path: "/juniper-sales-sheet" },
-                    { title: qsTr("JUNIPER - Brochure"), path: "/juniper-brochure" }
-                ]
-                onToggled: root.isDropDownMenuGuideOpened = !root.isDropDownMenuGuideOpened
-                onChosen: (index, path) => {
-                    root.openLink(Style.makerSite + path);
-                    root.selectedMenuItemGuideButtonIndex = index;
-                    root.isDropDownMenuGuideOpened = false;
-                }
-            }
+            Flickable {
+                id: flickable
+                objectName: "flickable"
+                contentWidth: width
+                contentHeight: buttons.y + buttons.height + 25
+                boundsBehavior: Flickable.StopAtBounds
 
-            DocumentMenuButton {
-                id: certificationButton
-                objectName: "certificationButton"
-                buttonWidth: 350
-                title: qsTr("DEVICE CERTIFICATIONS")
-                opened: root.isDropDownMenuCerfifOpened
-                selectedIndex: root.selectedMenuItemCertifButtonIndex
-                documents: [
-                    { title: qsTr("FCC-CE-RoHS-IEC62368 - Declaration of Conformity"), path: "/fcc-ce-rohs-iec62368-declaration-of-conformity" },
-                    { title: qsTr("SoV - Declaration of Volatility"), path: "/sov-declaration-of-volatility" },
-                    { title: qsTr("TAA - Declaration of TAA Compliance"), path: "/taa-declaration-of-taa-compliance" },
-                    { title: qsTr("RCM - Certificate"), path: "/juniper-rcm-certificate" },
-                    { title: qsTr("RCM - Declaration Letter"), path: "/juniper-rcm-declaration-letter" },
-                    { title: qsTr("RCM - Letter of Authorization Australia"), path: "/juniper-rcm-letter-of-authorization-australia" },
-                    { title: qsTr("NOM – Certificate of conformity"), path: "/juniper-nom-certificate-conformity" }
-                ]
-                onToggled: root.isDropDownMenuCerfifOpened = !root.isDropDownMenuCerfifOpened
-                onChosen: (index, path) => {
-                    root.openLink(Style.makerSite + path);
-                    root.selectedMenuItemCertifButtonIndex = index;
-                    root.isDropDownMenuCerfifOpened = false;
-                }
-            }
+                // One row of buttons where the page is wide enough, else they wrap.
+                Flow {
+                    id: buttons
+                    x: 15
+                    y: 25
+                    width: flickable.width - 15
+                    spacing: 25
 
-            DocumentMenuButton {
-                id: powerSupplyCertificationButton
-                objectName: "powerSupplyCertificationButton"
-                title: qsTr("POWER SUPPLY CERTIFICATIONS")
-                opened: root.isDropDownMenuPDCertifOpened
-                selectedIndex: root.selectedMenuItemPDCertifButtonIndex
-                documents: [
-                    { title: qsTr("FCC -Verification of Compliance"), path: "/juniper-ps-fcc-certification" },
-                    { title: qsTr("CE – Declaration of Conformity"), path: "/juniper-ps-ce-certification" },
-                    { title: qsTr("CE – Verification of Compliance"), path: "/juniper-ps-ce-certificate" },
-                    { title: qsTr("CB – Test Certificate"), path: "/juniper-ps-cb-certification" },
-                    { title: qsTr("UL – Certificate"), path: "/juniper-ps-ul-certification" },
-                    { title: qsTr("TUV – Certificate"), path: "/juniper-ps-tuv-certification" },
-                    { title: qsTr("Test Report"), path: "/juniper-ps-test-report" }
-                ]
-                onToggled: root.isDropDownMenuPDCertifOpened = !root.isDropDownMenuPDCertifOpened
-                onChosen: (index, path) => {
-                    root.openLink(Style.makerSite + path);
-                    root.selectedMenuItemPDCertifButtonIndex = index;
-                    root.isDropDownMenuPDCertifOpened = false;
+                    DocumentMenuButton {
+                        id: guideButton
+                        objectName: "guideButton"
+                        title: qsTr("GUIDES")
+                        opened: root.isDropDownMenuGuideOpened
+                        selectedIndex: root.selectedMenuItemGuideButtonIndex
+                        documents: [
+                            { title: qsTr("JUNIPER - User Guide"), path: "/juniper-user-guide" },
+                            { title: qsTr("JUNIPER - Data sheet"), path: "/juniper-sales-sheet" },
+                            { title: qsTr("JUNIPER - Brochure"), path: "/juniper-brochure" }
+                        ]
+                        onToggled: root.isDropDownMenuGuideOpened = !root.isDropDownMenuGuideOpened
+                        onChosen: (index, path) => {
+                            root.openLink(Style.makerSite + path);
+                            root.selectedMenuItemGuideButtonIndex = index;
+                            root.isDropDownMenuGuideOpened = false;
+                        }
+                    }
+
+                    DocumentMenuButton {
+                        id: certificationButton
+                        objectName: "certificationButton"
+                        buttonWidth: 350
+                        title: qsTr("DEVICE CERTIFICATIONS")
+                        opened: root.isDropDownMenuCerfifOpened
+                        selectedIndex: root.selectedMenuItemCertifButtonIndex
+                        documents: [
+                            { title: qsTr("FCC-CE-RoHS-IEC62368 - Declaration of Conformity"), path: "/fcc-ce-rohs-iec62368-declaration-of-conformity" },
+                            { title: qsTr("SoV - Declaration of Volatility"), path: "/sov-declaration-of-volatility" },
+                            { title: qsTr("TAA - Declaration of TAA Compliance"), path: "/taa-declaration-of-taa-compliance" },
+                            { title: qsTr("RCM - Certificate"), path: "/juniper-rcm-certificate" },
+                            { title: qsTr("RCM - Declaration Letter"), path: "/juniper-rcm-declaration-letter" },
+                            { title: qsTr("RCM - Letter of Authorization Australia"), path: "/juniper-rcm-letter-of-authorization-australia" },
+                            { title: qsTr("NOM – Certificate of conformity"), path: "/juniper-nom-certificate-conformity" }
+                        ]
+                        onToggled: root.isDropDownMenuCerfifOpened = !root.isDropDownMenuCerfifOpened
+                        onChosen: (index, path) => {
+                            root.openLink(Style.makerSite + path);
+                            root.selectedMenuItemCertifButtonIndex = index;
+                            root.isDropDownMenuCerfifOpened = false;
+                        }
+                    }
+
+                    DocumentMenuButton {
+                        id: powerSupplyCertificationButton
+                        objectName: "powerSupplyCertificationButton"
+                        title: qsTr("POWER SUPPLY CERTIFICATIONS")
+                        opened: root.isDropDownMenuPDCertifOpened
+                        selectedIndex: root.selectedMenuItemPDCertifButtonIndex
+                        documents: [
+                            { title: qsTr("FCC -Verification of Compliance"), path: "/juniper-ps-fcc-certification" },
+                            { title: qsTr("CE – Declaration of Conformity"), path: "/juniper-ps-ce-certification" },
+                            { title: qsTr("CE – Verification of Compliance"), path: "/juniper-ps-ce-certificate" },
+                            { title: qsTr("CB – Test Certificate"), path: "/juniper-ps-cb-certification" },
+                            { title: qsTr("UL – Certificate"), path: "/juniper-ps-ul-certification" },
+                            { title: qsTr("TUV – Certificate"), path: "/juniper-ps-tuv-certification" },
+                            { title: qsTr("Test Report"), path: "/juniper-ps-test-report" }
+                        ]
+                        onToggled: root.isDropDownMenuPDCertifOpened = !root.isDropDownMenuPDCertifOpened
+                        onChosen: (index, path) => {
+                            root.openLink(Style.makerSite + path);
+                            root.selectedMenuItemPDCertifButtonIndex = index;
+                            root.isDropDownMenuPDCertifOpened = false;
+                        }
+                    }
                 }
             }
         }

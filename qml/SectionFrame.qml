@@ -33,6 +33,9 @@ Rectangle {
         objectName: "scrollView"
         anchors.fill: parent
         clip: true
+        // Each bar shows, also at rest, while the page is wider (or taller) than its view.
+        ScrollBar.horizontal.policy: flickable.contentWidth > flickable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        ScrollBar.vertical.policy: flickable.contentHeight > flickable.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
         Flickable {
             id: flickable
@@ -55,6 +58,19 @@ Rectangle {
                     contentY = 0;
                 else if (contentY > limit)
                     contentY = limit;
+            }
+
+            // Shift and the wheel scroll a page wider than its view sideways, as browsers and GTK
+            // programs do; 3 lines of 20 px a notch, or the pixels a touchpad gives.
+            WheelHandler {
+                acceptedModifiers: Qt.ShiftModifier
+                enabled: flickable.contentWidth > flickable.width
+                onWheel: event => {
+                    const pixels = event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.pixelDelta.y;
+                    const eighths = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y;
+                    const step = pixels !== 0 ? pixels : eighths / 120 * 60;
+                    flickable.contentX = Math.max(0, Math.min(flickable.contentWidth - flickable.width, flickable.contentX - step));
+                }
             }
 
             RowLayout {

@@ -145,6 +145,9 @@ Item {
             clip: true
             contentWidth: rowLayout.width
             contentHeight: rowLayout.height
+            // Each bar shows, also at rest, while the page is wider (or taller) than its view.
+            ScrollBar.horizontal.policy: flickable.contentWidth > flickable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            ScrollBar.vertical.policy: flickable.contentHeight > flickable.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
             Flickable {
                 id: flickable
@@ -212,7 +215,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "firmwareVersion"
-                                    text: selectedDevice ? selectedDevice.details.firmware.version : ""
+                                    text: selectedDevice ? root.readText(selectedDevice.details.firmware.versionKnown, selectedDevice.details.firmware.version, "") : ""
                                 }
                                 RowSeparator {}
 
@@ -248,7 +251,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "ipAddress"
-                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPAddress : "", qsTr("Not Detected"))
+                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPAddressKnown, selectedDevice.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -257,7 +260,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "subnetMask"
-                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPSubnetMask : "", qsTr("Not Detected"))
+                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPSubnetMaskKnown, selectedDevice.details.product.IPSubnetMask, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -266,7 +269,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "gateway"
-                                    text: root.orFallback(selectedDevice ? selectedDevice.details.product.IPGateway : "", qsTr("Not Detected"))
+                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPGatewayKnown, selectedDevice.details.product.IPGateway, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                             }
                         }

@@ -123,6 +123,42 @@ private slots:
         QCOMPARE(product.getIPSubnetMask(), QStringLiteral("255.255.255.0"));
     }
 
+    // An address is unknown until one is set, also an address of none; one that could not be read
+    // is unknown again and holds none.
+    void productAddressesKnown()
+    {
+        Product product;
+        QSignalSpy ipKnown(&product, &Product::ipAddressKnownChanged);
+        QSignalSpy detailKnown(&product, &Product::ipDetailKnownChanged);
+        QSignalSpy ip(&product, &Product::ipAddressChanged);
+        const auto known = [&product] {
+            return QList<bool>{product.property("IPAddressKnown").toBool(),
+                               product.property("IPSubnetMaskKnown").toBool(),
+                               product.property("IPGatewayKnown").toBool()};
+        };
+        QCOMPARE(known(), QList<bool>({false, false, false}));
+        const short none[4] = {0, 0, 0, 0};
+        product.setIPAddress(none);
+        product.setIPGateway(none);
+        QCOMPARE(known(), QList<bool>({true, false, true}));
+        QCOMPARE(ipKnown.count(), 1);
+        QCOMPARE(detailKnown.count(), 1);
+        QCOMPARE(ip.count(), 0);
+        const short address[4] = {192, 168, 1, 20};
+        product.setIPAddress(address);
+        product.setIPSubnetMask(address);
+        QCOMPARE(known(), QList<bool>({true, true, true}));
+        product.setIPAddressUnknown();
+        product.setIPAddressUnknown();
+        product.setIPGatewayUnknown();
+        QCOMPARE(known(), QList<bool>({false, true, false}));
+        QCOMPARE(product.getIPAddress(), QString());
+        QCOMPARE(product.getIPSubnetMask(), QStringLiteral("192.168.1.20"));
+        QCOMPARE(ip.count(), 2);
+        QCOMPARE(ipKnown.count(), 2);
+        QCOMPARE(detailKnown.count(), 3);
+    }
+
     void productIdText_data()
     {
         QTest::addColumn<int>("id");
@@ -177,6 +213,22 @@ private slots:
         QCOMPARE(firmware.version(), QString());
         firmware.setMinorVersion(9);
         QCOMPARE(firmware.version(), QStringLiteral("0.9"));
+
+        // A version is known once both its numbers are; one that could not be read is unknown
+        // again and reads none.
+        Firmware read;
+        QSignalSpy known(&read, &Firmware::versionKnownChanged);
+        QVERIFY(!read.property("versionKnown").toBool());
+        read.setMajorVersion(1);
+        QVERIFY(!read.property("versionKnown").toBool());
+        read.setMinorVersion(4);
+        QVERIFY(read.property("versionKnown").toBool());
+        QCOMPARE(known.count(), 1);
+        read.setMinorVersionUnknown();
+        QVERIFY(!read.property("versionKnown").toBool());
+        QCOMPARE(read.version(), QString());
+        QCOMPARE(known.count(), 2);
+        QVERIFY(firmware.property("versionKnown").toBool());
         QSignalSpy board(&firmware, &Firmware::boardVersionChanged);
         firmware.setBoardRevision(3);
         firmware.setBoardRevision(3);

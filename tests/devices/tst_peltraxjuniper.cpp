@@ -69,6 +69,9 @@ private:
         if (name == QLatin1String("device")) {
             return juniper.get();
         }
+        if (name == QLatin1String("firmware")) {
+            return firmware();
+        }
         return name == QLatin1String("product") ? static_cast<QObject *>(product())
                                                 : juniper->roomPcHdmiInput();
     }
@@ -372,8 +375,14 @@ private slots:
         row("TELNETEN", "abc", "device", "telnetEnabledKnown", 0);
         row("HTTPEN", "", "device", "httpEnabledKnown", 0);
         row("AUTOHDMICECPWR", "70000", "device", "autoHdmiCecPwrKnown", 0);
-        // Kept: version 1 as last read.
-        row("MAJOR", "abc", "firmware", "major", 1);
+        row("MAJOR", "abc", "firmware", "versionKnown", 0);
+        row("MINOR", "70000", "firmware", "versionKnown", 0);
+        row("IP", "10.0.0.300", "product", "IPAddressKnown", 0);
+        row("IP", "abc", "product", "IPAddressKnown", 0);
+        row("SUBNET", "", "product", "IPSubnetMaskKnown", 0);
+        row("GATEWAY", "192.168.1", "product", "IPGatewayKnown", 0);
+        // An address the switcher reports as none is known.
+        row("IP", "0.0.0.0", "product", "IPAddressKnown", 1);
     }
     void unreadableNumbersAreUnknown()
     {
@@ -385,12 +394,11 @@ private slots:
         juniper->fetchDetails();
         rig->emulator->setStatusValue(key, value);
         juniper->fetchDetails();
-        const int read = holder == QLatin1String("firmware")
-                             ? firmware()->majorVersion()
-                             : settingHolder(holder)->property(qPrintable(name)).toInt();
-        QCOMPARE(read, expected);
+        const QVariant read = settingHolder(holder)->property(qPrintable(name));
+        QVERIFY2(read.isValid(), qPrintable(name));
+        QCOMPARE(read.toInt(), expected);
         // The other values of the reading still show.
-        QCOMPARE(product()->getIPAddress(), QStringLiteral("192.168.1.20"));
+        QCOMPARE(product()->getMACAddress(), QStringLiteral("00:1A:2B:3C:4D:5E"));
         QCOMPARE(juniper->laptopDevVbusEnable(), PeltraxJuniper::VBUS_DEV1_DEV2);
     }
 

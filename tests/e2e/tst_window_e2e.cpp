@@ -317,6 +317,9 @@ QStringList sidePanelMisfits(const WindowDriver &driver)
         return misfits;
     for (const char *name : {"detectedDevicesHeading", "betaVersionText", "supportText"}) {
         auto *text = driver.find(QLatin1String(name));
+        // Notes that give way to the device list do not show.
+        if (text && !text->isVisible() && qstrcmp(name, "detectedDevicesHeading") != 0)
+            continue;
         const QString misfit = text ? panelTextMisfit(text, sceneRect(panel)) : QStringLiteral("missing");
         if (!misfit.isEmpty()) {
             misfits << QLatin1String(name) + QStringLiteral(": ") + misfit;
@@ -867,6 +870,82 @@ QStringList reachMisfits(const WindowDriver &driver, const QString &where)
     return misfits;
 }
 
+// The scroll bars that a scroll view (the flickable's parent) sets on its flickable.
+QList<QQuickItem *> scrollBarsOf(QQuickItem *flickable)
+{
+    QList<QQuickItem *> bars;
+    QQuickItem *view = flickable ? flickable->parentItem() : nullptr;
+    for (QQuickItem *child : view ? view->childItems() : QList<QQuickItem *>()) {
+        if (child->inherits("QQuickScrollBar"))
+            bars << child;
+    }
+    return bars;
+}
+
+// At rest (no pointer on it, nothing moving), each bar of the flickable shows exactly while its
+// content is wider (or taller) than the view. Returns what does not hold, one line each.
+QStringList scrollBarMisfits(QQuickItem *flickable, const QString &where)
+{
+    const QList<QQuickItem *> bars = scrollBarsOf(flickable);
+    if (bars.size() != 2)
+        return {where + QStringLiteral(": %1 scroll bars, not 2").arg(bars.size())};
+    QStringList misfits;
+    for (QQuickItem *bar : bars) {
+        const bool across = bar->property("orientation").toInt() == Qt::Horizontal;
+        const char *content = across ? "contentWidth" : "contentHeight";
+        const qreal view = across ? flickable->width() : flickable->height();
+        const bool needed = flickable->property(content).toReal() > view + kSlack;
+        auto *handle = bar->property("contentItem").value<QQuickItem *>();
+        const bool shown = bar->isVisible() && bar->width() > 0 && bar->height() > 0 && handle &&
+                           handle->isVisible() && handle->opacity() > 0;
+        const QString name =
+            where + (across ? QStringLiteral(" horizontal bar") : QStringLiteral(" vertical bar"));
+        if (bar->property("active").toBool())
+            misfits << name + QStringLiteral(": is not at rest");
+        else if (needed != shown)
+            misfits << name + QStringLiteral(": %1 where the content is %2 px in a view of %3 px")
+                                  .arg(shown ? QStringLiteral("shows") : QStringLiteral("does not show"))
+                                  .arg(flickable->property(content).toReal())
+                                  .arg(view);
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// A page wider than its view moves sideways, not up or down, for a turn of the wheel with Shift
+// held over it, as the window system reports that turn. Returns what does not hold; the page is
+// left at its left edge.
+QStringList shiftWheelMisfits(const WindowDriver &driver, QQuickItem *flickable, const QString &where)
+{
+    if (flickable->property("contentWidth").toReal() <= flickable->width() + kSlack)
+        return {};
+    flickable->setProperty("contentX", 0);
+    flickable->setProperty("contentY", 0);
+    const QPointF at = flickable->mapToScene(QPointF(flickable->width() / 2, flickable->height() / 2));
+    QWheelEvent turn(at, driver.window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    // Stamped after the clicks before it, on the clock QTest gives them: a flickable finds no speed
+    // in a turn that comes no later than the last press it saw, and does not move.
+    QTest::lastMouseTimestamp += 20;
+    turn.setTimestamp(QTest::lastMouseTimestamp);
+    QCoreApplication::sendEvent(driver.window(), &turn);
+    const auto position = [&] {
+        return QPointF(flickable->property("contentX").toReal(), flickable->property("contentY").toReal());
+    };
+    WindowDriver::waitUntil(
+        [&] { return position() != QPointF(0, 0) && !flickable->property("moving").toBool(); });
+    QStringList misfits;
+    if (position().x() <= 0 || position().y() != 0)
+        misfits << where + QStringLiteral(": Shift and the wheel move the page from 0, 0 to %1, %2")
+                               .arg(position().x())
+                               .arg(position().y());
+    flickable->setProperty("contentX", 0);
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
 // Opens a menu of the page shown by a click on its title, once its page is scrolled to it.
 bool openMenu(const WindowDriver &driver, const char *header, const char *dropDown)
 {
@@ -945,6 +1024,13 @@ bool checkPagesInReach(const WindowDriver &driver)
                 }))
                 return false;
         }
+        if (auto *flickable = pageItem(driver, "flickable");
+            flickable &&
+            (!check(scrollBarMisfits(flickable, name).isEmpty(),
+                    "at rest the page shows a scroll bar where it is wider or taller than its view") ||
+             !check(shiftWheelMisfits(driver, flickable, name).isEmpty(),
+                    "Shift and the wheel move a page wider than its view sideways")))
+            return false;
         const QImage shot = driver.grab();
         if (!check(save(shot, name + QStringLiteral("-all-open.png")) && WindowDriver::looksDrawn(shot),
                    "page screenshot with every menu open is drawn"))
@@ -991,8 +1077,9 @@ QStringList portNameMisfits(const WindowDriver &driver)
     return misfits;
 }
 
-// The device list ends above the side panel's notes, which draw inside their own room, and every
-// row, scrolled to, lies inside the list. Returns what does not hold, one line each.
+// The device list ends above the side panel's notes, which draw inside their own room, holds at
+// least one whole row, shows its scroll bar at rest where its rows do not fit, and every row,
+// scrolled to, lies inside the list. Returns what does not hold, one line each.
 QStringList deviceListMisfits(const WindowDriver &driver)
 {
     QStringList misfits;
@@ -1003,12 +1090,17 @@ QStringList deviceListMisfits(const WindowDriver &driver)
         return {QStringLiteral("no device list or no notes")};
     const QRectF listBox = sceneRect(list);
     const QRectF notesBox = sceneRect(notes);
-    if (listBox.bottom() > notesBox.top() + kSlack)
+    // Notes that give way to the list do not show.
+    if (notifier->isVisible() && listBox.bottom() > notesBox.top() + kSlack)
         misfits << QStringLiteral("the list (%1) reaches into the notes (%2)")
                        .arg(rectText(listBox), rectText(notesBox));
-    if (!inside(notesBox, sceneRect(notifier)))
+    if (notifier->isVisible() && !inside(notesBox, sceneRect(notifier)))
         misfits << QStringLiteral("the notes (%1) leave their room (%2)")
                        .arg(rectText(notesBox), rectText(sceneRect(notifier)));
+    if (QQuickItem *first = deviceRow(driver, 0); first && listBox.height() < first->height() - kSlack)
+        misfits << QStringLiteral("the list (%1) is lower than its row (%2 px)")
+                       .arg(rectText(listBox))
+                       .arg(first->height());
     const int count = list->property("count").toInt();
     for (int index = 0; index < count; ++index) {
         QQuickItem *row = scrollToRow(driver, index);
@@ -1019,6 +1111,108 @@ QStringList deviceListMisfits(const WindowDriver &driver)
                                 rectText(listBox));
     }
     list->setProperty("contentY", 0);
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    // Printed where they are found.
+    misfits << scrollBarMisfits(list, QStringLiteral("the list"));
+    return misfits;
+}
+
+// The header's action buttons draw their labels inside themselves. Returns what does not hold.
+QStringList actionLabelMisfits(const WindowDriver &driver)
+{
+    QStringList misfits;
+    for (const char *name : {"rebootButton", "operationModeButton"}) {
+        auto *button = driver.find(QLatin1String(name));
+        auto *label = button ? button->property("label").value<QQuickItem *>() : nullptr;
+        if (!label)
+            misfits << QLatin1String(name) + QStringLiteral(": no label");
+        else if (label->property("contentWidth").toReal() > label->width() + kSlack ||
+                 label->property("contentHeight").toReal() > label->height() + kSlack)
+            misfits << QLatin1String(name) + QStringLiteral(": draws %1 x %2 px in %3 x %4 px")
+                                                 .arg(label->property("contentWidth").toReal())
+                                                 .arg(label->property("contentHeight").toReal())
+                                                 .arg(label->width())
+                                                 .arg(label->height());
+    }
+    for (const QString &misfit : std::as_const(misfits))
+        std::printf("  %s\n", qPrintable(misfit));
+    return misfits;
+}
+
+// The header's name shows whole inside the header, clear of the pencil and of the GENERAL block,
+// in its cell or on a line of its own. The pencil opens the editor in the name's place with the
+// keyboard's focus: the keys typed next go into it, it stays in its place as its text grows, and
+// Return commits the name to the switcher. Returns what does not hold, one line each.
+QStringList nameEditorMisfits(const WindowDriver &driver, const KelvaraRig::JuniperEmulator &emulator,
+                              const QString &typed)
+{
+    auto *header = driver.find("deviceHeader");
+    const auto child = [&](const char *name) {
+        return header ? header->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+    };
+    auto *name = child("deviceFriendlyNameText");
+    auto *editor = child("deviceFriendlyNameTextInput");
+    auto *pencil = child("pencil");
+    // The GENERAL block: the column that holds its rows.
+    QQuickItem *general = child("firmwareVersion");
+    for (int up = 0; general && up < 3; ++up)
+        general = general->parentItem();
+    if (!name || !editor || !pencil || !general)
+        return {QStringLiteral("header: no name, editor, pencil or GENERAL block")};
+    QStringList misfits;
+    const auto place = [&](QQuickItem *item, const QString &what) {
+        const QRectF box = sceneRect(item);
+        const QRectF over = box.intersected(sceneRect(general));
+        if (!inside(box, sceneRect(header)))
+            misfits << what + QStringLiteral(" (%1) leaves the header").arg(rectText(box));
+        if (over.width() > kSlack && over.height() > kSlack)
+            misfits << what + QStringLiteral(" (%1) runs over the GENERAL block (%2)")
+                                  .arg(rectText(box), rectText(sceneRect(general)));
+        if (box.right() > sceneRect(pencil).left() + kSlack && box.top() < sceneRect(pencil).bottom())
+            misfits << what + QStringLiteral(" (%1) runs into the pencil (%2)")
+                                  .arg(rectText(box), rectText(sceneRect(pencil)));
+    };
+    // Whole: on one line, or on lines that it wraps into, never cut short.
+    const auto whole = [&](const QString &what) {
+        place(name, what);
+        if (name->property("truncated").toBool() ||
+            name->property("contentWidth").toReal() > name->width() + kSlack ||
+            name->property("contentHeight").toReal() > name->height() + kSlack)
+            misfits << what + QStringLiteral(" %1 is cut short (needs %2 px, has %3 px)")
+                                  .arg(textOf(name))
+                                  .arg(name->implicitWidth())
+                                  .arg(name->width());
+    };
+    whole(QStringLiteral("the name"));
+    if (!driver.click(pencil) || !editor->isVisible()) {
+        misfits << QStringLiteral("the pencil does not open the editor");
+    } else {
+        place(editor, QStringLiteral("the editor"));
+        if (!editor->hasActiveFocus())
+            misfits << QStringLiteral("the editor opens without the keyboard's focus");
+        for (const QChar c : typed)
+            QTest::keyClick(driver.window(), c.toLatin1());
+        const QString entered = textOf(editor);
+        if (!entered.endsWith(typed))
+            misfits
+                << QStringLiteral("the keys typed do not reach the editor, which holds \"%1\"").arg(entered);
+        place(editor, QStringLiteral("the editor with its text typed"));
+        save(driver.grab(), QStringLiteral("name-editor.png"));
+        QTest::keyClick(driver.window(), Qt::Key_Return);
+        if (editor->isVisible())
+            misfits << QStringLiteral("Return leaves the editor open");
+        else if (!waitFor("the switcher is renamed",
+                          [&] {
+                              return settingCommands(emulator).endsWith(
+                                  QStringLiteral("HOSTNAME %1\r\n").arg(entered));
+                          }) ||
+                 textOf(name) != entered)
+            misfits << QStringLiteral("the name \"%1\" is not committed: the header shows \"%2\"")
+                           .arg(entered, textOf(name));
+        else
+            whole(QStringLiteral("the committed name"));
+    }
     for (const QString &misfit : std::as_const(misfits))
         std::printf("  %s\n", qPrintable(misfit));
     return misfits;
@@ -1043,10 +1237,18 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !check(cellMisfits(driver, true).isEmpty(),
                "every label and value of the header and the status page fits its cell, every value whole") ||
         !check(sidePanelMisfits(driver).isEmpty(),
-               "the side panel's heading, notes and row lie inside it, the row's values whole"))
+               "the side panel's heading, notes and row lie inside it, the row's values whole") ||
+        !check(scrollBarMisfits(pageItem(driver, "flickable"), QStringLiteral("status")).isEmpty(),
+               "at rest the status page shows a scroll bar where it is taller than its view") ||
+        !check(actionLabelMisfits(driver).isEmpty(),
+               "the header's action buttons draw their labels inside them"))
         return;
 
-    plugSecondSwitcher(rig, secondSwitcher(switcher));
+    // The second switcher as plugSecondSwitcher plugs it, with its emulator at hand.
+    const auto secondEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    secondEmulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
+    secondEmulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
+    rig.plug(secondSwitcher(switcher), secondEmulator);
     if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
         !check(driver.click(scrollToRow(driver, 1)), "the second row can be clicked") ||
         !waitFor("the second switcher's firmware version shows in its row",
@@ -1058,6 +1260,15 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !check(
             sidePanelMisfits(driver).isEmpty(),
             "both rows lie inside the side panel, their values whole, the long name cut short where it must"))
+        return;
+    const bool renamed =
+        check(nameEditorMisfits(driver, *secondEmulator, QStringLiteral("North Wing 3")).isEmpty(),
+              "the header shows the long name whole; the pencil opens its editor in its "
+              "place with the keyboard, and Return commits what is typed");
+    const QImage nameShot = driver.grab();
+    if (!check(save(nameShot, QStringLiteral("header-renamed.png")) && renamed &&
+                   WindowDriver::looksDrawn(nameShot),
+               "header screenshot with the typed name is drawn"))
         return;
 
     // The header's port names, the device list under the notes with three switchers, then the pages.
@@ -2512,8 +2723,8 @@ int main(int argc, char *argv[])
                        rowText(driver, 1, "nameText") == second.productName,
                    "each row shows its own switcher's name") ||
             !check(rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
-                       rowText(driver, 1, "firmwareText").isEmpty(),
-                   "a switcher not read yet shows no firmware version, the selected one its own") ||
+                       rowText(driver, 1, "firmwareText") == QLatin1String("Undefined"),
+                   "a switcher not read yet reads its firmware \"Undefined\", the selected one its own") ||
             !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
             !waitFor("the second switcher's firmware version shows in its row",
                      [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }) ||

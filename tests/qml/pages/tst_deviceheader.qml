@@ -44,6 +44,8 @@ Item {
         }
 
         function cleanup() {
+            header.width = 1400;
+            header.height = 240;
             header.active = false;
             rig.unplug();
         }
@@ -113,10 +115,10 @@ Item {
         }
 
         // Until a reading brings them, and again once the switcher gives values that cannot be
-        // read, the MAC address and every input's and output's video read "Undefined", never "no
-        // video" or a MAC address of before; a full reading then shows what the switcher reports:
-        // the laptop HDMI input has no signal.
-        function test_videoNoReadingBroughtReadUndefined_data() {
+        // read, the firmware version, the MAC and IP addresses and every input's and output's video
+        // read "Undefined", never "no video", "Not Detected", a blank or a value of before; a full
+        // reading then shows what the switcher reports: the laptop HDMI input has no signal.
+        function test_readingsNoReadingBroughtReadUndefined_data() {
             const select = () => {
                 ApplicationController.select(0);
                 rig.settle();
@@ -130,20 +132,25 @@ Item {
                   read: () => rig.answer("STATUS\r\n", "") },
                 { tag: "a reading that stops before them",
                   unread: () => {
-                      rig.setStatus("MAC", "a=b");
+                      rig.setStatus("MAJOR", "a=b");
                       select();
                   },
-                  read: () => rig.setStatus("MAC", "00:1a:2B:3c:4D:5e") },
+                  read: () => rig.setStatus("MAJOR", "1") },
                 { tag: "values unreadable after a good reading",
                   unread: () => {
                       select();
                       compare(item("input0").text, "3840x2160p @60.00HZ");
+                      compare(item("firmwareVersion").text, "1.4");
+                      rig.setStatus("MINOR", "");
+                      rig.setStatus("IP", "192.168.1.20.5");
                       rig.setStatus("MAC", "00:1a:2B:3c:4D");
                       for (const key of ["LAPTOP-USBC", "LAPTOP-HDMI", "ROOMPC", "DISPLAY-OUT", "SHARE-OUT"])
                           rig.setStatus(key, "1920x1080");
                       rig.fetch();
                   },
                   read: () => {
+                      rig.setStatus("MINOR", "4");
+                      rig.setStatus("IP", "192.168.1.20");
                       rig.setStatus("MAC", "00:1a:2B:3c:4D:5e");
                       rig.setStatus("LAPTOP-USBC", "3840x2160p60.00Hz/RGB/8bit/HDCP2.2");
                       rig.setStatus("LAPTOP-HDMI", "Unlocked");
@@ -154,16 +161,18 @@ Item {
             ];
         }
 
-        function test_videoNoReadingBroughtReadUndefined(data) {
+        function test_readingsNoReadingBroughtReadUndefined(data) {
             rig.plug();
             data.unread();
             compare(ApplicationController.selectedDevice, rig.device);
-            const names = ["macAddress", "input0", "input1", "input2", "output0", "output1"];
+            const names = ["firmwareVersion", "macAddress", "ipAddress", "input0", "input1", "input2", "output0", "output1"];
             compare(names.map(name => name + ": " + item(name).text).join(", "),
                     names.map(name => name + ": Undefined").join(", "));
 
             data.read();
             rig.fetch();
+            compare(item("firmwareVersion").text, "1.4");
+            compare(item("ipAddress").text, "192.168.1.20");
             compare(item("macAddress").text, "00:1A:2B:3C:4D:5E");
             compare(item("input0").text, "3840x2160p @60.00HZ");
             compare(item("input1").text, "No Video");
@@ -191,6 +200,82 @@ Item {
             compare(field.text, "Room 12");
             mouseClick(pencil);
             compare(settings(), ["HOSTNAME Room 12\r\n", "HOSTNAME Room 12\r\n"]);
+        }
+
+        // At every width the name shows whole, in its cell or on a line of its own above the
+        // information blocks, clear of the GENERAL block and of the pencil. The pencil opens the
+        // editor in its place with the keyboard: what is typed goes into it, scrolls inside it, and
+        // Return commits it.
+        function test_theNameAndItsEditorAtEveryWidth_data() {
+            const longName = "Conference Room 12 North Wing, 3rd Floor";
+            return [
+                { tag: "wide, short name", width: 1400, name: "Juniper" },
+                { tag: "wide, long name", width: 1400, name: longName },
+                { tag: "narrow, short name", width: 750, name: "Juniper" },
+                { tag: "narrow, long name", width: 750, name: longName }
+            ];
+        }
+
+        function test_theNameAndItsEditorAtEveryWidth(data) {
+            rig.plug();
+            rig.setProductName(data.name);
+            rig.fetch();
+            ApplicationController.select(0);
+            header.width = data.width;
+            // As the window gives it: the height the header asks for.
+            header.height = Qt.binding(() => header.item.implicitHeight);
+            waitForRendering(header.item);
+            const name = item("deviceFriendlyNameText");
+            const pencil = item("pencil");
+            const general = item("firmwareVersion").parent.parent.parent;
+            const box = it => it.mapToItem(header.item, 0, 0, it.width, it.height);
+            const misfits = [];
+            const place = (it, what) => {
+                const b = box(it);
+                const g = box(general);
+                const p = box(pencil);
+                if (b.x < -0.5 || b.y < -0.5 || b.x + b.width > header.width + 0.5 || b.y + b.height > header.height + 0.5)
+                    misfits.push(what + " leaves the header");
+                if (b.x + b.width > g.x + 0.5 && b.x < g.x + g.width - 0.5 && b.y + b.height > g.y + 0.5 && b.y < g.y + g.height - 0.5)
+                    misfits.push(what + " runs over the GENERAL block");
+                if (b.x + b.width > p.x + 0.5 && b.y < p.y + p.height)
+                    misfits.push(what + " runs into the pencil");
+            };
+            // Whole: on one line, or on lines that it wraps into, never cut short.
+            const whole = what => {
+                place(name, what);
+                if (name.truncated || name.contentWidth > name.width + 0.5 || name.contentHeight > name.height + 0.5)
+                    misfits.push(what + " is cut short");
+            };
+            compare(name.text, data.name);
+            whole("the name");
+
+            mouseClick(pencil);
+            const field = editor();
+            verify(field.visible);
+            place(field, "the editor");
+            if (!field.activeFocus)
+                misfits.push("the editor opens without the keyboard");
+            const typed = "North Wing Room 3 of the East Meeting Wing";
+            for (const c of typed)
+                keyClick(c);
+            if (!field.text.endsWith(typed))
+                misfits.push("the keys typed do not reach the editor");
+            place(field, "the editor with its text typed");
+            // Its text scrolls: the cursor at its end stays inside it.
+            if (field.cursorRectangle.x + field.cursorRectangle.width > field.width + 0.5)
+                misfits.push("the cursor leaves the editor");
+            const entered = field.text;
+            keyClick(Qt.Key_Return);
+            if (root.editingFriendlyName) {
+                misfits.push("Return leaves the editor open");
+            } else {
+                compare(settings(), ["HOSTNAME " + entered + "\r\n"]);
+                waitForRendering(header.item);
+                compare(name.text, entered);
+                whole("the committed name");
+            }
+            compare(misfits, []);
         }
 
         function test_anEmptyNameIsNeverSent() {

@@ -117,8 +117,9 @@ Item {
         }
 
         // Each row shows its own switcher's name and firmware version, whichever is selected: one
-        // never read has no version yet, one whose name reads empty shows its serial number, and a
-        // long name ends in an ellipsis with the row's values whole beside and below it.
+        // never read reads its version "Undefined", one whose name reads empty shows its serial
+        // number, and a long name ends in an ellipsis with the row's values whole beside and below
+        // it.
         function test_eachRowShowsItsOwnDevice_data() {
             const longName = "Juniper room switcher of the east meeting wing.";
             return [
@@ -137,7 +138,7 @@ Item {
             compare(rowItem(0, "nameText").text, "Juniper Room Switcher");
             compare(rowItem(0, "firmwareText").text, "1.4");
             compare(rowItem(1, "nameText").text, data.shown);
-            compare(rowItem(1, "firmwareText").text, "");
+            compare(rowItem(1, "firmwareText").text, "Undefined");
             compare(rowItem(1, "typeText").text, "Juniper");
 
             // Where the panel is short (at 200 %), the second row is clicked once scrolled to.
@@ -148,7 +149,9 @@ Item {
             compare(rowItem(0, "nameText").text, "Juniper Room Switcher");
             compare(rowItem(0, "firmwareText").text, "1.4");
             compare(rowItem(1, "nameText").text, data.shown);
-            // A short name is whole in the 250 pixel panel; the 200 pixel one may cut it short.
+            // A short name is whole in the 250 pixel panel; the 200 pixel one may cut it short. The
+            // row first lays out its version read in place of "Undefined".
+            waitForItemPolished(findChild(list.itemAtIndex(1), "rowGrid"));
             if (data.cut || Screen.devicePixelRatio <= 1.25)
                 compare(rowItem(1, "nameText").truncated, data.cut);
             compare(rowMisfits(0), []);

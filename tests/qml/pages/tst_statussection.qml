@@ -219,10 +219,10 @@ Item {
         }
 
         // Until a reading brings them, and again once the switcher gives values that cannot be
-        // read, the MAC address and each input's resolution and HDCP state read "Undefined", never
-        // "no video" or a MAC address of before; a full reading then shows what the switcher
-        // reports: the laptop HDMI input has no signal.
-        function test_videoNoReadingBroughtReadUndefined_data() {
+        // read, the firmware version, the addresses and each input's resolution and HDCP state
+        // read "Undefined", never "no video", "Not Detected", a blank or a value of before; a full
+        // reading then shows what the switcher reports: the laptop HDMI input has no signal.
+        function test_readingsNoReadingBroughtReadUndefined_data() {
             const videoKeys = ["LAPTOP-USBC", "LAPTOP-HDMI", "ROOMPC", "DISPLAY-OUT", "SHARE-OUT"];
             return [
                 { tag: "STATUS refused",
@@ -233,20 +233,29 @@ Item {
                   read: () => rig.answer("STATUS\r\n", "") },
                 { tag: "a reading that stops before them",
                   unread: () => {
-                      rig.setStatus("MAC", "a=b");
+                      rig.setStatus("MAJOR", "a=b");
                       rig.fetch();
                   },
-                  read: () => rig.setStatus("MAC", "00:1a:2B:3c:4D:5e") },
+                  read: () => rig.setStatus("MAJOR", "1") },
                 { tag: "values unreadable after a good reading",
                   unread: () => {
                       rig.fetch();
                       compare(value("input0Resolution"), "3840x2160p @60.00HZ");
+                      compare(value("firmwareVersion"), "1.4");
+                      rig.setStatus("MAJOR", "1.x");
                       rig.setStatus("MAC", "00:1a:2B:3c:4D");
+                      rig.setStatus("IP", "192.168.1");
+                      rig.setStatus("SUBNET", "255.255.255.256");
+                      rig.setStatus("GATEWAY", "none");
                       for (const key of videoKeys)
                           rig.setStatus(key, "1920x1080");
                       rig.fetch();
                   },
                   read: () => {
+                      rig.setStatus("MAJOR", "1");
+                      rig.setStatus("IP", "192.168.1.20");
+                      rig.setStatus("SUBNET", "255.255.255.0");
+                      rig.setStatus("GATEWAY", "192.168.1.1");
                       rig.setStatus("MAC", "00:1a:2B:3c:4D:5e");
                       rig.setStatus("LAPTOP-USBC", "3840x2160p60.00Hz/RGB/8bit/HDCP2.2");
                       rig.setStatus("LAPTOP-HDMI", "Unlocked");
@@ -264,18 +273,22 @@ Item {
             ];
         }
 
-        function test_videoNoReadingBroughtReadUndefined(data) {
+        function test_readingsNoReadingBroughtReadUndefined(data) {
             root.selectedDevice = rig.plug();
             data.unread();
             root.selectedDevice = rig.device;
-            const names = ["macAddress", "input0Resolution", "input0Hdcp", "input1Resolution", "input1Hdcp",
-                           "input2Resolution", "input2Hdcp"];
+            const names = ["firmwareVersion", "macAddress", "ipAddress", "subnetMask", "gateway", "input0Resolution",
+                           "input0Hdcp", "input1Resolution", "input1Hdcp", "input2Resolution", "input2Hdcp"];
             compare(names.map(name => name + ": " + value(name)).join(", "),
                     names.map(name => name + ": Undefined").join(", "));
 
             data.read();
             rig.fetch();
             root.selectedDevice = rig.device;
+            compare(value("firmwareVersion"), "1.4");
+            compare(value("ipAddress"), "192.168.1.20");
+            compare(value("subnetMask"), "255.255.255.0");
+            compare(value("gateway"), "192.168.1.1");
             compare(value("macAddress"), "00:1A:2B:3C:4D:5E");
             compare(value("input0Resolution"), "3840x2160p @60.00HZ");
             compare(value("input0Hdcp"), "HDCP2.2");
