@@ -50,7 +50,7 @@ ColumnLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 color: Style.fontColor
                 font.bold: menu.open
-                font.pointSize: menu.largeTitle ? Style.menuFontPointSize : Qt.application.font.pointSize
+                font.pointSize: menu.largeTitle ? Style.menuFontPointSize : Application.font.pointSize
             }
 
             Image {

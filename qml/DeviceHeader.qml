@@ -163,6 +163,9 @@ Rectangle {
         id: actionButton
 
         property alias label: actionLabel
+        property alias text: actionLabel.text
+        property alias textColor: actionLabel.color
+        property alias bold: actionLabel.font.bold
         readonly property bool hovered: hover.hovered
         signal clicked
 
@@ -432,8 +435,8 @@ Rectangle {
                     id: rebootButton
                     objectName: "rebootButton"
                     color: hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
-                    label.text: qsTr("REBOOT DEVICE")
-                    label.color: Style.fontColor
+                    text: qsTr("REBOOT DEVICE")
+                    textColor: Style.fontColor
                     onClicked: ApplicationController.sendUartCommand(Commands.reboot())
                 }
 
@@ -444,9 +447,9 @@ Rectangle {
                     readonly property bool laptopHosts: !!selectedDevice && selectedDevice.details.product.operationModeValue === 1
 
                     color: laptopHosts ? Style.buttonSelectedColor : hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
-                    label.text: qsTr("LAPTOP HOSTS THE MEETING")
-                    label.color: laptopHosts ? Style.buttonTextSelectedColor : Style.buttonTextNotSelectedColor
-                    label.font.bold: laptopHosts
+                    text: qsTr("LAPTOP HOSTS THE MEETING")
+                    textColor: laptopHosts ? Style.buttonTextSelectedColor : Style.buttonTextNotSelectedColor
+                    bold: laptopHosts
                     onClicked: {
                         if (!selectedDevice)
                             return;

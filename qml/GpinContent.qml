@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import KelvaraModule
 import Kelvara.ApplicationController
 import "SettingCommands.js" as Commands
 

@@ -57,7 +57,7 @@ ApplicationWindow {
         rebootFailedDialog.open();
         // A device that stays away leaves the list as an unplugged one does. Later, as this may
         // run inside the device's own signal and the device is deleted there.
-        Qt.callLater(() => ApplicationController.checkApplicationState());
+        Qt.callLater(() => ApplicationController.checkApplicationState()); // qmllint disable type
     }
 
     // The first row of a list that was empty, unless something is selected by now.
@@ -111,7 +111,7 @@ ApplicationWindow {
 
         function onRowsInserted(parent, first, last) {
             if (connectedDevices.rowCount() === last - first + 1)
-                Qt.callLater(main.selectFirstArrival);
+                Qt.callLater(main.selectFirstArrival); // qmllint disable type
         }
     }
 
@@ -466,7 +466,7 @@ ApplicationWindow {
                                 width: 64
                                 height: 34
                                 source: "assets/icons/kelvara-logo.svg"
-                                sourceSize: Qt.size(128, 68)
+                                sourceSize { width: 128; height: 68 }
                                 fillMode: Image.PreserveAspectFit
                                 mipmap: true
                             }
@@ -508,7 +508,7 @@ ApplicationWindow {
                                 width: 24
                                 height: 24
                                 source: "assets/icons/warning-noback.svg"
-                                sourceSize: Qt.size(48, 48)
+                                sourceSize { width: 48; height: 48 }
                                 fillMode: Image.PreserveAspectFit
                                 mipmap: true
                             }
@@ -644,7 +644,7 @@ ApplicationWindow {
                             width: 480
                             height: 480 * 1080 / 1920
                             source: "assets/icons/kelvara-startup-logo.svg"
-                            sourceSize: Qt.size(1920, 1080)
+                            sourceSize { width: 1920; height: 1080 }
                             fillMode: Image.PreserveAspectFit
                             mipmap: true
                         }

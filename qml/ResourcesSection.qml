@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import KelvaraModule
 
 // Links to the maker's documents about the room switcher, in three drop-down menus.

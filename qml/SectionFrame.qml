@@ -26,7 +26,7 @@ Rectangle {
     }
 
     color: Style.section.backgroundColor
-    onRowsWidthChanged: Qt.callLater(settleRowsWidth)
+    onRowsWidthChanged: Qt.callLater(settleRowsWidth) // qmllint disable type
 
     ScrollView {
         id: scrollView

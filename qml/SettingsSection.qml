@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts
 import QtQuick.Dialogs
-import QtCore
 import Kelvara.ApplicationController
 import KelvaraModule
 import "SettingCommands.js" as Commands
@@ -147,7 +146,7 @@ Item {
     // box once the grid is built.
     function showsUserEdid(column) {
         const row = videoInputRows.count > edidModeRow ? videoInputRows.itemAt(edidModeRow) : null;
-        const box = row && row.boxes.count > column ? row.boxes.itemAt(column) : null;
+        const box = row && row.boxes.count > column ? row.boxes.itemAt(column) : null; // qmllint disable type
         return !!box && box.currentIndex === userEdidMode;
     }
 
@@ -159,7 +158,7 @@ Item {
         if (result === edidHandedOver)
             userEdidResults.itemAt(column).clear();
         else
-            handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog);
+            handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog); // qmllint disable type
     }
 
     Connections {
@@ -171,7 +170,7 @@ Item {
                 return;
             const column = root.videoInputs.findIndex(entry => entry.input === hdmiInput);
             if (column >= 0)
-                root.handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, root.edidDialogs[column]);
+                root.handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, root.edidDialogs[column]); // qmllint disable type
         }
     }
 
@@ -492,7 +491,7 @@ Item {
                 Item {
                     id: switchingModeBlock
 
-                    readonly property bool custom: !!root.product && root.product.operationModeValue === 2
+                    readonly property bool custom: !!root.product && root.product.operationModeValue === 2 // qmllint disable type
 
                     Layout.topMargin: 5
                     Layout.preferredWidth: switchingModes.implicitWidth
@@ -591,7 +590,7 @@ Item {
                                 Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                                 text: qsTr("On")
                                 lightStyle: true
-                                selected: !!root.product && root.product.USBCSpeedValue === 1
+                                selected: !!root.product && root.product.USBCSpeedValue === 1 // qmllint disable type
                                 onTriggered: root.setUsbc4k60(true)
                             }
                             ChoiceButton {
@@ -600,7 +599,7 @@ Item {
                                 Layout.preferredHeight: 45
                                 text: qsTr("Off")
                                 lightStyle: true
-                                selected: !!root.product && root.product.USBCSpeedValue === 0
+                                selected: !!root.product && root.product.USBCSpeedValue === 0 // qmllint disable type
                                 onTriggered: root.setUsbc4k60(false)
                             }
                         }

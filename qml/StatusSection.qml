@@ -91,7 +91,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             font.bold: true
             color: parent.plainTitle ? "black" : Style.fontColor
-            font.pointSize: parent.plainTitle ? Qt.application.font.pointSize : Style.section.textFontPointSize
+            font.pointSize: parent.plainTitle ? Application.font.pointSize : Style.section.textFontPointSize
         }
     }
 

@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts
 import QtQuick.Dialogs
-import QtCore
 import Kelvara.ApplicationController
 import Kelvara.SystemSectionController
 import Kelvara.DeviceUpdaterFactory
@@ -395,7 +394,7 @@ Item {
         onVisibleChanged: openedFor = visible ? ApplicationController.selectedDevice : openedFor
         onAccepted: {
             if (openedFor && openedFor === ApplicationController.selectedDevice)
-                backend.selectFile(selectedFile.toString());
+                backend.selectFile(String(selectedFile));
         }
     }
 

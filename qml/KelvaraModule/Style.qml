@@ -34,7 +34,8 @@ QtObject {
     // The maker's web site, base of the support link and of the document links.
     readonly property string makerSite: "https://peltrax.example"
 
-    readonly property QtObject section: QtObject {
+    readonly property SectionStyle section: SectionStyle {}
+    component SectionStyle: QtObject {
         readonly property color headerColor: "#C6CCD3"
         readonly property double textLineHeight: 1
         readonly property color contentColor: "transparent"
@@ -43,7 +44,8 @@ QtObject {
         readonly property real textFontPointSize: 12
     }
 
-    readonly property QtObject main: QtObject {
+    readonly property MainStyle main: MainStyle {}
+    component MainStyle: QtObject {
         readonly property real menuTabEntryFontPointSize: 16
         readonly property real buttonsFontPointSize: 14
         readonly property real generalInfosFontPointSize: 11
@@ -52,11 +54,13 @@ QtObject {
         readonly property real detectedDevicesInfosFontPointSize: 12
     }
 
-    readonly property QtObject separator: QtObject {
+    readonly property SeparatorStyle separator: SeparatorStyle {}
+    component SeparatorStyle: QtObject {
         readonly property color color: "black"
     }
 
-    readonly property QtObject dialog: QtObject {
+    readonly property DialogStyle dialog: DialogStyle {}
+    component DialogStyle: QtObject {
         readonly property real headerTextFontPointSize: 16
         readonly property real contentTextFontPointSize: 16
     }
