@@ -1,5 +1,6 @@
 #include "ApplicationController.h"
 
+#include "AppLogging.h"
 #include "IDeviceWarehouse.h"
 #include "PeltraxDevice.h"
 #include "PeltraxUsbIds.h"
@@ -136,7 +137,8 @@ void ApplicationController::showSelectedInBootloader()
 PeltraxDevice *ApplicationController::textCommandTarget() const
 {
     if (m_selectedDevice && m_selectedDevice->isOnPeltraxBootloaderMode()) {
-        qWarning() << "Refused a text command to a device in the maker's bootloader, which answers none";
+        qCWarning(lcApp)
+            << "Refused a text command to a device in the maker's bootloader, which answers none";
         return nullptr;
     }
     return m_selectedDevice;
@@ -187,11 +189,11 @@ bool ApplicationController::sendUartCommandTo(PeltraxDevice *device, const QStri
     if (!m_selectedDevice)
         return false;
     if (!isSingleCommand(command)) {
-        qWarning() << "Refused a device command holding a line break or NUL inside:" << command;
+        qCWarning(lcApp) << "Refused a device command holding a line break or NUL inside:" << command;
         return false;
     }
     if (device != m_selectedDevice) {
-        qWarning() << "Refused a command begun for a device that is no longer selected:" << command;
+        qCWarning(lcApp) << "Refused a command begun for a device that is no longer selected:" << command;
         return false;
     }
     PeltraxDevice *target = textCommandTarget();
@@ -225,7 +227,7 @@ int ApplicationController::sendCustomEdidCommandTo(PeltraxDevice *device, int hd
         return -2;
     if (device != m_selectedDevice) {
         if (m_selectedDevice)
-            qWarning() << "Refused a user EDID chosen for a device that is no longer selected";
+            qCWarning(lcApp) << "Refused a user EDID chosen for a device that is no longer selected";
         return 0;
     }
     QString command =
