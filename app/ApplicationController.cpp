@@ -1,5 +1,6 @@
 #include "ApplicationController.h"
 
+#include "AppLogging.h"
 #include "DeviceExchanges.h"
 #include "IDeviceWarehouse.h"
 #include "PeltraxDevice.h"
@@ -142,7 +143,8 @@ void ApplicationController::showSelectedInBootloader()
 PeltraxDevice *ApplicationController::textCommandTarget() const
 {
     if (m_selectedDevice && m_selectedDevice->isOnPeltraxBootloaderMode()) {
-        qWarning() << "Refused a text command to a device in the maker's bootloader, which answers none";
+        qCWarning(lcApp)
+            << "Refused a text command to a device in the maker's bootloader, which answers none";
         return nullptr;
     }
     return m_selectedDevice;
@@ -152,7 +154,7 @@ bool ApplicationController::isReachable(const PeltraxDevice *device, const QStri
 {
     if (device->isConnected())
         return true;
-    qWarning() << "Dropped a command for a device that left:" << command.trimmed();
+    qCWarning(lcApp) << "Dropped a command for a device that left:" << command.trimmed();
     return false;
 }
 
@@ -201,11 +203,11 @@ bool ApplicationController::sendUartCommandTo(PeltraxDevice *device, const QStri
     if (!m_selectedDevice)
         return false;
     if (!isSingleCommand(command)) {
-        qWarning() << "Refused a device command holding a line break or NUL inside:" << command;
+        qCWarning(lcApp) << "Refused a device command holding a line break or NUL inside:" << command;
         return false;
     }
     if (device != m_selectedDevice) {
-        qWarning() << "Refused a command begun for a device that is no longer selected:" << command;
+        qCWarning(lcApp) << "Refused a command begun for a device that is no longer selected:" << command;
         return false;
     }
     PeltraxDevice *target = textCommandTarget();
@@ -241,7 +243,7 @@ int ApplicationController::sendCustomEdidCommandTo(PeltraxDevice *device, int hd
         return -2;
     if (device != m_selectedDevice) {
         if (m_selectedDevice)
-            qWarning() << "Refused a user EDID chosen for a device that is no longer selected";
+            qCWarning(lcApp) << "Refused a user EDID chosen for a device that is no longer selected";
         return 0;
     }
     const QString command =

@@ -1,6 +1,7 @@
 #include "CrashDumpLocation.h"
 
 #include "KelvaraVersion.h"
+#include "PlatformLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,10 +70,10 @@ QString CrashDumpLocation::directory()
     const QString fallback =
         QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                         QDir::separator() + QStringLiteral("PELTRAX"));
-    qWarning().noquote() << "Crash dump folder" << folder << "is not a private folder of this user; using"
-                         << fallback;
+    qCWarning(lcCrash).noquote() << "Crash dump folder" << folder
+                                 << "is not a private folder of this user; using" << fallback;
     if (prepareFolder(fallback))
         return fallback;
-    qWarning().noquote() << "No usable crash dump folder; crashes will not be recorded";
+    qCWarning(lcCrash).noquote() << "No usable crash dump folder; crashes will not be recorded";
     return QString();
 }

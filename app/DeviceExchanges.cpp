@@ -1,5 +1,6 @@
 #include "DeviceExchanges.h"
 
+#include "AppLogging.h"
 #include "ExchangeAbort.h"
 #include "PeltraxDevice.h"
 #include "QueuedCall.h"
@@ -105,7 +106,7 @@ void DeviceExchanges::run()
         m_wake.wait(lock, [this] { return m_quit || !m_commands.empty() || !m_reads.empty(); });
         if (m_quit) {
             for (const Command &command : m_commands)
-                qWarning() << "Dropped a command for a device that left:" << describe(command);
+                qCWarning(lcApp) << "Dropped a command for a device that left:" << describe(command);
             return;
         }
         if (!m_commands.empty()) {
@@ -154,7 +155,7 @@ bool DeviceExchanges::execute(const Command &command)
 {
     const DeviceLease::Hold device(m_lease);
     if (!device || !device->isConnected()) {
-        qWarning() << "Dropped a command for a device that left:" << describe(command);
+        qCWarning(lcApp) << "Dropped a command for a device that left:" << describe(command);
         return false;
     }
     // A deletion of the device, or of this, ends the command's waits at once.

@@ -1,5 +1,7 @@
 #include "SingleInstanceGuard.h"
 
+#include "AppLogging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -182,7 +184,7 @@ bool SingleInstanceGuard::acquire()
             // lets go and gives way at once, so two starts cannot keep each other waiting.
             if (outcome == Outcome::HeldByAnother) {
                 release();
-                qWarning() << "Kelvara already runs for this user; not starting a second instance";
+                qCWarning(lcApp) << "Kelvara already runs for this user; not starting a second instance";
                 return false;
             }
         }
@@ -190,10 +192,10 @@ bool SingleInstanceGuard::acquire()
     }
     if (m_homeFd >= 0 || m_runtimeFd >= 0)
         return true;
-    qWarning().noquote() << QStringLiteral(
-                                "No private folder of this user for the single-instance lock (%1); "
-                                "not starting")
-                                .arg(problems.join(QStringLiteral("; ")));
+    qCWarning(lcApp).noquote() << QStringLiteral(
+                                      "No private folder of this user for the single-instance lock (%1); "
+                                      "not starting")
+                                      .arg(problems.join(QStringLiteral("; ")));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "AppLogging.h"
 #include "ApplicationController.h"
 #include "CrashDumpLocation.h"
 #include "CrashHandler.h"
@@ -55,8 +56,8 @@ void setApplicationFont()
     const int id = QFontDatabase::addApplicationFont(kApplicationFont);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
-        qWarning().noquote() << "The application font" << kApplicationFont
-                             << "yields no font family; keeping the default font";
+        qCWarning(lcApp).noquote() << "The application font" << kApplicationFont
+                                   << "yields no font family; keeping the default font";
         return;
     }
     QGuiApplication::setFont(QFont(families.first(), -1, -1, false));

@@ -1,5 +1,6 @@
 #include "StartupFolders.h"
 
+#include "AppLogging.h"
 #include "CrashDumpLocation.h"
 
 #include <QDir>
@@ -48,8 +49,8 @@ void StartupFolders::prepareForQt()
 {
     if (!CrashDumpLocation::isWritableFolder(QDir::tempPath()) &&
         !usePrivateFolder("TMPDIR", QStringLiteral("tmp")))
-        qWarning() << "No private temporary folder of this user; Qt keeps" << QDir::tempPath();
+        qCWarning(lcApp) << "No private temporary folder of this user; Qt keeps" << QDir::tempPath();
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!isRuntimeFolder(runtime) && !usePrivateFolder("XDG_RUNTIME_DIR", QStringLiteral("runtime")))
-        qWarning() << "No private runtime folder of this user; Qt keeps" << runtime;
+        qCWarning(lcApp) << "No private runtime folder of this user; Qt keeps" << runtime;
 }

@@ -1,6 +1,8 @@
 #include "PeltraxDevice.h"
 
+#include "CorvaneLogging.h"
 #include "DeviceIdentity.h"
+#include "DeviceLogName.h"
 #include "ExchangeAbort.h"
 #include "ExchangeDeadline.h"
 #include "UARTTextProtocol.h"
@@ -261,8 +263,9 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
             chunks < REPLY_CHUNK_LIMIT && !expired ? readAllUARTCommand(reads, abort) : QString();
         if (chunk.isEmpty()) {
             if (chunks >= REPLY_CHUNK_LIMIT || Protocol::ExchangeDeadline::current().hasExpired()) {
-                qWarning() << "No complete reply to" << command->trimmed() << "within" << REPLY_CHUNK_LIMIT
-                           << "chunks or" << limit << "ms";
+                Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *m_bridge, *m_descriptor);
+                qCWarning(lcDevices) << "No complete reply to" << command->trimmed() << "within"
+                                     << REPLY_CHUNK_LIMIT << "chunks or" << limit << "ms";
             }
             return false;
         }

@@ -1,5 +1,7 @@
 #include "PeltraxJuniper.h"
 
+#include "CorvaneLogging.h"
+#include "DeviceLogName.h"
 #include "DeviceRegistrar.h"
 #include "ExchangeAbort.h"
 #include "PeltraxUsbIds.h"
@@ -189,12 +191,13 @@ std::optional<qint16> PeltraxJuniper::query(const QString &text, QueryParser par
     // keeps failing it is told once, until it answers again.
     if (!isAbandoned(abort) && !m_failingQueries.contains(text)) {
         m_failingQueries.insert(text);
+        Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *bridge(), *descriptor());
         if (answered) {
-            qWarning() << "The device's answer to" << text.trimmed()
-                       << "holds no readable value: the last value read stays";
+            qCWarning(lcDevices) << "The device's answer to" << text.trimmed()
+                                 << "holds no readable value: the last value read stays";
         } else {
-            qWarning() << "The device refused" << text.trimmed() << "or gave no complete answer:"
-                       << "the last value read stays";
+            qCWarning(lcDevices) << "The device refused" << text.trimmed() << "or gave no complete answer:"
+                                 << "the last value read stays";
         }
     }
     return std::nullopt;
@@ -391,8 +394,9 @@ bool PeltraxJuniper::applySerialNumber()
     const QString serial = descriptor()->serialNumber;
     // The serial goes into a text command: nothing that could end it or start another.
     if (!Kelvara::DeviceLogic::SerialNumbers::isPrintableAscii(serial, 1, SERIAL_NUMBER_MAX_LENGTH)) {
-        qWarning() << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
-                   << "printable ASCII characters";
+        Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *bridge(), *descriptor());
+        qCWarning(lcDevices) << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
+                             << "printable ASCII characters";
         return false;
     }
     QString command = UARTTextProtocol::serialNumberCommand(serial);

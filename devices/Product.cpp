@@ -1,5 +1,6 @@
 #include "Product.h"
 
+#include "CorvaneLogging.h"
 #include "WriteGeneration.h"
 
 #include <QtDebug>
@@ -44,7 +45,7 @@ Product::Product(QObject *parent) : QObject(parent)
 void Product::setProductID(unsigned short productID)
 {
     if (productID == 0) {
-        qWarning() << "productID is invalid.";
+        qCWarning(lcDevices) << "productID is invalid.";
     }
     m_productID = productID;
 }
@@ -52,7 +53,7 @@ void Product::setProductID(unsigned short productID)
 void Product::setVendorID(unsigned short vendorID)
 {
     if (vendorID == 0) {
-        qWarning() << "vendorID is invalid.";
+        qCWarning(lcDevices) << "vendorID is invalid.";
     }
     m_vendorID = vendorID;
 }

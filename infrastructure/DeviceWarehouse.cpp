@@ -1,7 +1,9 @@
 #include "DeviceWarehouse.h"
 
 #include "DeliverInTurn.h"
+#include "DeviceLogName.h"
 #include "DeviceMatching.h"
+#include "HarluneLogging.h"
 #include "SerialNumbers.h"
 
 #include <QDebug>
@@ -118,7 +120,9 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
     }
     if (reconnectKnownDevice(descriptor))
         return;
-    qDebug() << "create a new device in the system";
+    Kelvara::DeviceLogic::nameDevice(lcDiscoveryDevice(),
+                                     Kelvara::DeviceLogic::DeviceLogName::of(descriptor));
+    qCDebug(lcDiscovery) << "create a new device in the system";
     proceedWithDeviceCreation(descriptor);
 }
 
@@ -174,8 +178,8 @@ bool DeviceWarehouse::storeUnder(Device *device, const QString &key)
 void DeviceWarehouse::displace(Device *device)
 {
     QPointer<Device> displaced = device;
-    qWarning() << "Another device goes by" << displaced->uniqueID()
-               << "now; the device known by it is dropped";
+    qCWarning(lcDiscovery) << "Another device goes by" << displaced->uniqueID()
+                           << "now; the device known by it is dropped";
     if (displaced->isConnected()) {
         displaced->setConnectionState(disconnected);
         if (displaced)

@@ -1,6 +1,7 @@
 #include "OperatingSystemConnectionEvents.h"
 
 #include "DeviceLookup.h"
+#include "HarluneLogging.h"
 
 #include "SystemClock.h"
 #include "UdevDeviceSystem.h"
@@ -52,11 +53,11 @@ bool OperatingSystemConnectionEvents::nativeEventFilter(const QByteArray &eventT
         return false;
     bool handled = false;
     if (msg->wParam == deviceArrival) {
-        qDebug() << "a device has been added-- DBT_DEVICEARRIVAL EVENT";
+        qCDebug(lcDiscovery) << "a device has been added-- DBT_DEVICEARRIVAL EVENT";
         handled = HandleNewDeviceConnected(msg);
     }
     if (msg->wParam == deviceRemoveComplete) {
-        qDebug() << "a device has been removed-- DBT_DEVICEARRIVAL EVENT";
+        qCDebug(lcDiscovery) << "a device has been removed-- DBT_DEVICEARRIVAL EVENT";
         return HandleNewDeviceDisconnected(msg);
     }
     return handled;

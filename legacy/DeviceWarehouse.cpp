@@ -1,8 +1,10 @@
 #include "DeviceWarehouse.h"
 
 #include "DeliverInTurn.h"
+#include "DeviceLogName.h"
 #include "DeviceMatching.h"
 #include "SerialNumbers.h"
+#include "WendrixLogging.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -113,7 +115,9 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
     if (reconnectKnownDevice(descriptor)) {
         return;
     }
-    qDebug() << "create a new device in the system";
+    Kelvara::DeviceLogic::nameDevice(lcDiscoveryDevice(),
+                                     Kelvara::DeviceLogic::DeviceLogName::of(descriptor));
+    qCDebug(lcDiscovery) << "create a new device in the system";
     proceedWithDeviceCreation(descriptor);
 }
 
@@ -248,8 +252,8 @@ void DeviceWarehouse::noteSeen(const PeltraxDevice *device)
 void DeviceWarehouse::displace(PeltraxDevice *device)
 {
     QPointer<PeltraxDevice> displaced = device;
-    qWarning() << "Another device goes by" << displaced->uniqueID()
-               << "now; the device known by it is dropped";
+    qCWarning(lcDiscovery) << "Another device goes by" << displaced->uniqueID()
+                           << "now; the device known by it is dropped";
     if (displaced->isConnected()) {
         displaced->setConnectionState(disconnected);
         if (displaced != nullptr) {

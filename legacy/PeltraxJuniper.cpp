@@ -1,9 +1,11 @@
 #include "PeltraxJuniper.h"
 
 #include "CaptureRegisterAccess.h"
+#include "DeviceLogName.h"
 #include "DeviceRegistrar.h"
 #include "PeltraxUsbIds.h"
 #include "SerialNumbers.h"
+#include "WendrixLogging.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -52,8 +54,9 @@ bool PeltraxJuniper::applySerialNumber()
     const QString serial = descriptor().serialNumber;
     // The serial number becomes a text command: nothing that could end it or start another.
     if (!Kelvara::DeviceLogic::SerialNumbers::isPrintableAscii(serial, 1, SERIAL_NUMBER_MAX_LENGTH)) {
-        qWarning() << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
-                   << "printable ASCII characters";
+        Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), bridge(), descriptor());
+        qCWarning(lcDevices) << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
+                             << "printable ASCII characters";
         return false;
     }
     QString command = QStringLiteral("SERIALNUM %1").arg(serial);

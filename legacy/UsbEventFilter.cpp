@@ -2,6 +2,7 @@
 #include "UsbEventFilterLookup.h"
 
 #include "DeviceLookup.h"
+#include "WendrixLogging.h"
 
 #include "SystemClock.h"
 #include "UdevDeviceSystem.h"
@@ -50,11 +51,11 @@ bool UsbEventFilter::nativeEventFilter(const QByteArray &eventType, void *messag
     if (!msg || msg->message != deviceChangeMessage)
         return false;
     if (msg->wParam == deviceArrival) {
-        qDebug() << "a device has been added-- DBT_DEVICEARRIVAL EVENT";
+        qCDebug(lcDiscovery) << "a device has been added-- DBT_DEVICEARRIVAL EVENT";
         return handleMessage(msg, false);
     }
     if (msg->wParam == deviceRemoveComplete) {
-        qDebug() << "a device has been removed-- DBT_DEVICEARRIVAL EVENT";
+        qCDebug(lcDiscovery) << "a device has been removed-- DBT_DEVICEARRIVAL EVENT";
         return handleMessage(msg, true);
     }
     return false;

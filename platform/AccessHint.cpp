@@ -1,5 +1,7 @@
 #include "AccessHint.h"
 
+#include "PlatformLogging.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -90,7 +92,7 @@ bool AccessHint::logIfPermissionError(const QString &nodePath, int errorNumber)
 {
     if (errorNumber != EACCES && errorNumber != EPERM)
         return false;
-    qWarning().noquote() << message(nodePath);
+    qCWarning(lcUdev).noquote() << message(nodePath);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AccessHint.h"
 #include "NativeDeviceMessage.h"
+#include "PlatformLogging.h"
 #include "UdevHidInterface.h"
 
 #include <QAbstractEventDispatcher>
@@ -71,7 +72,7 @@ UdevDeviceSystem::UdevDeviceSystem(std::optional<quint16> hintVendorId)
     : m_udev(udev_new()), m_hintVendorId(hintVendorId)
 {
     if (!m_udev)
-        qWarning() << "udev is not available: no USB device will be found";
+        qCWarning(lcUdev) << "udev is not available: no USB device will be found";
 }
 
 UdevDeviceSystem::~UdevDeviceSystem() = default;

@@ -2,6 +2,7 @@
 
 #include "DeviceUpdaterRegistrar.h"
 #include "PeltraxUsbIds.h"
+#include "UpdateLogging.h"
 #include "UpdateReport.h"
 
 #include <QDeadlineTimer>
@@ -381,7 +382,7 @@ QString JuniperUpdater::uploadImage()
         if (count > 0) {
             const QByteArray reply = read();
             if (reply.size() < 4 || reply[statusIndex] != 0) {
-                qDebug() << "error while sending block...";
+                qCDebug(lcUpdate) << "error while sending block...";
                 if (reply.size() >= 4)
                     read();
             }

@@ -1,5 +1,7 @@
 #include "BridgeCommands.h"
 
+#include "CommonLogging.h"
+
 #include <QThread>
 #include <QtDebug>
 
@@ -60,10 +62,11 @@ Command setFPGARegister(quint8 reg, quint8 value)
     return make(HIDCommand::SetFPGARegister, {0x03, 0, reg, value, 0});
 }
 
-Command getFPGARegister(quint8 reg, quint8 control, short length)
+Command getFPGARegister(quint8 reg, quint8 control, short length, const DeviceLogName &device)
 {
     if (length < 0 || length > REGISTER_READ_MAX_LENGTH) {
-        qWarning() << "Video-processor register read of" << length << "bytes refused";
+        nameDevice(lcBridgeDevice(), device);
+        qCWarning(lcBridge) << "Video-processor register read of" << length << "bytes refused";
         return {};
     }
     return make(HIDCommand::GetFPGARegister, {0x05, control, reg, byte(length), 0});
@@ -84,19 +87,22 @@ Command setSDIRXRegister(quint8 reg, quint8 value)
     return make(HIDCommand::SetSDIRXRegister, {0x05, 0, 0, reg, 0, value, 0});
 }
 
-Command getSDIRXRegister(quint8 reg, short length)
+Command getSDIRXRegister(quint8 reg, short length, const DeviceLogName &device)
 {
     if (length < 0 || length > SDI_READ_MAX_LENGTH) {
-        qWarning() << "SDI register read of" << length << "bytes refused";
+        nameDevice(lcBridgeDevice(), device);
+        qCWarning(lcBridge) << "SDI register read of" << length << "bytes refused";
         return {};
     }
     return make(HIDCommand::GetSDIRXRegister, {0x04, 0, 0, reg, byte(length)});
 }
 
-Command i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int length)
+Command i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int length,
+                 const DeviceLogName &device)
 {
     if (length < 0 || length > I2C_MAX_LENGTH || (length > 0 && data == nullptr)) {
-        qWarning() << "I2C write of" << length << "bytes refused";
+        nameDevice(lcBridgeDevice(), device);
+        qCWarning(lcBridge) << "I2C write of" << length << "bytes refused";
         return {};
     }
     Command command = make(HIDCommand::I2CWrite, {byte(length + 2), address, reg});
@@ -107,10 +113,11 @@ Command i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int leng
     return command;
 }
 
-Command i2cRead(quint8 address, quint8 reg, short length)
+Command i2cRead(quint8 address, quint8 reg, short length, const DeviceLogName &device)
 {
     if (length < 0 || length > REGISTER_READ_MAX_LENGTH) {
-        qWarning() << "I2C read of" << length << "bytes refused";
+        nameDevice(lcBridgeDevice(), device);
+        qCWarning(lcBridge) << "I2C read of" << length << "bytes refused";
         return {};
     }
     return make(HIDCommand::I2CRead, {0x03, address, reg, byte(length), 0});
@@ -150,13 +157,15 @@ bool spiWrite(quint32 address, const QByteArray &data, bool withHeader, const Se
     return true;
 }
 
-bool spiRead(quint32 address, quint64 size, QByteArray &contents, const Exchange &exchange)
+bool spiRead(quint32 address, quint64 size, QByteArray &contents, const Exchange &exchange,
+             const DeviceLogName &device)
 {
     // Each request names its address and length like a write chunk; the reply carries the bytes.
     constexpr quint64 maxSize = 1u << 24;
     contents.clear();
     if (size > maxSize) {
-        qWarning() << "SPI read of" << size << "bytes refused";
+        nameDevice(lcBridgeDevice(), device);
+        qCWarning(lcBridge) << "SPI read of" << size << "bytes refused";
         return false;
     }
     QByteArray bytes(static_cast<qsizetype>(size), '\0');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceLogName.h"
 #include "ReportFrame.h"
 
 #include <QByteArray>
@@ -31,18 +32,21 @@ struct Command
     bool isRefused() const { return count == 0; }
 };
 
+// A request that its report cannot carry is refused; its line follows one that names device, the
+// device it was for (DeviceLogName.h).
 Command clearUARTBuffer();
 Command uartRead();
 Command setFX3Register(quint8 reg, quint8 value);
 Command getFX3Register(quint8 reg);
 Command setFPGARegister(quint8 reg, quint8 value);
-Command getFPGARegister(quint8 reg, quint8 control, short length);
+Command getFPGARegister(quint8 reg, quint8 control, short length, const DeviceLogName &device = {});
 Command getGpio(quint8 pin);
 Command setGpio(quint8 pin, bool level);
 Command setSDIRXRegister(quint8 reg, quint8 value);
-Command getSDIRXRegister(quint8 reg, short length);
-Command i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int length);
-Command i2cRead(quint8 address, quint8 reg, short length);
+Command getSDIRXRegister(quint8 reg, short length, const DeviceLogName &device = {});
+Command i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int length,
+                 const DeviceLogName &device = {});
+Command i2cRead(quint8 address, quint8 reg, short length, const DeviceLogName &device = {});
 
 // A request with no reply data; true when the device reports it done.
 using Send = std::function<bool(const Command &)>;
@@ -53,7 +57,8 @@ using Exchange = std::function<bool(const Command &, quint8 *result, int length)
 // page further. Stops at the first report that fails.
 bool spiWrite(quint32 address, const QByteArray &data, bool withHeader, const Send &send);
 // The flash contents from address on; empty and false when refused (over 16 MiB) or failed.
-bool spiRead(quint32 address, quint64 size, QByteArray &contents, const Exchange &exchange);
+bool spiRead(quint32 address, quint64 size, QByteArray &contents, const Exchange &exchange,
+             const DeviceLogName &device = {});
 // Erases each sector, giving a sector still erasing 3 s before the next.
 bool spiErase(int firstSector, int sectorCount, const Send &send);
 

@@ -1,5 +1,6 @@
 #include "BridgeCore.h"
 
+#include "CommonLogging.h"
 #include "HidNodeOwner.h"
 
 #include <QElapsedTimer>
@@ -98,7 +99,24 @@ void BridgeCore::refuseLocked(const QString &path) const
         return;
     }
     m_refusedPath = path;
-    qWarning().noquote() << "HID node" << path << "belongs to another device now: not opened";
+    nameDevice(lcBridgeDevice(), logNameLocked());
+    qCWarning(lcBridge).noquote() << "HID node" << path << "belongs to another device now: not opened";
+}
+
+DeviceLogName BridgeCore::logName() const
+{
+    if (!lcBridgeDevice().isInfoEnabled())
+        return {};
+    QMutexLocker locker(&m_mutex);
+    return logNameLocked();
+}
+
+DeviceLogName BridgeCore::logNameLocked() const
+{
+    if (!lcBridgeDevice().isInfoEnabled())
+        return {};
+    const Node node = m_node();
+    return {node.serialNumber, node.locationPath, node.hidPath};
 }
 
 void BridgeCore::closeStaleLocked(const QString &path) const
@@ -128,13 +146,15 @@ bool BridgeCore::isOpen() const
 int BridgeCore::getInputReport(unsigned char *buffer, int length)
 {
     if (buffer == nullptr) {
-        qWarning() << "data while trying to get input report is NULL";
+        nameDevice(lcBridgeDevice(), logName());
+        qCWarning(lcBridge) << "data while trying to get input report is NULL";
         return -1;
     }
     QMutexLocker locker(&m_mutex);
     // hidapi has no answer for a null handle but a crash.
     if (!m_handle) {
-        qWarning() << "Input report asked of a device that is not open";
+        nameDevice(lcBridgeDevice(), logNameLocked());
+        qCWarning(lcBridge) << "Input report asked of a device that is not open";
         return -1;
     }
     return hid_get_input_report(m_handle.get(), buffer, static_cast<size_t>(length));
@@ -205,7 +225,8 @@ int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, in
         QMutexLocker locker(&m_mutex);
         openLocked();
         if (!m_handle) {
-            qWarning() << "Device not accessible by HID interface";
+            nameDevice(lcBridgeDevice(), logNameLocked());
+            qCWarning(lcBridge) << "Device not accessible by HID interface";
             return -1;
         }
         if (!built) {
@@ -218,7 +239,8 @@ int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, in
             if (!busyTime.isValid()) {
                 busyTime.start();
             } else if (busyTime.elapsed() > BUSY_RESEND_LIMIT_MS) {
-                qWarning() << "HID Device stayed busy for" << BUSY_RESEND_LIMIT_MS << "ms";
+                nameDevice(lcBridgeDevice(), logNameLocked());
+                qCWarning(lcBridge) << "HID Device stayed busy for" << BUSY_RESEND_LIMIT_MS << "ms";
                 closeLocked();
                 return -1;
             }
@@ -240,11 +262,13 @@ int BridgeCore::attemptLocked(const quint8 *request, const QDeadlineTimer &deadl
     if (aborted())
         return -1;
     if (deadline.hasExpired()) {
-        qWarning() << "HID Device exchange abandoned: its operation ran out of time";
+        nameDevice(lcBridgeDevice(), logNameLocked());
+        qCWarning(lcBridge) << "HID Device exchange abandoned: its operation ran out of time";
         return -1;
     }
     if (hid_write(m_handle.get(), request, Frame::SIZE) < 0) {
-        qWarning() << "HID Device message writting error";
+        nameDevice(lcBridgeDevice(), logNameLocked());
+        qCWarning(lcBridge) << "HID Device message writting error";
         return -1;
     }
     std::array<quint8, Frame::SIZE> reply{};
@@ -262,16 +286,20 @@ int BridgeCore::attemptLocked(const quint8 *request, const QDeadlineTimer &deadl
         if (read <= 0) {
             // An exchange given up is closed by the caller, so a reply that comes later is never
             // taken for another's; only a wait that ran out is worth a warning.
-            if (!aborted())
-                qWarning() << " HID Device message Read timeout issue";
+            if (!aborted()) {
+                nameDevice(lcBridgeDevice(), logNameLocked());
+                qCWarning(lcBridge) << " HID Device message Read timeout issue";
+            }
             return -1;
         }
     } else if (hid_get_input_report(m_handle.get(), reply.data(), Frame::SIZE) < 0) {
-        qWarning() << "HID Device message Input Repport Issue";
+        nameDevice(lcBridgeDevice(), logNameLocked());
+        qCWarning(lcBridge) << "HID Device message Input Repport Issue";
         return -1;
     }
     if (!Frame::answers(reply.data(), request)) {
-        qWarning() << "HID Device message id validation issue";
+        nameDevice(lcBridgeDevice(), logNameLocked());
+        qCWarning(lcBridge) << "HID Device message id validation issue";
         return -1;
     }
     if (reply[Frame::STATUS] != Frame::BUSY && result != nullptr && resultLength > 0) {
@@ -345,7 +373,7 @@ bool BridgeCore::setFPGARegister(quint8 reg, quint8 value)
 
 int BridgeCore::getFPGARegister(quint8 reg, quint8 control, short length)
 {
-    return readByte(Commands::getFPGARegister(reg, control, length));
+    return readByte(Commands::getFPGARegister(reg, control, length, logName()));
 }
 
 bool BridgeCore::getGpio(quint8 pin, bool *level)
@@ -373,7 +401,7 @@ bool BridgeCore::setSDIRXRegister(quint8 reg, quint8 value)
 int BridgeCore::getSDIRXRegister(quint8 reg, short length)
 {
     quint8 value[2] = {};
-    if (!exchange(Commands::getSDIRXRegister(reg, length), value, 2)) {
+    if (!exchange(Commands::getSDIRXRegister(reg, length, logName()), value, 2)) {
         return -1;
     }
     return value[0] + 256 * value[1];
@@ -381,12 +409,12 @@ int BridgeCore::getSDIRXRegister(quint8 reg, short length)
 
 bool BridgeCore::i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int length)
 {
-    return send(Commands::i2cWrite(address, reg, data, length));
+    return send(Commands::i2cWrite(address, reg, data, length, logName()));
 }
 
 int BridgeCore::i2cRead(quint8 address, quint8 reg, short length)
 {
-    return readByte(Commands::i2cRead(address, reg, length));
+    return readByte(Commands::i2cRead(address, reg, length, logName()));
 }
 
 bool BridgeCore::spiWrite(quint32 address, const QByteArray &data, bool withHeader)
@@ -398,10 +426,12 @@ bool BridgeCore::spiWrite(quint32 address, const QByteArray &data, bool withHead
 QByteArray *BridgeCore::spiRead(quint32 address, quint64 size)
 {
     auto contents = std::make_unique<QByteArray>();
-    const bool read = Commands::spiRead(address, size, *contents,
-                                        [this](const Commands::Command &command, quint8 *result, int length) {
-                                            return exchange(command, result, length);
-                                        });
+    const bool read = Commands::spiRead(
+        address, size, *contents,
+        [this](const Commands::Command &command, quint8 *result, int length) {
+            return exchange(command, result, length);
+        },
+        logName());
     return read ? contents.release() : nullptr;
 }
 
@@ -414,13 +444,15 @@ bool BridgeCore::spiErase(int firstSector, int sectorCount)
 bool BridgeCore::write(const QByteArray &report)
 {
     if (report.isEmpty()) {
-        qWarning() << "data while trying to write is NULL";
+        nameDevice(lcBridgeDevice(), logName());
+        qCWarning(lcBridge) << "data while trying to write is NULL";
         return false;
     }
     QMutexLocker locker(&m_mutex);
     openLocked();
     if (!m_handle) {
-        qWarning() << "Device not accessible by HID interface";
+        nameDevice(lcBridgeDevice(), logNameLocked());
+        qCWarning(lcBridge) << "Device not accessible by HID interface";
         return false;
     }
     return hid_write(m_handle.get(), reinterpret_cast<const unsigned char *>(report.constData()),
@@ -431,7 +463,8 @@ QByteArray *BridgeCore::read(int length, const std::function<bool()> &abort)
 {
     auto bytes = std::make_unique<QByteArray>();
     if (length <= 0 || length > RAW_READ_MAX_LENGTH) {
-        qWarning() << "Raw read of" << length << "bytes refused";
+        nameDevice(lcBridgeDevice(), logName());
+        qCWarning(lcBridge) << "Raw read of" << length << "bytes refused";
         return bytes.release();
     }
     QByteArray buffer(length, '\0');
@@ -444,7 +477,8 @@ QByteArray *BridgeCore::read(int length, const std::function<bool()> &abort)
         QMutexLocker locker(&m_mutex);
         openLocked();
         if (!m_handle) {
-            qWarning() << "Device not accessible by HID interface";
+            nameDevice(lcBridgeDevice(), logNameLocked());
+            qCWarning(lcBridge) << "Device not accessible by HID interface";
             return bytes.release();
         }
         const int read = hid_read_timeout(m_handle.get(), reinterpret_cast<unsigned char *>(buffer.data()),
@@ -457,7 +491,8 @@ QByteArray *BridgeCore::read(int length, const std::function<bool()> &abort)
             return bytes.release();
         }
     }
-    qWarning() << "No HID report within" << RAW_READ_LIMIT_MS << "ms";
+    nameDevice(lcBridgeDevice(), logName());
+    qCWarning(lcBridge) << "No HID report within" << RAW_READ_LIMIT_MS << "ms";
     return bytes.release();
 }
 

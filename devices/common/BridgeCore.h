@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BridgeCommands.h"
+#include "DeviceLogName.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -146,6 +147,10 @@ private:
     // it does not list) as what hidapi reads through handle shows; without a handle, a node the
     // system does not list is left to the look once it is open.
     static bool holdsTheDevice(const Node &node, hid_device_ *handle);
+    // The device's name for the log (DeviceLogName.h), empty unless the bridge's device lines are on:
+    // logName() takes the mutex, logNameLocked() expects it held.
+    DeviceLogName logName() const;
+    DeviceLogName logNameLocked() const;
     // Logs, once a path, that its node is another device's.
     void refuseLocked(const QString &path) const;
     void closeLocked();

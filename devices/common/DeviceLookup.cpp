@@ -1,5 +1,8 @@
 #include "DeviceLookup.h"
 
+#include "CommonLogging.h"
+#include "DeviceLogName.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -117,15 +120,17 @@ HidInterface retrieveSupportedHIDInterface(IDeviceSystem &system, const QString 
     int size = 0;
     TreeResult result = system.hidInterfaceListSize(deviceId, &size);
     if (result != TreeResult::Success) {
-        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface A :: "
-                                     << system.errorCode(result);
+        nameDevice(lcLookupDevice(), {QString(), deviceId, QString()});
+        qCDebug(lcLookup).noquote().nospace()
+            << "error from retrieveSupportedHIDInterface A :: " << system.errorCode(result);
         return {};
     }
     QStringList paths;
     result = system.hidInterfaceList(deviceId, &paths);
     if (result != TreeResult::Success) {
-        qDebug().noquote().nospace() << "error from retrieveSupportedHIDInterface B :: "
-                                     << system.errorCode(result);
+        nameDevice(lcLookupDevice(), {QString(), deviceId, QString()});
+        qCDebug(lcLookup).noquote().nospace()
+            << "error from retrieveSupportedHIDInterface B :: " << system.errorCode(result);
         return {};
     }
     for (const QString &path : std::as_const(paths)) {
@@ -148,8 +153,10 @@ std::unique_ptr<IHidInterface> open_device(IDeviceSystem &system, const QString 
 {
     int error = 0;
     auto device = system.openHidInterface(path, &error);
-    if (!device)
-        qDebug().noquote().nospace() << " error when opening a device :: " << error;
+    if (!device) {
+        nameDevice(lcLookupDevice(), {QString(), QString(), path});
+        qCDebug(lcLookup).noquote().nospace() << " error when opening a device :: " << error;
+    }
     return device;
 }
 
@@ -221,13 +228,13 @@ std::optional<int> registerDeviceNotifications(IDeviceSystem &system, int attemp
 {
     if (system.registerDeviceNotifications()) {
         if (attempt > 1)
-            qWarning().noquote() << "device notifications registered after" << attempt << "attempts";
+            qCWarning(lcLookup).noquote() << "device notifications registered after" << attempt << "attempts";
         return std::nullopt;
     }
     const int delay = qMin(firstRegistrationRetryMs << qMin(attempt - 1, 5), longestRegistrationRetryMs);
-    qWarning().noquote() << "device notifications could not be registered (attempt" << attempt
-                         << "); plugged devices are not seen until it succeeds; trying again in" << delay
-                         << "ms";
+    qCWarning(lcLookup).noquote() << "device notifications could not be registered (attempt" << attempt
+                                  << "); plugged devices are not seen until it succeeds; trying again in"
+                                  << delay << "ms";
     return delay;
 }
 

@@ -1,6 +1,8 @@
 #include "DeviceMatching.h"
 
+#include "CommonLogging.h"
 #include "DeviceIdentity.h"
+#include "DeviceLogName.h"
 
 #include <QtDebug>
 
@@ -54,10 +56,12 @@ std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const Reported
         if (const auto marked =
                 find(known, device, [](const KnownDevice &d) { return d.markedForSpecialCaseReboot; }))
             return marked;
-        qDebug() << "find already created when bootloader mode ...";
+        nameDevice(lcLookupDevice(), {device.serialNumber, device.hardwareLocationPath, QString()});
+        qCDebug(lcLookup) << "find already created when bootloader mode ...";
         return find(known, device, [&](const KnownDevice &d) { return d.vendorID == device.vendorID; });
     }
-    qDebug() << "find already created when peltrax mode ...";
+    nameDevice(lcLookupDevice(), {device.serialNumber, device.hardwareLocationPath, QString()});
+    qCDebug(lcLookup) << "find already created when peltrax mode ...";
     if (!device.serialNumber.isEmpty())
         return find(known, device, nullptr);
     // Known by its entered serial number, a unit is still the one at its location when it comes

@@ -1,5 +1,7 @@
 #include "IOVideo.h"
 
+#include "WendrixLogging.h"
+
 #include <QtDebug>
 
 namespace Peltrax::DeviceDetail {
@@ -19,7 +21,7 @@ void IOVideo::setVideo(VideoDirection direction, VideoInfo info)
 void IOVideo::setCodec(unsigned short code)
 {
     if (code >= MAX_CODEC_NUMBER) {
-        qWarning() << "Invalid Video Codec";
+        qCWarning(lcDevices) << "Invalid Video Codec";
         return;
     }
     m_video.codec = m_codecs[code];
@@ -53,7 +55,7 @@ void IOVideo::setName(const QString &name)
 QString IOVideo::videoInfo() const
 {
     if (m_video.width <= 0 || m_video.height <= 0) {
-        qInfo() << "No video";
+        qCInfo(lcDevices) << "No video";
         return {};
     }
     QString text = QStringLiteral("%1x%2").arg(m_video.width).arg(m_video.height);

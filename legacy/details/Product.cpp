@@ -1,5 +1,7 @@
 #include "Product.h"
 
+#include "WendrixLogging.h"
+
 #include <QtDebug>
 
 #include <algorithm>
@@ -12,7 +14,7 @@ Product::Product(QObject *parent) : QObject(parent)
 void Product::setProductID(unsigned short productID)
 {
     if (productID == 0) {
-        qWarning() << "productID is invalid.";
+        qCWarning(lcDevices) << "productID is invalid.";
     }
     m_productID = productID;
 }
@@ -20,7 +22,7 @@ void Product::setProductID(unsigned short productID)
 void Product::setVendorID(unsigned short vendorID)
 {
     if (vendorID == 0) {
-        qWarning() << "vendorID is invalid.";
+        qCWarning(lcDevices) << "vendorID is invalid.";
     }
     m_vendorID = vendorID;
 }
