@@ -41,7 +41,8 @@ class DeviceExchanges : public QObject
     Q_OBJECT
 
 public:
-    // Runs on the GUI thread with the outcome, unless the context given with it has gone.
+    // Runs on the GUI thread with the outcome while the context given with it lives (without one,
+    // never).
     using Done = std::function<void(bool)>;
 
     // The device's own; null for none.

@@ -1,6 +1,8 @@
 #include "HIDDeviceBridge.h"
 #include "JuniperFixture.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -89,6 +91,26 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stayed busy"));
         QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), -1);
         QVERIFY(!bridge->isOpen());
+    }
+
+    // A device busy with one request keeps no other thread's exchange behind its resends: they let
+    // go of the bridge between two sends, so the other exchange has its turn at once.
+    void busyResendsLetOtherExchangesThrough()
+    {
+        constexpr quint8 setRegister = 0x08;
+        rig->device->injectFault(Fault::Busy, 1 << 30, 0, setRegister);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stayed busy"));
+        QScopedPointer<QThread> busy(
+            QThread::create([this] { bridge->setFX3Register(Devices::DeviceRegisters(0x30), 1); }));
+        busy->start();
+        QTRY_VERIFY_WITH_TIMEOUT(rig->device->receivedCount(setRegister) > 10, 10000);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), 2);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(busy->wait(10000));
+        QVERIFY2(elapsed < HIDProtocol::HIDDeviceBridge::BUSY_RESEND_LIMIT_MS / 2,
+                 qPrintable(QString::number(elapsed)));
     }
 
     void failedExchangesCloseAndTheNextReopens_data()
