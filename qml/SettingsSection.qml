@@ -156,7 +156,7 @@ Item {
         const dialog = edidDialogs[column];
         const result = ApplicationController.sendCustomEdidCommandTo(dialog.acceptedFor, videoInputs[column].input, dialog.acceptedFile);
         if (result === edidHandedOver)
-            userEdidResults.itemAt(column).clear();
+            userEdidResults.itemAt(column).clear(); // qmllint disable type
         else
             handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog); // qmllint disable type
     }
