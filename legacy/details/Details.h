@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Firmware.h"
-#include "HIDInfo.h"
+#include "details/HIDInfo.h"
 #include "IOAudioDetails.h"
 #include "IOVideoDetails.h"
 #include "PeripheralDetails.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CorvaneExport.h"
+#include "DeviceDetailExport.h"
 
 #include <QObject>
 #include <QString>
 
 namespace Peltrax::DeviceDetail {
 
-// HID interface record of a device. No device model fills it yet.
-class CORVANE_EXPORT HIDInfo : public QObject
+// HID interface record of a device. No device model fills it.
+class DEVICE_DETAIL_EXPORT HIDInfo : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString path READ path CONSTANT)

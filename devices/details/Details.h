@@ -2,7 +2,7 @@
 
 #include "CorvaneExport.h"
 #include "Firmware.h"
-#include "HIDInfo.h"
+#include "details/HIDInfo.h"
 #include "IOAudioDetails.h"
 #include "IOVideoDetails.h"
 #include "PeripheralDetails.h"
