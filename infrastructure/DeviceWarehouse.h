@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HarluneGlobal.h"
+#include "HarluneExport.h"
 #include "IDeviceWarehouse.h"
 #include "IOperatingSystemConnectionEvents.h"
 #include "OrderedTable.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DeviceConnectionEventMessage.h"
-#include "HarluneGlobal.h"
+#include "HarluneExport.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HIDInfo.h"
-#include "HarluneGlobal.h"
+#include "HarluneExport.h"
 #include "IOperatingSystemConnectionEvents.h"
 
 #include "IClock.h"

@@ -2,11 +2,11 @@
 
 #include "CorvaneExport.h"
 #include "Firmware.h"
-#include "details/HIDInfo.h"
 #include "IOAudioDetails.h"
 #include "IOVideoDetails.h"
 #include "PeripheralDetails.h"
 #include "Product.h"
+#include "details/HIDInfo.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Firmware.h"
-#include "details/HIDInfo.h"
 #include "IOAudioDetails.h"
 #include "IOVideoDetails.h"
 #include "PeripheralDetails.h"
 #include "Product.h"
 #include "WendrixExport.h"
+#include "details/HIDInfo.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QtCore/qglobal.h>
 
 #if defined(HARLUNE_LIBRARY)
 #define HARLUNE_EXPORT Q_DECL_EXPORT
