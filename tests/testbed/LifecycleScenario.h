@@ -404,13 +404,7 @@ private:
         // A switcher taken out of a bootloader ends the reboot that sent it there.
         if (&unit == m_rebootTarget && isBootloader(unit.mode))
             m_rebootEnding = true;
-        const QString description = unplug(unit);
-        m_lastTurn = m_random.oneIn(2);
-        m_log << QStringLiteral("%1: %2%3")
-                     .arg(m_step)
-                     .arg(description, m_lastTurn ? QStringLiteral(", a turn") : QStringLiteral(", no turn"));
-        if (m_lastTurn)
-            settle();
+        endWithTurnOrNot(unplug(unit));
     }
 
     // Linux gives the node just freed to the next device: here to another switcher, on the same port
