@@ -60,6 +60,12 @@ bool save(const QImage &image, const QString &name)
     return saved;
 }
 
+bool checkDrawn(const WindowDriver &driver, const QString &name, const char *what)
+{
+    const QImage shot = driver.grab();
+    return check(save(shot, name) && WindowDriver::looksDrawn(shot), what);
+}
+
 void chooseFile(QObject *fileDialog, const QString &path)
 {
     if (!fileDialog->property("visible").toBool())

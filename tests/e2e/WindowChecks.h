@@ -32,6 +32,9 @@ bool waitFor(const char *what, const std::function<bool()> &condition);
 // A layout run's screenshots carry its name, beside the full run's.
 bool save(const QImage &image, const QString &name);
 
+// Grabs the window, saves the picture under name and checks that it holds a drawn view.
+bool checkDrawn(const WindowDriver &driver, const QString &name, const char *what);
+
 // Chooses a file in a page's file dialog as the user would: the dialog is open for the switcher
 // shown when the choice is made, which is what the page holds it to.
 void chooseFile(QObject *fileDialog, const QString &path);

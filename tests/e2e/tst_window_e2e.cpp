@@ -25,6 +25,8 @@
 #include "WindowChecks.h"
 #include "WindowDriver.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScopeGuard>
@@ -382,9 +384,8 @@ bool checkPagesInReach(const WindowDriver &driver)
              !check(shiftWheelMisfits(driver, flickable, name).isEmpty(),
                     "Shift and the wheel move a page wider than its view sideways")))
             return false;
-        const QImage shot = driver.grab();
-        if (!check(save(shot, name + QStringLiteral("-all-open.png")) && WindowDriver::looksDrawn(shot),
-                   "page screenshot with every menu open is drawn"))
+        if (!checkDrawn(driver, name + QStringLiteral("-all-open.png"),
+                        "page screenshot with every menu open is drawn"))
             return false;
         if (auto *flickable = pageItem(driver, "flickable")) {
             flickable->setProperty("contentX",
@@ -415,9 +416,7 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
     std::printf("%s: device pixel ratio %.2f, screen room %s, window %s\n", qPrintable(run),
                 window->devicePixelRatio(), qPrintable(rectText(window->screen()->availableGeometry())),
                 qPrintable(rectText(window->frameGeometry())));
-    const QImage statusShot = driver.grab();
-    if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
-               "status page screenshot is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("status.png"), "status page screenshot is drawn") ||
         !check(screenMisfits(driver).isEmpty(), "the window and its title bar's buttons are on the screen") ||
         !check(cellMisfits(driver, true).isEmpty(),
                "every label and value of the header and the status page fits its cell, every value whole") ||
@@ -439,9 +438,7 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !waitFor("the second switcher's firmware version shows in its row",
                  [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }))
         return;
-    const QImage rowsShot = driver.grab();
-    if (!check(save(rowsShot, QStringLiteral("device-list.png")) && WindowDriver::looksDrawn(rowsShot),
-               "device list screenshot is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("device-list.png"), "device list screenshot is drawn") ||
         !check(
             sidePanelMisfits(driver).isEmpty(),
             "both rows lie inside the side panel, their values whole, the long name cut short where it must"))
@@ -467,10 +464,8 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
     rig.plug(third, std::make_shared<KelvaraRig::JuniperEmulator>());
     if (!waitFor("the third switcher is listed", [&] { return deviceRow(driver, 2) != nullptr; }))
         return;
-    const QImage threeShot = driver.grab();
-    if (!check(save(threeShot, QStringLiteral("device-list-three.png")) &&
-                   WindowDriver::looksDrawn(threeShot),
-               "device list screenshot with three switchers is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("device-list-three.png"),
+                    "device list screenshot with three switchers is drawn") ||
         !check(deviceListMisfits(driver).isEmpty(),
                "with three switchers every row can be scrolled to above the notes"))
         return;
@@ -1609,14 +1604,10 @@ struct Fixture
 
 // The status, resources, settings and system pages with their menus open, with screenshots, and
 // the title bar's double-click and drag against the stand-in window manager.
-void pages(Fixture &fixture)
+void pages(const WindowDriver &driver, FakeWindowManager &windowManager)
 {
-    const WindowDriver &driver = fixture.driver;
     QQuickWindow *window = driver.window();
-    FakeWindowManager &windowManager = fixture.windowManager;
-    const QImage statusShot = driver.grab();
-    if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
-               "status page screenshot is drawn"))
+    if (!checkDrawn(driver, QStringLiteral("status.png"), "status page screenshot is drawn"))
         return;
     if (!check(cellMisfits(driver, true).isEmpty(),
                "every label and value of the header and the status page fits its cell"))
@@ -1631,10 +1622,7 @@ void pages(Fixture &fixture)
     QObject *menu = guides->property("menu").value<QObject *>();
     if (!waitFor("the GUIDES menu opens", [&] { return menu && menu->property("opacity").toReal() == 1.0; }))
         return;
-    const QImage resourcesShot = driver.grab();
-    if (!check(save(resourcesShot, QStringLiteral("resources.png")) &&
-                   WindowDriver::looksDrawn(resourcesShot),
-               "resources page screenshot is drawn"))
+    if (!checkDrawn(driver, QStringLiteral("resources.png"), "resources page screenshot is drawn"))
         return;
 
     QMetaObject::invokeMethod(menu, "close");
@@ -1682,9 +1670,7 @@ void pages(Fixture &fixture)
             return box && box->property("currentIndex").toInt() == 0;
         }))
         return;
-    const QImage settingsShot = driver.grab();
-    if (!check(save(settingsShot, QStringLiteral("settings.png")) && WindowDriver::looksDrawn(settingsShot),
-               "settings page screenshot is drawn"))
+    if (!checkDrawn(driver, QStringLiteral("settings.png"), "settings page screenshot is drawn"))
         return;
 
     // The VIDEO and CEC DISPLAY CONTROL menus, scrolled into view.
@@ -1709,10 +1695,8 @@ void pages(Fixture &fixture)
         }))
         return;
     scrollToEnd();
-    const QImage videoShot = driver.grab();
-    if (!check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
-                   WindowDriver::looksDrawn(videoShot),
-               "settings page screenshot of the video and CEC menus is drawn"))
+    if (!checkDrawn(driver, QStringLiteral("settings-video-cec.png"),
+                    "settings page screenshot of the video and CEC menus is drawn"))
         return;
 
     if (!check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked"))
@@ -1746,18 +1730,15 @@ void pages(Fixture &fixture)
                    gpi->isVisible();
         }))
         return;
-    const QImage systemShot = driver.grab();
-    if (!check(save(systemShot, QStringLiteral("system.png")) && WindowDriver::looksDrawn(systemShot),
-               "system page screenshot is drawn"))
+    if (!checkDrawn(driver, QStringLiteral("system.png"), "system page screenshot is drawn"))
         return;
 
     // The rest of the GPI menu, scrolled into view.
     if (auto *systemFlickable = driver.find("flickable"))
         systemFlickable->setProperty("contentY", systemFlickable->property("contentHeight").toReal() -
                                                      systemFlickable->height());
-    const QImage gpiShot = driver.grab();
-    if (!check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
-               "system page screenshot of the GPI menu is drawn"))
+    if (!checkDrawn(driver, QStringLiteral("system-gpi.png"),
+                    "system page screenshot of the GPI menu is drawn"))
         return;
 }
 
@@ -1780,17 +1761,13 @@ bool toSmallestSize(const WindowDriver &driver)
 // its cell, with the emulator's values whole; a second switcher with a 40-character name and another
 // firmware version: each row shows its own device's name and version, whichever is selected, and the
 // long name ends in an ellipsis with the row's values inside the side panel.
-void smallestSize(Fixture &fixture)
+void smallestSize(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher)
 {
-    const WindowDriver &driver = fixture.driver;
     QQuickWindow *window = driver.window();
-    RigTestbed &rig = fixture.rig;
-    const EmulatedUsbDevice &switcher = fixture.switcher;
     if (!toSmallestSize(driver))
         return;
-    const QImage smallShot = driver.grab();
-    if (!check(save(smallShot, QStringLiteral("status-1350x800.png")) && WindowDriver::looksDrawn(smallShot),
-               "status page screenshot at 1350 x 800 is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("status-1350x800.png"),
+                    "status page screenshot at 1350 x 800 is drawn") ||
         !check(cellMisfits(driver, true).isEmpty(),
                "at 1350 x 800 every label and value fits its cell, every value whole"))
         return;
@@ -1815,10 +1792,8 @@ void smallestSize(Fixture &fixture)
                    rowText(driver, 1, "nameText") == second.productName,
                "the first row keeps its own switcher's name and version"))
         return;
-    const QImage rowsShot = driver.grab();
-    if (!check(save(rowsShot, QStringLiteral("device-list-1350x800.png")) &&
-                   WindowDriver::looksDrawn(rowsShot),
-               "device list screenshot at 1350 x 800 is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("device-list-1350x800.png"),
+                    "device list screenshot at 1350 x 800 is drawn") ||
         !check(deviceRow(driver, 1)->findChild<QObject *>("nameText")->property("truncated").toBool(),
                "at 1350 x 800 the 40-character name ends in an ellipsis") ||
         !check(rowMisfits(driver).isEmpty(),
@@ -1842,14 +1817,10 @@ void begunForOneSwitcher(Fixture &fixture)
 
 // At the window's smallest size, long texts from the device are cut short inside their cells, also
 // when the window is large again.
-void longTexts(Fixture &fixture)
+void longTexts(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
+               RigTestbed::Device &plugged, QQuickItem *idle)
 {
-    const WindowDriver &driver = fixture.driver;
     QQuickWindow *window = driver.window();
-    RigTestbed &rig = fixture.rig;
-    const EmulatedUsbDevice &switcher = fixture.switcher;
-    RigTestbed::Device &plugged = fixture.plugged;
-    QQuickItem *idle = fixture.idle;
     const QSize fullSize = window->size();
     const QWindow::Visibility fullVisibility = window->visibility();
     if (!toSmallestSize(driver))
@@ -1877,10 +1848,8 @@ void longTexts(Fixture &fixture)
     if (auto *statusFlickable = driver.find("tabLoader")->findChild<QQuickItem *>("flickable"))
         statusFlickable->setProperty("contentY", statusFlickable->property("contentHeight").toReal() -
                                                      statusFlickable->height());
-    const QImage longShot = driver.grab();
-    if (!check(save(longShot, QStringLiteral("status-1350x800-long-texts.png")) &&
-                   WindowDriver::looksDrawn(longShot),
-               "status page screenshot at 1350 x 800 with long texts is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("status-1350x800-long-texts.png"),
+                    "status page screenshot at 1350 x 800 with long texts is drawn") ||
         !check(cellMisfits(driver, false).isEmpty(),
                "at 1350 x 800 long texts are cut short inside their cells") ||
         !check(rowMisfits(driver).isEmpty(), "at 1350 x 800 the device's row lies inside the side panel"))
@@ -1904,15 +1873,12 @@ void onlySwitcherLeaves(Fixture &fixture)
 
 // A switcher in the maker's bootloader: the window offers the update, and the upload runs, with
 // screenshots of the UPDATE menu and of the progress.
-void bootloaderUpload(Fixture &fixture)
+void bootloaderUpload(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
+                      RigTestbed::Device &plugged, QQuickItem *idle)
 {
-    const WindowDriver &driver = fixture.driver;
     QQuickWindow *window = driver.window();
-    RigTestbed &rig = fixture.rig;
-    const EmulatedUsbDevice &switcher = fixture.switcher;
-    RigTestbed::Device &plugged = fixture.plugged;
     rig.unplug(plugged);
-    if (!waitFor("the first switcher is gone", [&] { return fixture.idle->isVisible(); }))
+    if (!waitFor("the first switcher is gone", [&] { return idle->isVisible(); }))
         return;
     EmulatedUsbDevice inBootloader = switcher;
     inBootloader.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
@@ -1942,10 +1908,8 @@ void bootloaderUpload(Fixture &fixture)
                  [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
         !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
         return;
-    const QImage updateMenuShot = driver.grab();
-    if (!check(save(updateMenuShot, QStringLiteral("system-update.png")) &&
-                   WindowDriver::looksDrawn(updateMenuShot),
-               "system page screenshot with the UPDATE menu is drawn"))
+    if (!checkDrawn(driver, QStringLiteral("system-update.png"),
+                    "system page screenshot with the UPDATE menu is drawn"))
         return;
 
     bootloader->setLinkLatency(std::chrono::milliseconds(1));
@@ -1957,9 +1921,7 @@ void bootloaderUpload(Fixture &fixture)
                  }) ||
         !waitFor("the image is being sent", [&] { return bootloader->blockOffsets().size() > 400; }))
         return;
-    const QImage progressShot = driver.grab();
-    check(save(progressShot, QStringLiteral("upload-progress.png")) && WindowDriver::looksDrawn(progressShot),
-          "upload progress screenshot is drawn");
+    checkDrawn(driver, QStringLiteral("upload-progress.png"), "upload progress screenshot is drawn");
     // Quitting mid-upload cancels the run rather than waiting for its end.
 }
 
@@ -1971,10 +1933,10 @@ const struct Scenario
     const char *name;
     void (*run)(Fixture &fixture);
 } scenarios[] = {
-    {"pages", pages},
-    {"smallestSize", smallestSize},
+    {"pages", [](Fixture &f) { pages(f.driver, f.windowManager); }},
+    {"smallestSize", [](Fixture &f) { smallestSize(f.driver, f.rig, f.switcher); }},
     {"begunForOneSwitcher", begunForOneSwitcher},
-    {"longTexts", longTexts},
+    {"longTexts", [](Fixture &f) { longTexts(f.driver, f.rig, f.switcher, f.plugged, f.idle); }},
     {"packageStays", [](Fixture &f) { packageStaysWithItsSwitcher(f.driver, f.rig, f.plugged, f.switcher); }},
     {"retryStays",
      [](Fixture &f) { retryStaysWithTheFailingSwitcher(f.driver, f.testbed, f.rig, f.plugged, f.switcher); }},
@@ -1992,7 +1954,8 @@ const struct Scenario
     {"updateLeaves",
      [](Fixture &f) { updateWhoseSwitcherLeavesSaysSo(f.driver, f.testbed, f.rig, f.plugged, f.switcher); }},
     {"onlySwitcherLeaves", onlySwitcherLeaves},
-    {"bootloaderUpload", bootloaderUpload},
+    {"bootloaderUpload",
+     [](Fixture &f) { bootloaderUpload(f.driver, f.rig, f.switcher, f.plugged, f.idle); }},
     {"misbehaving",
      [](Fixture &f) { windowNeverWaitsOnASwitcher(f.driver, f.rig, f.switcher, f.switcherEmulator); }},
     {"misbehavingReturn",
@@ -2060,9 +2023,7 @@ int main(int argc, char *argv[])
         auto *idle = driver.find("initialApplicationStateMessage");
         if (!check(idle && idle->isVisible(), "without a device the idle view shows"))
             return;
-        const QImage idleShot = driver.grab();
-        if (!check(save(idleShot, QStringLiteral("idle.png")) && WindowDriver::looksDrawn(idleShot),
-                   "idle view screenshot is drawn"))
+        if (!checkDrawn(driver, QStringLiteral("idle.png"), "idle view screenshot is drawn"))
             return;
 
         EmulatedUsbDevice switcher;
