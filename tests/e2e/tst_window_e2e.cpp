@@ -16,11 +16,15 @@
 #include "BootloaderEmulator.h"
 #include "EmulatedHidDevice.h"
 #include "FakeWindowManager.h"
+#include "FallingSilentSwitcher.h"
 #include "JuniperEmulator.h"
+#include "MisbehavingSwitcher.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "PrivateHome.h"
+#include "RebootingSwitcher.h"
 #include "RigTestbed.h"
 #include "Startup.h"
+#include "TickWatch.h"
 #include "UpdateRig.h"
 #include "WindowChecks.h"
 #include "WindowDriver.h"
@@ -32,14 +36,11 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 using Kelvara::Testbed::EmulatedUsbDevice;
 using Kelvara::Testbed::RigTestbed;
@@ -664,51 +665,6 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
            backToTheFirstSwitcher(driver, base);
 }
 
-// A room switcher that hangs on cue: from the first text command that starts with the given text
-// on, none of its UART reads (report 0x0B) gets a reply, until it answers again.
-class FallingSilentSwitcher : public KelvaraRig::JuniperEmulator
-{
-public:
-    void fallSilentFrom(const QString &command)
-    {
-        std::lock_guard lock(m_mutex);
-        m_from = command;
-        m_silent = false;
-    }
-    void answerAgain(KelvaraRig::EmulatedHidDevice &device)
-    {
-        std::lock_guard lock(m_mutex);
-        m_from.clear();
-        m_silent = false;
-        device.clearFaults();
-    }
-    bool isSilent() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_silent;
-    }
-
-protected:
-    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_silent && !m_from.isEmpty() && command.startsWith(m_from)) {
-                m_silent = true;
-                device.injectFault(KelvaraRig::Fault::NoReply, 100000, 0, 0x0B);
-            }
-            if (m_silent)
-                return {};
-        }
-        return JuniperEmulator::run(device, command);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QString m_from;
-    bool m_silent = false;
-};
-
 // The selected switcher stops answering while the background read of SETTINGS or SYSTEM waits on
 // it, at STATUS or once STATUS is answered: a click on another row selects that row and returns to
 // the event loop within half a second, measured around the click. The window is left on the
@@ -853,74 +809,6 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
                  "after the update its header and row still show the typed name") &&
            backToTheFirstSwitcher(driver, first);
 }
-
-// A switcher that reboots on the rig: behind a hub of its own (where the rig's plugs never reach),
-// in its normal firmware or in the maker's bootloader, with the firmware given. Its reboots take it
-// off the bus and bring it back as udev reports them; with holdReturn, its return waits for
-// returnNow, and with holdFirmwareReturn, a return in its normal firmware does.
-struct RebootingSwitcher
-{
-    RebootingSwitcher(UsbTestbed &testbed, RigTestbed &rig, const EmulatedUsbDevice &base, const char *serial,
-                      int hub, bool inBootloader,
-                      std::shared_ptr<KelvaraRig::JuniperEmulator> firmware =
-                          std::make_shared<KelvaraRig::JuniperEmulator>())
-        : testbed(testbed), rig(rig),
-          bootloader(std::make_shared<KelvaraRig::BootloaderEmulator>(std::move(firmware), inBootloader))
-    {
-        usb = base;
-        usb.serialNumber = QString::fromLatin1(serial);
-        usb.productName = QStringLiteral("Juniper %1").arg(usb.serialNumber);
-        usb.port = QStringLiteral("1-9.%1").arg(hub);
-        usb.hidrawNumber = 160 + hub;
-        if (inBootloader)
-            usb.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
-        plugged = rig.plug(usb, bootloader);
-        bootloader->attach(plugged.hid);
-        bootloader->setReturnDelay(10);
-        QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::leftBus, bootloader.get(),
-                         [this] {
-                             this->testbed.unplug(plugged.usb);
-                             listed = false;
-                         });
-        QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::returned, bootloader.get(),
-                         [this](quint16 productId) {
-                             returnedAs = productId;
-                             const bool held =
-                                 holdReturn || (holdFirmwareReturn &&
-                                                productId == KelvaraRig::BootloaderEmulator::normalProductId);
-                             if (!held)
-                                 returnNow();
-                         });
-    }
-    ~RebootingSwitcher()
-    {
-        QObject::disconnect(bootloader.get(), nullptr, nullptr, nullptr);
-        if (listed)
-            rig.unplug(plugged);
-    }
-    void returnNow()
-    {
-        EmulatedUsbDevice back = usb;
-        back.productId = returnedAs;
-        plugged.usb = testbed.add(back);
-        listed = true;
-    }
-    void unplug()
-    {
-        rig.unplug(plugged);
-        listed = false;
-    }
-
-    UsbTestbed &testbed;
-    RigTestbed &rig;
-    std::shared_ptr<KelvaraRig::BootloaderEmulator> bootloader;
-    EmulatedUsbDevice usb;
-    RigTestbed::Device plugged;
-    bool listed = true;
-    bool holdReturn = false;
-    bool holdFirmwareReturn = false;
-    quint16 returnedAs = 0;
-};
 
 // A whole update of one switcher in its normal firmware, with another one listed that the update
 // leaves untouched, or that is unplugged during the upload: that one's row goes at once, and the
@@ -1219,122 +1107,6 @@ bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed 
     }
     return true;
 }
-
-// How late the window's thread takes the ticks of a 10 ms timer of its own, from start() on: the
-// worst delay past a tick's due time, the wait since the last tick included.
-class TickWatch
-{
-public:
-    static constexpr qint64 kIntervalMs = 10;
-    // A window that takes longer to answer feels frozen.
-    static constexpr qint64 kBoundMs = 500;
-
-    TickWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(int(kIntervalMs));
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_worst = 0;
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        note();
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    void note()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_worst = std::max(m_worst, now - m_last - kIntervalMs);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-// What a switcher does wrong, as real ones do: its text side falls silent from a command on while
-// its USB side stays up (a hung firmware, or a switcher back before its main processor answers), or
-// it answers every report busy.
-struct Misbehaviour
-{
-    const char *name;
-    // The text from which on it answers no text; null: it answers busy for ever.
-    const char *silentFrom;
-};
-
-const Misbehaviour misbehaviours[] = {{"silent from STATUS on", "STATUS"},
-                                      {"silent from its port queries on", "EDID"},
-                                      {"busy for ever", nullptr}};
-
-// A switcher of the rig that misbehaves on cue, and tells when it holds an exchange of the program:
-// its misbehaviour has taken hold of one, and the program has given up on one since (closed the
-// handle and opened it again).
-struct MisbehavingSwitcher
-{
-    std::shared_ptr<FallingSilentSwitcher> emulator = std::make_shared<FallingSilentSwitcher>();
-    std::shared_ptr<KelvaraRig::EmulatedHidDevice> hid;
-    const Misbehaviour *doing = nullptr;
-    int reportsBefore = 0;
-    int openedBefore = -1;
-
-    void begin(const Misbehaviour &misbehaviour)
-    {
-        doing = &misbehaviour;
-        hid->clearLog();
-        rearm();
-        if (misbehaviour.silentFrom)
-            emulator->fallSilentFrom(QLatin1String(misbehaviour.silentFrom));
-        else
-            hid->injectFault(KelvaraRig::Fault::Busy, 1 << 30);
-    }
-    void end()
-    {
-        doing = nullptr;
-        emulator->answerAgain(*hid);
-    }
-    // From here on, a new hold.
-    void rearm()
-    {
-        reportsBefore = hid->receivedCount();
-        openedBefore = -1;
-    }
-    bool tookHold() const
-    {
-        return doing && (doing->silentFrom ? emulator->isSilent() : hid->receivedCount() > reportsBefore);
-    }
-    bool holds()
-    {
-        if (!tookHold())
-            return false;
-        if (openedBefore < 0)
-            openedBefore = hid->openCount();
-        return hid->openCount() > openedBefore;
-    }
-    // A command whose text went out in a report, and a details read begun after it (its UART clear).
-    bool readAgainAfter(const char *command) const
-    {
-        const QList<QByteArray> reports = hid->receivedReports();
-        bool sent = false;
-        for (const QByteArray &report : reports) {
-            const quint8 kind = report.size() > 2 ? quint8(report[2]) : 0;
-            sent = sent || (kind == 0x0A && report.contains(command));
-            if (sent && kind == 0x15)
-                return true;
-        }
-        return false;
-    }
-};
 
 // One row of the window's watch on a misbehaving switcher: from act on, until done holds, no tick of
 // a timer of the window's thread is more than 0.5 s late.
