@@ -29,7 +29,7 @@ bool check(bool condition, const char *what);
 // how long that was.
 bool waitFor(const char *what, const std::function<bool()> &condition);
 
-// A layout run's screenshots carry its name, beside the full run's.
+// A layout run's screenshots carry its name, beside the scenarios'.
 bool save(const QImage &image, const QString &name);
 
 // Grabs the window, saves the picture under name and checks that it holds a drawn view.

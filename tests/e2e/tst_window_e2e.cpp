@@ -1697,9 +1697,9 @@ void bootloaderUpload(const WindowDriver &driver, RigTestbed &rig, const Emulate
     // Quitting mid-upload cancels the run rather than waiting for its end.
 }
 
-// The scenarios, each a ctest entry of its own (tst_window_e2e_<name>), picked by
-// KELVARA_E2E_SCENARIO. A run holds one scenario from the program's fresh start, so that a failure
-// hides no other scenario and each one passes alone.
+// The scenarios, each a ctest entry of its own (tst_window_e2e_<name>, listed by name in
+// CMakeLists.txt), picked by KELVARA_E2E_SCENARIO. A run holds one scenario from the program's fresh
+// start, so that a failure hides no other scenario and each one passes alone.
 const struct Scenario
 {
     const char *name;
