@@ -1,496 +1,53 @@
-// End-to-end run of the real program over an emulated room switcher: the same start-up as main,
-// real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and an
-// X server (Xvfb). It saves screenshots of the idle view, the status page with the device (also
-// at the window's smallest size, and with long texts from the device), the device list with two
-// and with three switchers, the resources page with a menu open, the settings page with its menus open, the
-// system page with its setting menus open and its firmware update (its menu, then the progress of
-// an upload), and fails when the window does not show them. It also checks the title bar's
-// double-click and drag against a stand-in window manager, that with three switchers whatever
-// the user began for one reaches no other, that a row click never waits on a switcher that stopped
-// answering, that a typed name stays with its switcher through an update, and that a wait, a
-// dialog or an update of one switcher holds no other and ends with its own. Its layout runs
-// (KELVARA_E2E_LAYOUT) check only the window on the screen, its cells, its side panel and the
-// reach of every page's controls, at other scales and on other screens. Its run with misbehaving
-// switchers (KELVARA_E2E_MISBEHAVING) checks only that the window never waits on a switcher.
+// End-to-end scenarios of the real program over emulated room switchers: the same start-up as
+// main, real libudev over the umockdev testbed, the substitute hidapi over the device emulator, and
+// an X server (Xvfb). A run holds one scenario of the table at the end (KELVARA_E2E_SCENARIO names
+// it), each from the program's fresh start with one switcher plugged. They save screenshots of the
+// idle view, the status page with the device (also at the window's smallest size, and with long
+// texts from the device), the device list with two and with three switchers, the resources page
+// with a menu open, the settings page with its menus open, the system page with its setting menus
+// open and its firmware update (its menu, then the progress of an upload), and fail when the window
+// does not show them. They also check the title bar's double-click and drag against a stand-in
+// window manager, that with three switchers whatever the user began for one reaches no other, that
+// a row click never waits on a switcher that stopped answering, that a typed name stays with its
+// switcher through an update, that a wait, a dialog or an update of one switcher holds no other and
+// ends with its own, and that the window never waits on a misbehaving switcher. The layout runs
+// (KELVARA_E2E_LAYOUT, in place of a scenario) check only the window on the screen, its cells, its
+// side panel and the reach of every page's controls, at other scales and on other screens.
 #include "BootloaderEmulator.h"
-#include "DeviceExchanges.h"
 #include "EmulatedHidDevice.h"
 #include "FakeWindowManager.h"
+#include "FallingSilentSwitcher.h"
 #include "JuniperEmulator.h"
+#include "MisbehavingSwitcher.h"
 #include "OperatingSystemConnectionEvents.h"
-#include "PeltraxDevice.h"
 #include "PrivateHome.h"
+#include "RebootingSwitcher.h"
 #include "RigTestbed.h"
 #include "Startup.h"
+#include "TickWatch.h"
 #include "UpdateRig.h"
+#include "WindowChecks.h"
 #include "WindowDriver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QQmlProperty>
-#include <QRegularExpression>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QUrl>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 using Kelvara::Testbed::EmulatedUsbDevice;
 using Kelvara::Testbed::RigTestbed;
 using Kelvara::Testbed::UsbTestbed;
+using namespace WindowChecks;
 
 namespace {
-
-int failures = 0;
-
-// Every step builds on the ones before it, so the run stops at the first failure: it is the last
-// check printed before the program ends.
-bool check(bool condition, const char *what)
-{
-    std::printf("%s: %s\n", condition ? "PASS" : "FAIL", what);
-    std::fflush(stdout);
-    if (!condition)
-        ++failures;
-    return condition;
-}
-
-// Waits for what the window or the device does, however long a loaded machine takes, and prints
-// how long that was.
-bool waitFor(const char *what, const std::function<bool()> &condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const bool met = WindowDriver::waitUntil(condition);
-    std::printf("%s: %s (%.1f s)\n", met ? "PASS" : "FAIL", what, timer.elapsed() / 1000.0);
-    std::fflush(stdout);
-    if (!met)
-        ++failures;
-    return met;
-}
-
-// A layout run's screenshots carry its name, beside the full run's.
-bool save(const QImage &image, const QString &name)
-{
-    QDir().mkpath(QStringLiteral(KELVARA_SCREENSHOT_DIR));
-    const QString run = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
-    const QString path = QStringLiteral(KELVARA_SCREENSHOT_DIR "/") +
-                         (run.isEmpty() ? name : QStringLiteral("layout-%1-%2").arg(run, name));
-    const bool saved = image.save(path);
-    std::printf("screenshot %s\n", qPrintable(path));
-    return saved;
-}
-
-// Chooses a file in a page's file dialog as the user would: the dialog is open for the switcher
-// shown when the choice is made, which is what the page holds it to.
-void chooseFile(QObject *fileDialog, const QString &path)
-{
-    if (!fileDialog->property("visible").toBool())
-        QMetaObject::invokeMethod(fileDialog, "open");
-    fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
-    QMetaObject::invokeMethod(fileDialog, "accepted");
-    QMetaObject::invokeMethod(fileDialog, "close");
-}
-
-QString textOf(QObject *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
-// A menu's drop-down has grown to its content's height.
-bool menuOpen(const WindowDriver &driver, const char *dropDownName)
-{
-    auto *area = driver.find(QString::fromLatin1(dropDownName));
-    QQuickItem *content = area ? area->childItems().value(0) : nullptr;
-    return content && area->isVisible() && content->implicitHeight() > 20 &&
-           qAbs(area->height() - content->implicitHeight()) < 1;
-}
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-// Half a pixel of slack for fractional layout positions.
-constexpr qreal kSlack = 0.5;
-
-bool inside(const QRectF &inner, const QRectF &outer)
-{
-    return inner.left() >= outer.left() - kSlack && inner.right() <= outer.right() + kSlack &&
-           inner.top() >= outer.top() - kSlack && inner.bottom() <= outer.bottom() + kSlack;
-}
-
-// A text draws inside its own box: what does not fit there is cut short with an ellipsis.
-QString textMisfit(const QQuickItem *text)
-{
-    const qreal width = text->width();
-    if (text->property("contentWidth").toReal() > width + kSlack)
-        return QStringLiteral("draws %1 px in %2 px").arg(text->property("contentWidth").toReal()).arg(width);
-    if (text->implicitWidth() > width + kSlack && !text->property("truncated").toBool())
-        return QStringLiteral("needs %1 px, has %2 px, is not cut short")
-            .arg(text->implicitWidth())
-            .arg(width);
-    return {};
-}
-
-// The values of the device header and of the status page, each with its label (the text drawn
-// before it in its row): both lie inside their cell (the block that holds the row) and apart, each
-// draws its text inside its own box, and every cell lies inside the window's width. With valuesWhole, no
-// value is cut short. Returns what does not hold, one line each.
-QStringList cellMisfits(const WindowDriver &driver, bool valuesWhole)
-{
-    static const char *const headerValues[] = {"firmwareVersion", "macAddress", "ipAddress", "serialNumber",
-                                               "usbHost",         "input0",     "input1",    "input2",
-                                               "output0",         "output1"};
-    static const char *const statusValues[] = {"firmwareVersion",
-                                               "hardwareRevision",
-                                               "macAddress",
-                                               "ipMode",
-                                               "ipAddress",
-                                               "subnetMask",
-                                               "gateway",
-                                               "input0Resolution",
-                                               "input0Hdcp",
-                                               "input0EdidMode",
-                                               "input1Resolution",
-                                               "input1Hdcp",
-                                               "input1EdidMode",
-                                               "input2Resolution",
-                                               "input2Hdcp",
-                                               "input2EdidMode",
-                                               "operationMode",
-                                               "displaySwitchingMode",
-                                               "shareSwitchingMode",
-                                               "usbSwitchingMode",
-                                               "selectedDisplaySource",
-                                               "selectedShareSource",
-                                               "selectedUsbHost",
-                                               "usbc4k60",
-                                               "displaySelectedSource",
-                                               "shareSelectedSource"};
-    QStringList misfits;
-    auto *header = driver.find("deviceHeader");
-    auto *loader = driver.find("tabLoader");
-    auto *page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
-    if (!header || !page)
-        return {QStringLiteral("no header or no status page")};
-    const QRectF window(QPointF(0, 0), driver.window()->size());
-    const auto checkPairs = [&](QQuickItem *root, const char *const *names, size_t count, const char *where) {
-        for (size_t i = 0; i < count; ++i) {
-            const QString name = QString::fromLatin1(where) + QLatin1Char(' ') + QLatin1String(names[i]);
-            auto *value = root->findChild<QQuickItem *>(QLatin1String(names[i]));
-            QQuickItem *row = value ? value->parentItem() : nullptr;
-            QQuickItem *cell = row ? row->parentItem() : nullptr;
-            const QList<QQuickItem *> siblings = row ? row->childItems() : QList<QQuickItem *>();
-            const qsizetype at = siblings.indexOf(value);
-            QQuickItem *label = at > 0 ? siblings.at(at - 1) : nullptr;
-            if (!cell || !label) {
-                misfits << name + QStringLiteral(": no value with a label");
-                continue;
-            }
-            const QRectF labelBox = sceneRect(label);
-            const QRectF valueBox = sceneRect(value);
-            const QRectF cellBox = sceneRect(cell);
-            if (!inside(labelBox, cellBox) || !inside(valueBox, cellBox))
-                misfits << name + QStringLiteral(": leaves its cell");
-            if (labelBox.right() > valueBox.left() + kSlack)
-                misfits << name + QStringLiteral(": label and value overlap");
-            // The page scrolls up and down, never sideways.
-            if (cellBox.left() < -kSlack || cellBox.right() > window.right() + kSlack)
-                misfits << name + QStringLiteral(": its cell leaves the window's width");
-            for (QQuickItem *text : {label, value}) {
-                const QString misfit = textMisfit(text);
-                if (!misfit.isEmpty())
-                    misfits << name +
-                                   (text == label ? QStringLiteral(" label: ") : QStringLiteral(" value: ")) +
-                                   misfit;
-            }
-            if (valuesWhole && value->property("truncated").toBool())
-                misfits << name + QStringLiteral(
-                                      ": value cut short: %1 (needs %2 px, has %3 px in a row of %4 px)")
-                                      .arg(textOf(value))
-                                      .arg(value->implicitWidth())
-                                      .arg(value->width())
-                                      .arg(row->width());
-        }
-    };
-    checkPairs(header, headerValues, std::size(headerValues), "header");
-    checkPairs(page, statusValues, std::size(statusValues), "status");
-    // The device's name stops short of the pencil beside it.
-    auto *nameText = header->findChild<QQuickItem *>(QStringLiteral("deviceFriendlyNameText"));
-    auto *pencil = header->findChild<QQuickItem *>(QStringLiteral("pencil"));
-    if (!nameText || !pencil)
-        misfits << QStringLiteral("header: no name or no pencil");
-    else if (sceneRect(nameText).right() > sceneRect(pencil).left() + kSlack ||
-             !textMisfit(nameText).isEmpty())
-        misfits << QStringLiteral("header name: runs into the pencil: ") + textMisfit(nameText);
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-QQuickItem *deviceRow(const WindowDriver &driver, int index)
-{
-    QQuickItem *row = nullptr;
-    if (auto *list = driver.find("deviceList"))
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
-    return row;
-}
-
-QString rowText(const WindowDriver &driver, int index, const char *name)
-{
-    QQuickItem *row = deviceRow(driver, index);
-    return row ? textOf(row->findChild<QObject *>(QLatin1String(name))) : QString();
-}
-
-// Every row of the device list lies inside the side panel with its texts: the name may be cut
-// short with an ellipsis, the values (type, connection, firmware version) are whole. Returns what
-// does not hold, one line each.
-QStringList rowMisfits(const WindowDriver &driver)
-{
-    QStringList misfits;
-    auto *list = driver.find("deviceList");
-    auto *panel = driver.find("sidePanelContainer");
-    if (!list || !panel)
-        return {QStringLiteral("no device list or no side panel")};
-    const QRectF panelBox = sceneRect(panel);
-    const int count = list->property("count").toInt();
-    for (int index = 0; index < count; ++index) {
-        QQuickItem *row = deviceRow(driver, index);
-        if (!row) {
-            misfits << QStringLiteral("row %1: not made").arg(index);
-            continue;
-        }
-        if (!inside(sceneRect(row), panelBox))
-            misfits << QStringLiteral("row %1: leaves the side panel").arg(index);
-        for (const char *name : {"nameText", "typeText", "connectionText", "firmwareText"}) {
-            const QString what = QStringLiteral("row %1 %2").arg(index).arg(QLatin1String(name));
-            auto *text = row->findChild<QQuickItem *>(QLatin1String(name));
-            if (!text) {
-                misfits << what + QStringLiteral(": missing");
-                continue;
-            }
-            if (!inside(sceneRect(text), sceneRect(row)) || !inside(sceneRect(text), panelBox))
-                misfits << what + QStringLiteral(": leaves its row or the side panel");
-            const QString misfit = textMisfit(text);
-            if (!misfit.isEmpty())
-                misfits << what + QStringLiteral(": ") + misfit;
-            if (qstrcmp(name, "nameText") != 0 && text->implicitWidth() > text->width() + kSlack)
-                misfits << what + QStringLiteral(": value cut short: ") + textOf(text);
-        }
-    }
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-// A text lies inside the side panel and draws inside its own box, where it may wrap or shrink.
-QString panelTextMisfit(const QQuickItem *text, const QRectF &panelBox)
-{
-    if (!inside(sceneRect(text), panelBox))
-        return QStringLiteral("leaves the side panel");
-    const qreal width = text->property("contentWidth").toReal();
-    const qreal height = text->property("contentHeight").toReal();
-    if (width > text->width() + kSlack || height > text->height() + kSlack)
-        return QStringLiteral("draws %1 x %2 px in %3 x %4 px")
-            .arg(width)
-            .arg(height)
-            .arg(text->width())
-            .arg(text->height());
-    return {};
-}
-
-// The side panel holds its heading, its notes and its rows (see rowMisfits). Returns what does not
-// hold, one line each.
-QStringList sidePanelMisfits(const WindowDriver &driver)
-{
-    QStringList misfits = rowMisfits(driver);
-    auto *panel = driver.find("sidePanelContainer");
-    if (!panel)
-        return misfits;
-    for (const char *name : {"detectedDevicesHeading", "betaVersionText", "supportText"}) {
-        auto *text = driver.find(QLatin1String(name));
-        // Notes that give way to the device list do not show.
-        if (text && !text->isVisible() && qstrcmp(name, "detectedDevicesHeading") != 0)
-            continue;
-        const QString misfit = text ? panelTextMisfit(text, sceneRect(panel)) : QStringLiteral("missing");
-        if (!misfit.isEmpty()) {
-            misfits << QLatin1String(name) + QStringLiteral(": ") + misfit;
-            std::printf("  %s\n", qPrintable(misfits.last()));
-        }
-    }
-    return misfits;
-}
-
-QString rectText(const QRectF &rect)
-{
-    return QStringLiteral("%1 x %2 at %3, %4")
-        .arg(rect.width())
-        .arg(rect.height())
-        .arg(rect.x())
-        .arg(rect.y());
-}
-
-// The whole window lies in the room its screen leaves it, and so do its title bar's buttons.
-// Returns what does not, one line each.
-QStringList screenMisfits(const WindowDriver &driver)
-{
-    QQuickWindow *window = driver.window();
-    const QRectF room = window->screen()->availableGeometry();
-    QStringList misfits;
-    if (!inside(window->frameGeometry(), room))
-        misfits << QStringLiteral("the window (%1) leaves the screen's room (%2)")
-                       .arg(rectText(window->frameGeometry()), rectText(room));
-    for (const char *name : {"minimizeCell", "maximizeCell", "closeCell"}) {
-        auto *button = driver.find(QLatin1String(name));
-        const QRectF box = button ? sceneRect(button).translated(window->position()) : QRectF();
-        if (!button || !inside(box, room))
-            misfits << QLatin1String(name) + QStringLiteral(" (%1) is not on the screen").arg(rectText(box));
-    }
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-// The header and the page have taken the window's width: the header ends 10 px short of the
-// window's right edge and the page as well.
-bool laidOutToWidth(const WindowDriver &driver)
-{
-    auto *header = driver.find("deviceHeader");
-    auto *loader = driver.find("tabLoader");
-    auto *page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
-    const qreal right = driver.window()->width() - 10;
-    return header && page && qAbs(sceneRect(header).right() - right) < 1 &&
-           qAbs(sceneRect(page).right() - right) < 1 && page->height() > 0;
-}
-
-// Text commands a switcher received that change something: all but the queries of a details read.
-QStringList settingCommands(const KelvaraRig::JuniperEmulator &emulator)
-{
-    static const QRegularExpression query(QStringLiteral("^(STATUS|EDID \\d|HDCPCTL \\d)\r\n$"));
-    QStringList commands = emulator.receivedCommands();
-    commands.removeIf([](const QString &command) { return query.match(command).hasMatch(); });
-    return commands;
-}
-
-// Waits until every exchange handed to a listed switcher so far is done.
-bool exchangesDone(const WindowDriver &driver)
-{
-    auto *list = driver.find("deviceList");
-    QObject context;
-    int pending = 0;
-    for (int index = 0; list && index < list->property("count").toInt(); ++index) {
-        QQuickItem *row = deviceRow(driver, index);
-        auto *device =
-            row ? qobject_cast<Peltrax::Devices::PeltraxDevice *>(row->property("device").value<QObject *>())
-                : nullptr;
-        if (!device)
-            continue;
-        ++pending;
-        DeviceExchanges::of(device)->whenDone(&context, [&pending](bool) { --pending; });
-    }
-    return waitFor("what was handed to the switchers is done", [&] { return pending == 0; });
-}
-
-// An item of the page shown, found through the item tree: a repeater's items are not the page's
-// children as objects.
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root || root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (auto *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// Scrolls the device list so far that the row's bottom stands at its bottom, where the row lies
-// below it, and returns the row.
-QQuickItem *scrollToRow(const WindowDriver &driver, int index)
-{
-    auto *list = driver.find("deviceList");
-    QQuickItem *row = deviceRow(driver, index);
-    if (list && row)
-        list->setProperty("contentY", qMax(0.0, row->y() + row->height() - list->height()));
-    return row;
-}
-
-// The row that shows this product name, of the rows the list has made.
-QQuickItem *rowNamed(const WindowDriver &driver, const QString &name)
-{
-    auto *list = driver.find("deviceList");
-    const int count = list ? list->property("count").toInt() : 0;
-    for (int index = 0; index < count; ++index) {
-        if (rowText(driver, index, "nameText") == name)
-            return deviceRow(driver, index);
-    }
-    return nullptr;
-}
-
-QQuickItem *pageItem(const WindowDriver &driver, const char *name)
-{
-    auto *loader = driver.find("tabLoader");
-    return findItem(loader ? loader->property("item").value<QQuickItem *>() : nullptr, QLatin1String(name));
-}
-
-// Scrolls the page so that the item stands in its upper third.
-void bringIntoView(const WindowDriver &driver, QQuickItem *item)
-{
-    auto *flickable = pageItem(driver, "flickable");
-    if (!flickable || !item)
-        return;
-    const qreal limit = qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height());
-    const qreal top = flickable->property("contentY").toReal() + item->mapToItem(flickable, QPointF()).y() -
-                      flickable->height() / 3;
-    flickable->setProperty("contentY", qBound(0.0, top, limit));
-}
-
-// Shows a tab's page, with one of its menus open.
-bool showMenu(const WindowDriver &driver, const char *tab, const char *header, const char *dropDown)
-{
-    if (!pageItem(driver, header) && !check(driver.click(driver.find(QLatin1String(tab))), tab))
-        return false;
-    if (!waitFor("the page loads",
-                 [&] { return pageItem(driver, header) && pageItem(driver, header)->width() > 0; }))
-        return false;
-    // Open, or opening: its drop-down grows from its closed height (at most 10 px).
-    auto *area = pageItem(driver, dropDown);
-    if (!area || area->height() <= 10) {
-        bringIntoView(driver, pageItem(driver, header));
-        if (!check(driver.click(pageItem(driver, header)), header))
-            return false;
-    }
-    return waitFor(dropDown, [&] { return menuOpen(driver, dropDown); });
-}
-
-// Clicks into a text field and types the text in place of what it holds.
-bool typeInto(const WindowDriver &driver, QQuickItem *field, const QString &text)
-{
-    if (!driver.click(field) || !WindowDriver::waitUntil([&] { return field->hasActiveFocus(); }))
-        return false;
-    QTest::keyClick(driver.window(), Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text)
-        QTest::keyClick(driver.window(), c.toLatin1());
-    return textOf(field) == text;
-}
-
-QQuickItem *comboEntry(QQuickItem *box, int index)
-{
-    auto *popup = box ? box->property("popup").value<QObject *>() : nullptr;
-    auto *list = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    QQuickItem *entry = nullptr;
-    if (list)
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
-    return entry;
-}
 
 struct Switcher
 {
@@ -507,7 +64,7 @@ struct Switcher
 bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &first,
                               const std::shared_ptr<KelvaraRig::JuniperEmulator> &firstEmulator)
 {
-    const int failuresBefore = failures;
+    const int failuresBefore = failures();
     QQuickWindow *window = driver.window();
     Switcher a{first, firstEmulator, QStringLiteral("192.168.1.20"), {}};
     Switcher b{first, std::make_shared<KelvaraRig::JuniperEmulator>(), QStringLiteral("192.168.2.20"), {}};
@@ -739,7 +296,7 @@ bool checkBegunForOneSwitcher(const WindowDriver &driver, RigTestbed &rig, const
     rig.unplug(b.plugged);
     return waitFor("the second and third switchers are gone",
                    [&] { return list->property("count").toInt() == 1; }) &&
-           selectRow(0, a) && failures == failuresBefore;
+           selectRow(0, a) && failures() == failuresBefore;
 }
 
 // A second switcher beside the first, with a 40-character name.
@@ -758,209 +315,6 @@ RigTestbed::Device plugSecondSwitcher(RigTestbed &rig, const EmulatedUsbDevice &
     emulator->setStatusValue(QStringLiteral("MAJOR"), QStringLiteral("3"));
     emulator->setStatusValue(QStringLiteral("MINOR"), QStringLiteral("14"));
     return rig.plug(second, emulator);
-}
-
-// The rectangle of an item fits a view: whole where it is no larger, else covering the view, in
-// each direction.
-bool fitsView(const QRectF &box, const QRectF &view)
-{
-    const bool across = box.width() <= view.width() + kSlack
-                            ? box.left() >= view.left() - kSlack && box.right() <= view.right() + kSlack
-                            : box.left() <= view.left() + kSlack && box.right() >= view.right() - kSlack;
-    const bool down = box.height() <= view.height() + kSlack
-                          ? box.top() >= view.top() - kSlack && box.bottom() <= view.bottom() + kSlack
-                          : box.top() <= view.top() + kSlack && box.bottom() >= view.bottom() - kSlack;
-    return across && down;
-}
-
-// What the user reads or clicks: a text with its text, a mouse area, a control, a text field.
-bool isForTheUser(const QQuickItem *item)
-{
-    if (item->inherits("QQuickText"))
-        return !item->property("text").toString().isEmpty();
-    return item->inherits("QQuickMouseArea") || item->inherits("QQuickControl") ||
-           item->inherits("QQuickTextInput");
-}
-
-void collectForTheUser(QQuickItem *item, QList<QQuickItem *> &found)
-{
-    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
-        return;
-    if (isForTheUser(item))
-        found << item;
-    for (QQuickItem *child : item->childItems())
-        collectForTheUser(child, found);
-}
-
-// Scrolls the page (its flickable) so that the item stands in the middle of the view, up and down
-// and sideways, as far as the page goes.
-void centreInView(QQuickItem *flickable, QQuickItem *item)
-{
-    const QPointF at = item->mapToItem(flickable, QPointF(0, 0));
-    const qreal x = flickable->property("contentX").toReal() + at.x() -
-                    qMax(0.0, (flickable->width() - item->width()) / 2);
-    const qreal y = flickable->property("contentY").toReal() + at.y() -
-                    qMax(0.0, (flickable->height() - item->height()) / 2);
-    flickable->setProperty(
-        "contentX",
-        qBound(0.0, x, qMax(0.0, flickable->property("contentWidth").toReal() - flickable->width())));
-    flickable->setProperty(
-        "contentY",
-        qBound(0.0, y, qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height())));
-}
-
-// Every text and control of the page shown, once its page is scrolled to it (up and down, and
-// sideways), lies in the window and inside every item that clips it, and every text draws whole
-// inside its own box. Returns what does not hold, one line each; the page is left scrolled to its
-// start.
-QStringList reachMisfits(const WindowDriver &driver, const QString &where)
-{
-    auto *loader = driver.find("tabLoader");
-    auto *page = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
-    if (!page)
-        return {where + QStringLiteral(": no page")};
-    auto *flickable = findItem(page, QStringLiteral("flickable"));
-    QList<QQuickItem *> items;
-    collectForTheUser(page, items);
-    const QRectF window(QPointF(0, 0), driver.window()->size());
-    QStringList misfits;
-    for (QQuickItem *item : std::as_const(items)) {
-        if (flickable)
-            centreInView(flickable, item);
-        const QRectF box = sceneRect(item);
-        QString name = item->objectName();
-        if (name.isEmpty())
-            name = QLatin1String(item->metaObject()->className()) + QLatin1Char(' ') + textOf(item);
-        // What the window and every item that clips it leave in view.
-        QRectF view = window;
-        for (QQuickItem *clipper = item->parentItem(); clipper; clipper = clipper->parentItem()) {
-            if (clipper->clip())
-                view &= sceneRect(clipper);
-        }
-        QStringList faults;
-        if (!fitsView(box, view))
-            faults << QStringLiteral("is cut to %1").arg(rectText(view));
-        if (item->inherits("QQuickText")) {
-            // A text that wraps draws its lines inside its box; one that does not, its one line.
-            const qreal width = item->property("contentWidth").toReal();
-            const qreal height = item->property("contentHeight").toReal();
-            const QString misfit = item->property("wrapMode").toInt() == 0 ? textMisfit(item)
-                                   : width > item->width() + kSlack || height > item->height() + kSlack
-                                       ? QStringLiteral("draws %1 x %2 px in %3 x %4 px")
-                                             .arg(width)
-                                             .arg(height)
-                                             .arg(item->width())
-                                             .arg(item->height())
-                                       : QString();
-            if (!misfit.isEmpty())
-                faults << misfit;
-            else if (item->property("truncated").toBool())
-                faults << QStringLiteral("is cut short");
-        }
-        if (!faults.isEmpty())
-            misfits << QStringLiteral("%1 %2 (%3): %4")
-                           .arg(where, name, rectText(box), faults.join(QStringLiteral(", ")));
-    }
-    if (flickable) {
-        flickable->setProperty("contentX", 0);
-        flickable->setProperty("contentY", 0);
-    }
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-// The scroll bars that a scroll view (the flickable's parent) sets on its flickable.
-QList<QQuickItem *> scrollBarsOf(QQuickItem *flickable)
-{
-    QList<QQuickItem *> bars;
-    QQuickItem *view = flickable ? flickable->parentItem() : nullptr;
-    for (QQuickItem *child : view ? view->childItems() : QList<QQuickItem *>()) {
-        if (child->inherits("QQuickScrollBar"))
-            bars << child;
-    }
-    return bars;
-}
-
-// At rest (no pointer on it, nothing moving), each bar of the flickable shows exactly while its
-// content is wider (or taller) than the view. Returns what does not hold, one line each.
-QStringList scrollBarMisfits(QQuickItem *flickable, const QString &where)
-{
-    const QList<QQuickItem *> bars = scrollBarsOf(flickable);
-    if (bars.size() != 2)
-        return {where + QStringLiteral(": %1 scroll bars, not 2").arg(bars.size())};
-    QStringList misfits;
-    for (QQuickItem *bar : bars) {
-        const bool across = bar->property("orientation").toInt() == Qt::Horizontal;
-        const char *content = across ? "contentWidth" : "contentHeight";
-        const qreal view = across ? flickable->width() : flickable->height();
-        const bool needed = flickable->property(content).toReal() > view + kSlack;
-        auto *handle = bar->property("contentItem").value<QQuickItem *>();
-        const bool shown = bar->isVisible() && bar->width() > 0 && bar->height() > 0 && handle &&
-                           handle->isVisible() && handle->opacity() > 0;
-        const QString name =
-            where + (across ? QStringLiteral(" horizontal bar") : QStringLiteral(" vertical bar"));
-        if (bar->property("active").toBool())
-            misfits << name + QStringLiteral(": is not at rest");
-        else if (needed != shown)
-            misfits << name + QStringLiteral(": %1 where the content is %2 px in a view of %3 px")
-                                  .arg(shown ? QStringLiteral("shows") : QStringLiteral("does not show"))
-                                  .arg(flickable->property(content).toReal())
-                                  .arg(view);
-    }
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-// A page wider than its view moves sideways, not up or down, for a turn of the wheel with Shift
-// held over it, as the window system reports that turn. Returns what does not hold; the page is
-// left at its left edge.
-QStringList shiftWheelMisfits(const WindowDriver &driver, QQuickItem *flickable, const QString &where)
-{
-    if (flickable->property("contentWidth").toReal() <= flickable->width() + kSlack)
-        return {};
-    flickable->setProperty("contentX", 0);
-    flickable->setProperty("contentY", 0);
-    const QPointF at = flickable->mapToScene(QPointF(flickable->width() / 2, flickable->height() / 2));
-    QWheelEvent turn(at, driver.window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::ShiftModifier, Qt::NoScrollPhase, false);
-    // Stamped after the clicks before it, on the clock QTest gives them: a flickable finds no speed
-    // in a turn that comes no later than the last press it saw, and does not move.
-    QTest::lastMouseTimestamp += 20;
-    turn.setTimestamp(QTest::lastMouseTimestamp);
-    QCoreApplication::sendEvent(driver.window(), &turn);
-    const auto position = [&] {
-        return QPointF(flickable->property("contentX").toReal(), flickable->property("contentY").toReal());
-    };
-    WindowDriver::waitUntil(
-        [&] { return position() != QPointF(0, 0) && !flickable->property("moving").toBool(); });
-    QStringList misfits;
-    if (position().x() <= 0 || position().y() != 0)
-        misfits << where + QStringLiteral(": Shift and the wheel move the page from 0, 0 to %1, %2")
-                               .arg(position().x())
-                               .arg(position().y());
-    flickable->setProperty("contentX", 0);
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-// Opens a menu of the page shown by a click on its title, once its page is scrolled to it.
-bool openMenu(const WindowDriver &driver, const char *header, const char *dropDown)
-{
-    auto *button = pageItem(driver, header);
-    if (!check(button != nullptr, header))
-        return false;
-    if (!menuOpen(driver, dropDown)) {
-        auto *flickable = pageItem(driver, "flickable");
-        bringIntoView(driver, button);
-        if (flickable)
-            flickable->setProperty("contentX", 0);
-        QTest::mouseClick(driver.window(), Qt::LeftButton, {},
-                          button->mapToScene(QPointF(50, button->height() / 2)).toPoint());
-    }
-    return waitFor(dropDown, [&] { return menuOpen(driver, dropDown); });
 }
 
 // The settings, system and resources pages with every menu open, the Custom operation mode's
@@ -1031,9 +385,8 @@ bool checkPagesInReach(const WindowDriver &driver)
              !check(shiftWheelMisfits(driver, flickable, name).isEmpty(),
                     "Shift and the wheel move a page wider than its view sideways")))
             return false;
-        const QImage shot = driver.grab();
-        if (!check(save(shot, name + QStringLiteral("-all-open.png")) && WindowDriver::looksDrawn(shot),
-                   "page screenshot with every menu open is drawn"))
+        if (!checkDrawn(driver, name + QStringLiteral("-all-open.png"),
+                        "page screenshot with every menu open is drawn"))
             return false;
         if (auto *flickable = pageItem(driver, "flickable")) {
             flickable->setProperty("contentX",
@@ -1052,172 +405,6 @@ bool checkPagesInReach(const WindowDriver &driver)
     return check(driver.click(driver.find("statusTab")), "STATUS can be clicked");
 }
 
-// The header names each input and output whole beside its value.
-QStringList portNameMisfits(const WindowDriver &driver)
-{
-    QStringList misfits;
-    auto *header = driver.find("deviceHeader");
-    for (const char *name : {"input0", "input1", "input2", "output0", "output1"}) {
-        auto *value = header ? header->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
-        const QList<QQuickItem *> siblings =
-            value ? value->parentItem()->childItems() : QList<QQuickItem *>();
-        const qsizetype at = siblings.indexOf(value);
-        QQuickItem *label = at > 0 ? siblings.at(at - 1) : nullptr;
-        if (!label)
-            misfits << QLatin1String(name) + QStringLiteral(": no label");
-        else if (label->property("truncated").toBool() || label->implicitWidth() > label->width() + kSlack)
-            misfits << QLatin1String(name) +
-                           QStringLiteral(": the name %1 is cut short (needs %2 px, has %3 px)")
-                               .arg(textOf(label))
-                               .arg(label->implicitWidth())
-                               .arg(label->width());
-    }
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-// The device list ends above the side panel's notes, which draw inside their own room, holds at
-// least one whole row, shows its scroll bar at rest where its rows do not fit, and every row,
-// scrolled to, lies inside the list. Returns what does not hold, one line each.
-QStringList deviceListMisfits(const WindowDriver &driver)
-{
-    QStringList misfits;
-    auto *list = driver.find("deviceList");
-    auto *notifier = driver.find("betaVersionNotifier");
-    QQuickItem *notes = notifier ? notifier->childItems().value(0) : nullptr;
-    if (!list || !notes)
-        return {QStringLiteral("no device list or no notes")};
-    const QRectF listBox = sceneRect(list);
-    const QRectF notesBox = sceneRect(notes);
-    // Notes that give way to the list do not show.
-    if (notifier->isVisible() && listBox.bottom() > notesBox.top() + kSlack)
-        misfits << QStringLiteral("the list (%1) reaches into the notes (%2)")
-                       .arg(rectText(listBox), rectText(notesBox));
-    if (notifier->isVisible() && !inside(notesBox, sceneRect(notifier)))
-        misfits << QStringLiteral("the notes (%1) leave their room (%2)")
-                       .arg(rectText(notesBox), rectText(sceneRect(notifier)));
-    if (QQuickItem *first = deviceRow(driver, 0); first && listBox.height() < first->height() - kSlack)
-        misfits << QStringLiteral("the list (%1) is lower than its row (%2 px)")
-                       .arg(rectText(listBox))
-                       .arg(first->height());
-    const int count = list->property("count").toInt();
-    for (int index = 0; index < count; ++index) {
-        QQuickItem *row = scrollToRow(driver, index);
-        if (!row || !inside(sceneRect(row), listBox))
-            misfits << QStringLiteral("row %1 (%2), scrolled to, leaves the list (%3)")
-                           .arg(index)
-                           .arg(row ? rectText(sceneRect(row)) : QStringLiteral("not made"),
-                                rectText(listBox));
-    }
-    list->setProperty("contentY", 0);
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    // Printed where they are found.
-    misfits << scrollBarMisfits(list, QStringLiteral("the list"));
-    return misfits;
-}
-
-// The header's action buttons draw their labels inside themselves. Returns what does not hold.
-QStringList actionLabelMisfits(const WindowDriver &driver)
-{
-    QStringList misfits;
-    for (const char *name : {"rebootButton", "operationModeButton"}) {
-        auto *button = driver.find(QLatin1String(name));
-        auto *label = button ? button->property("label").value<QQuickItem *>() : nullptr;
-        if (!label)
-            misfits << QLatin1String(name) + QStringLiteral(": no label");
-        else if (label->property("contentWidth").toReal() > label->width() + kSlack ||
-                 label->property("contentHeight").toReal() > label->height() + kSlack)
-            misfits << QLatin1String(name) + QStringLiteral(": draws %1 x %2 px in %3 x %4 px")
-                                                 .arg(label->property("contentWidth").toReal())
-                                                 .arg(label->property("contentHeight").toReal())
-                                                 .arg(label->width())
-                                                 .arg(label->height());
-    }
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
-// The header's name shows whole inside the header, clear of the pencil and of the GENERAL block,
-// in its cell or on a line of its own. The pencil opens the editor in the name's place with the
-// keyboard's focus: the keys typed next go into it, it stays in its place as its text grows, and
-// Return commits the name to the switcher. Returns what does not hold, one line each.
-QStringList nameEditorMisfits(const WindowDriver &driver, const KelvaraRig::JuniperEmulator &emulator,
-                              const QString &typed)
-{
-    auto *header = driver.find("deviceHeader");
-    const auto child = [&](const char *name) {
-        return header ? header->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
-    };
-    auto *name = child("deviceFriendlyNameText");
-    auto *editor = child("deviceFriendlyNameTextInput");
-    auto *pencil = child("pencil");
-    // The GENERAL block: the column that holds its rows.
-    QQuickItem *general = child("firmwareVersion");
-    for (int up = 0; general && up < 3; ++up)
-        general = general->parentItem();
-    if (!name || !editor || !pencil || !general)
-        return {QStringLiteral("header: no name, editor, pencil or GENERAL block")};
-    QStringList misfits;
-    const auto place = [&](QQuickItem *item, const QString &what) {
-        const QRectF box = sceneRect(item);
-        const QRectF over = box.intersected(sceneRect(general));
-        if (!inside(box, sceneRect(header)))
-            misfits << what + QStringLiteral(" (%1) leaves the header").arg(rectText(box));
-        if (over.width() > kSlack && over.height() > kSlack)
-            misfits << what + QStringLiteral(" (%1) runs over the GENERAL block (%2)")
-                                  .arg(rectText(box), rectText(sceneRect(general)));
-        if (box.right() > sceneRect(pencil).left() + kSlack && box.top() < sceneRect(pencil).bottom())
-            misfits << what + QStringLiteral(" (%1) runs into the pencil (%2)")
-                                  .arg(rectText(box), rectText(sceneRect(pencil)));
-    };
-    // Whole: on one line, or on lines that it wraps into, never cut short.
-    const auto whole = [&](const QString &what) {
-        place(name, what);
-        if (name->property("truncated").toBool() ||
-            name->property("contentWidth").toReal() > name->width() + kSlack ||
-            name->property("contentHeight").toReal() > name->height() + kSlack)
-            misfits << what + QStringLiteral(" %1 is cut short (needs %2 px, has %3 px)")
-                                  .arg(textOf(name))
-                                  .arg(name->implicitWidth())
-                                  .arg(name->width());
-    };
-    whole(QStringLiteral("the name"));
-    if (!driver.click(pencil) || !editor->isVisible()) {
-        misfits << QStringLiteral("the pencil does not open the editor");
-    } else {
-        place(editor, QStringLiteral("the editor"));
-        if (!editor->hasActiveFocus())
-            misfits << QStringLiteral("the editor opens without the keyboard's focus");
-        for (const QChar c : typed)
-            QTest::keyClick(driver.window(), c.toLatin1());
-        const QString entered = textOf(editor);
-        if (!entered.endsWith(typed))
-            misfits
-                << QStringLiteral("the keys typed do not reach the editor, which holds \"%1\"").arg(entered);
-        place(editor, QStringLiteral("the editor with its text typed"));
-        save(driver.grab(), QStringLiteral("name-editor.png"));
-        QTest::keyClick(driver.window(), Qt::Key_Return);
-        if (editor->isVisible())
-            misfits << QStringLiteral("Return leaves the editor open");
-        else if (!waitFor("the switcher is renamed",
-                          [&] {
-                              return settingCommands(emulator).endsWith(
-                                  QStringLiteral("HOSTNAME %1\r\n").arg(entered));
-                          }) ||
-                 textOf(name) != entered)
-            misfits << QStringLiteral("the name \"%1\" is not committed: the header shows \"%2\"")
-                           .arg(entered, textOf(name));
-        else
-            whole(QStringLiteral("the committed name"));
-    }
-    for (const QString &misfit : std::as_const(misfits))
-        std::printf("  %s\n", qPrintable(misfit));
-    return misfits;
-}
-
 // The layout run of a test entry at another desktop scale or on another screen (its name in
 // KELVARA_E2E_LAYOUT): the window on the screen, the header's and the status page's cells and the
 // side panel with one switcher, then the side panel with a second one of a long name and another
@@ -1230,9 +417,7 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
     std::printf("%s: device pixel ratio %.2f, screen room %s, window %s\n", qPrintable(run),
                 window->devicePixelRatio(), qPrintable(rectText(window->screen()->availableGeometry())),
                 qPrintable(rectText(window->frameGeometry())));
-    const QImage statusShot = driver.grab();
-    if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
-               "status page screenshot is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("status.png"), "status page screenshot is drawn") ||
         !check(screenMisfits(driver).isEmpty(), "the window and its title bar's buttons are on the screen") ||
         !check(cellMisfits(driver, true).isEmpty(),
                "every label and value of the header and the status page fits its cell, every value whole") ||
@@ -1254,9 +439,7 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !waitFor("the second switcher's firmware version shows in its row",
                  [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }))
         return;
-    const QImage rowsShot = driver.grab();
-    if (!check(save(rowsShot, QStringLiteral("device-list.png")) && WindowDriver::looksDrawn(rowsShot),
-               "device list screenshot is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("device-list.png"), "device list screenshot is drawn") ||
         !check(
             sidePanelMisfits(driver).isEmpty(),
             "both rows lie inside the side panel, their values whole, the long name cut short where it must"))
@@ -1282,10 +465,8 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
     rig.plug(third, std::make_shared<KelvaraRig::JuniperEmulator>());
     if (!waitFor("the third switcher is listed", [&] { return deviceRow(driver, 2) != nullptr; }))
         return;
-    const QImage threeShot = driver.grab();
-    if (!check(save(threeShot, QStringLiteral("device-list-three.png")) &&
-                   WindowDriver::looksDrawn(threeShot),
-               "device list screenshot with three switchers is drawn") ||
+    if (!checkDrawn(driver, QStringLiteral("device-list-three.png"),
+                    "device list screenshot with three switchers is drawn") ||
         !check(deviceListMisfits(driver).isEmpty(),
                "with three switchers every row can be scrolled to above the notes"))
         return;
@@ -1297,45 +478,6 @@ void checkLayout(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbD
         !waitFor("the first switcher is selected again", [&] { return serial() == switcher.serialNumber; }))
         return;
     checkPagesInReach(driver);
-}
-
-QString selectedSerial(const WindowDriver &driver)
-{
-    auto *header = driver.find("deviceHeader");
-    return header ? textOf(header->findChild<QObject *>(QStringLiteral("serialNumber"))) : QString();
-}
-
-// Update reports that reached a switcher: reboot, slot commands and polls, image blocks. A text
-// exchange carries its sequence number where these carry their marker 0xBB, so the bytes after the
-// marker tell them apart.
-int updateReportsOf(const RigTestbed::Device &device)
-{
-    int count = 0;
-    for (const QByteArray &report : device.hid->receivedReports()) {
-        if (report.size() < 5 || quint8(report[1]) != 0xBB)
-            continue;
-        const quint8 kind = report[2];
-        const quint8 length = report[3];
-        const quint8 command = report[4];
-        const bool slotOrReboot =
-            kind == 0x08 && length == 0x02 && (command == 0x02 || command == 0x29 || command == 0x2A);
-        const bool poll = kind == 0x18 && length == 0x0D;
-        const bool block = kind == 0x02 && length >= 7 && length <= 0x3E && command == 0x00;
-        count += slotOrReboot || poll || block ? 1 : 0;
-    }
-    return count;
-}
-
-// The status page, with the switcher that was plugged first selected.
-bool backToTheFirstSwitcher(const WindowDriver &driver, const EmulatedUsbDevice &first)
-{
-    return check(driver.click(driver.find("statusTab")), "STATUS can be clicked") &&
-           waitFor("the first switcher's row is shown",
-                   [&] { return rowNamed(driver, first.productName); }) &&
-           check(driver.click(rowNamed(driver, first.productName)),
-                 "the first switcher's row can be clicked") &&
-           waitFor("the first switcher is selected again",
-                   [&] { return selectedSerial(driver) == first.serialNumber; });
 }
 
 // With three switchers, a firmware package chosen for one of them on the system page is that
@@ -1423,14 +565,6 @@ bool packageStaysWithItsSwitcher(const WindowDriver &driver, RigTestbed &rig, co
         reports += updateReportsOf(other);
     return check(reports == 0, "no update report reached any switcher") &&
            backToTheFirstSwitcher(driver, base);
-}
-
-// The text of the system page's error dialog.
-QString errorMessage(const WindowDriver &driver, const char *body = "errorMsgDlg")
-{
-    auto *content = driver.find<QObject>(QLatin1String(body));
-    auto *text = content ? content->findChild<QObject *>(QStringLiteral("contentDialog")) : nullptr;
-    return text ? text->property("contentText").toString() : QString();
 }
 
 // With three switchers, one fails its update the same way every time: its automatic restart fails
@@ -1531,58 +665,13 @@ bool retryStaysWithTheFailingSwitcher(const WindowDriver &driver, UsbTestbed &te
            backToTheFirstSwitcher(driver, base);
 }
 
-// A room switcher that hangs on cue: from the first text command that starts with the given text
-// on, none of its UART reads (report 0x0B) gets a reply, until it answers again.
-class FallingSilentSwitcher : public KelvaraRig::JuniperEmulator
-{
-public:
-    void fallSilentFrom(const QString &command)
-    {
-        std::lock_guard lock(m_mutex);
-        m_from = command;
-        m_silent = false;
-    }
-    void answerAgain(KelvaraRig::EmulatedHidDevice &device)
-    {
-        std::lock_guard lock(m_mutex);
-        m_from.clear();
-        m_silent = false;
-        device.clearFaults();
-    }
-    bool isSilent() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_silent;
-    }
-
-protected:
-    QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_silent && !m_from.isEmpty() && command.startsWith(m_from)) {
-                m_silent = true;
-                device.injectFault(KelvaraRig::Fault::NoReply, 100000, 0, 0x0B);
-            }
-            if (m_silent)
-                return {};
-        }
-        return JuniperEmulator::run(device, command);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QString m_from;
-    bool m_silent = false;
-};
-
 // The selected switcher stops answering while the background read of SETTINGS or SYSTEM waits on
 // it, at STATUS or once STATUS is answered: a click on another row selects that row and returns to
 // the event loop within half a second, measured around the click. The window is left on the
 // status page with the first switcher's row selected.
 bool rowClickDuringASilentRead(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &first)
 {
-    const int failuresBefore = failures;
+    const int failuresBefore = failures();
     EmulatedUsbDevice silent = first;
     silent.serialNumber = QStringLiteral("JU000071");
     silent.productName = QStringLiteral("Juniper JU000071");
@@ -1620,7 +709,7 @@ bool rowClickDuringASilentRead(const WindowDriver &driver, RigTestbed &rig, cons
             return false;
         check(elapsed < 2000, "the click returns to the event loop within 2 s");
     }
-    return backToTheFirstSwitcher(driver, first) && failures == failuresBefore;
+    return backToTheFirstSwitcher(driver, first) && failures() == failuresBefore;
 }
 
 // A switcher renamed, then updated: it reboots into its bootloader and back and is the same device
@@ -1719,96 +808,6 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
     return check(headerName() == typed && selectedRowName() == typed,
                  "after the update its header and row still show the typed name") &&
            backToTheFirstSwitcher(driver, first);
-}
-
-// A switcher that reboots on the rig: behind a hub of its own (where the rig's plugs never reach),
-// in its normal firmware or in the maker's bootloader, with the firmware given. Its reboots take it
-// off the bus and bring it back as udev reports them; with holdReturn, its return waits for
-// returnNow, and with holdFirmwareReturn, a return in its normal firmware does.
-struct RebootingSwitcher
-{
-    RebootingSwitcher(UsbTestbed &testbed, RigTestbed &rig, const EmulatedUsbDevice &base, const char *serial,
-                      int hub, bool inBootloader,
-                      std::shared_ptr<KelvaraRig::JuniperEmulator> firmware =
-                          std::make_shared<KelvaraRig::JuniperEmulator>())
-        : testbed(testbed), rig(rig),
-          bootloader(std::make_shared<KelvaraRig::BootloaderEmulator>(std::move(firmware), inBootloader))
-    {
-        usb = base;
-        usb.serialNumber = QString::fromLatin1(serial);
-        usb.productName = QStringLiteral("Juniper %1").arg(usb.serialNumber);
-        usb.port = QStringLiteral("1-9.%1").arg(hub);
-        usb.hidrawNumber = 160 + hub;
-        if (inBootloader)
-            usb.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
-        plugged = rig.plug(usb, bootloader);
-        bootloader->attach(plugged.hid);
-        bootloader->setReturnDelay(10);
-        QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::leftBus, bootloader.get(),
-                         [this] {
-                             this->testbed.unplug(plugged.usb);
-                             listed = false;
-                         });
-        QObject::connect(bootloader.get(), &KelvaraRig::BootloaderEmulator::returned, bootloader.get(),
-                         [this](quint16 productId) {
-                             returnedAs = productId;
-                             const bool held =
-                                 holdReturn || (holdFirmwareReturn &&
-                                                productId == KelvaraRig::BootloaderEmulator::normalProductId);
-                             if (!held)
-                                 returnNow();
-                         });
-    }
-    ~RebootingSwitcher()
-    {
-        QObject::disconnect(bootloader.get(), nullptr, nullptr, nullptr);
-        if (listed)
-            rig.unplug(plugged);
-    }
-    void returnNow()
-    {
-        EmulatedUsbDevice back = usb;
-        back.productId = returnedAs;
-        plugged.usb = testbed.add(back);
-        listed = true;
-    }
-    void unplug()
-    {
-        rig.unplug(plugged);
-        listed = false;
-    }
-
-    UsbTestbed &testbed;
-    RigTestbed &rig;
-    std::shared_ptr<KelvaraRig::BootloaderEmulator> bootloader;
-    EmulatedUsbDevice usb;
-    RigTestbed::Device plugged;
-    bool listed = true;
-    bool holdReturn = false;
-    bool holdFirmwareReturn = false;
-    quint16 returnedAs = 0;
-};
-
-// The selected switcher's serial number, also for one in the maker's bootloader, whose header shows
-// none.
-QString selectedDeviceSerial(const WindowDriver &driver)
-{
-    auto *device = driver.window()->property("selectedDevice").value<QObject *>();
-    return device ? device->property("serialNumber").toString() : QString();
-}
-
-// Selects the row of this switcher, on the status page.
-bool selectSwitcher(const WindowDriver &driver, const EmulatedUsbDevice &switcher)
-{
-    return waitFor("the switcher is listed", [&] { return rowNamed(driver, switcher.productName); }) &&
-           check(driver.click(rowNamed(driver, switcher.productName)), "its row can be clicked") &&
-           waitFor("it is selected", [&] { return selectedDeviceSerial(driver) == switcher.serialNumber; });
-}
-
-bool visible(const WindowDriver &driver, const char *name)
-{
-    auto *popup = driver.find<QObject>(QLatin1String(name));
-    return popup && popup->property("visible").toBool();
 }
 
 // A whole update of one switcher in its normal firmware, with another one listed that the update
@@ -2109,129 +1108,16 @@ bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed 
     return true;
 }
 
-// How late the window's thread takes the ticks of a 10 ms timer of its own, from start() on: the
-// worst delay past a tick's due time, the wait since the last tick included.
-class TickWatch
+// One row of the window's watch on a misbehaving switcher: from act on, until done holds, no tick of
+// a timer of the window's thread is more than 0.5 s late.
+bool measure(const char *until, const std::function<bool()> &act, const std::function<bool()> &done)
 {
-public:
-    static constexpr qint64 kIntervalMs = 10;
-    // A window that takes longer to answer feels frozen.
-    static constexpr qint64 kBoundMs = 500;
-
-    TickWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(int(kIntervalMs));
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_worst = 0;
-        m_timer.start();
-    }
-    qint64 stop()
-    {
-        note();
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    void note()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_worst = std::max(m_worst, now - m_last - kIntervalMs);
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-// What a switcher does wrong, as real ones do: its text side falls silent from a command on while
-// its USB side stays up (a hung firmware, or a switcher back before its main processor answers), or
-// it answers every report busy.
-struct Misbehaviour
-{
-    const char *name;
-    // The text from which on it answers no text; null: it answers busy for ever.
-    const char *silentFrom;
-};
-const Misbehaviour misbehaviours[] = {{"silent from STATUS on", "STATUS"},
-                                      {"silent from its port queries on", "EDID"},
-                                      {"busy for ever", nullptr}};
-
-// A switcher of the rig that misbehaves on cue, and tells when it holds an exchange of the program:
-// its misbehaviour has taken hold of one, and the program has given up on one since (closed the
-// handle and opened it again).
-struct MisbehavingSwitcher
-{
-    std::shared_ptr<FallingSilentSwitcher> emulator = std::make_shared<FallingSilentSwitcher>();
-    std::shared_ptr<KelvaraRig::EmulatedHidDevice> hid;
-    const Misbehaviour *doing = nullptr;
-    int reportsBefore = 0;
-    int openedBefore = -1;
-
-    void begin(const Misbehaviour &misbehaviour)
-    {
-        doing = &misbehaviour;
-        hid->clearLog();
-        rearm();
-        if (misbehaviour.silentFrom)
-            emulator->fallSilentFrom(QLatin1String(misbehaviour.silentFrom));
-        else
-            hid->injectFault(KelvaraRig::Fault::Busy, 1 << 30);
-    }
-    void end()
-    {
-        doing = nullptr;
-        emulator->answerAgain(*hid);
-    }
-    // From here on, a new hold.
-    void rearm()
-    {
-        reportsBefore = hid->receivedCount();
-        openedBefore = -1;
-    }
-    bool tookHold() const
-    {
-        return doing && (doing->silentFrom ? emulator->isSilent() : hid->receivedCount() > reportsBefore);
-    }
-    bool holds()
-    {
-        if (!tookHold())
-            return false;
-        if (openedBefore < 0)
-            openedBefore = hid->openCount();
-        return hid->openCount() > openedBefore;
-    }
-    // A command whose text went out in a report, and a details read begun after it (its UART clear).
-    bool readAgainAfter(const char *command) const
-    {
-        const QList<QByteArray> reports = hid->receivedReports();
-        bool sent = false;
-        for (const QByteArray &report : reports) {
-            const quint8 kind = report.size() > 2 ? quint8(report[2]) : 0;
-            sent = sent || (kind == 0x0A && report.contains(command));
-            if (sent && kind == 0x15)
-                return true;
-        }
-        return false;
-    }
-};
-
-// The selected switcher's operation mode is read: the operation mode button has a mode to change.
-bool operationModeKnown(const WindowDriver &driver)
-{
-    auto *device = driver.window()->property("selectedDevice").value<QObject *>();
-    auto *details = device ? device->property("details").value<QObject *>() : nullptr;
-    auto *product = details ? details->property("product").value<QObject *>() : nullptr;
-    const int mode = product ? product->property("operationModeValue").toInt() : -1;
-    return mode == 0 || mode == 1;
+    TickWatch ticks;
+    ticks.start();
+    const bool ran = act() && waitFor(until, done);
+    const qint64 late = ticks.stop();
+    std::printf("  the latest tick came %lld ms late\n", static_cast<long long>(late));
+    return check(late <= TickWatch::kBoundMs, "no tick of the window's timer is more than 0.5 s late") && ran;
 }
 
 // The window never waits on a switcher. With one switcher misbehaving (see Misbehaviour), a timer
@@ -2239,33 +1125,19 @@ bool operationModeKnown(const WindowDriver &driver)
 // listed: while a click on its row reads it, with two and with three switchers listed; while REBOOT
 // DEVICE or the operation mode is sent during its poll's read or a tab's background read, each
 // command reaching it and the read made again after it; while another switcher is plugged and
-// unplugged during its poll; while it is read on its return from a whole update and from the
-// bootloader choice's Reboot; and while commands for it wait as it is unplugged, none of them
+// unplugged during its poll; and while commands for it wait as it is unplugged, none of them
 // reaching another switcher. Each row's outcome is printed, and the next one follows. The window is
 // left on the status page with the first switcher's row selected.
-bool windowNeverWaitsOnASwitcher(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
-                                 const EmulatedUsbDevice &base,
+bool windowNeverWaitsOnASwitcher(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &base,
                                  const std::shared_ptr<KelvaraRig::JuniperEmulator> &baseEmulator)
 {
-    const int failuresBefore = failures;
-    TickWatch ticks;
-    // One row: from act on, until done holds, no tick of the window's timer is more than 0.5 s late.
-    const auto measure = [&](const char *until, const std::function<bool()> &act,
-                             const std::function<bool()> &done) {
-        ticks.start();
-        const bool ran = act() && waitFor(until, done);
-        const qint64 late = ticks.stop();
-        std::printf("  the latest tick came %lld ms late\n", static_cast<long long>(late));
-        return check(late <= TickWatch::kBoundMs, "no tick of the window's timer is more than 0.5 s late") &&
-               ran;
-    };
+    const int failuresBefore = failures();
     const auto named = [&base](const char *serial, const char *room) {
         EmulatedUsbDevice usb = base;
         usb.serialNumber = QString::fromLatin1(serial);
         usb.productName = QStringLiteral("%1 %2").arg(QLatin1String(room), usb.serialNumber);
         return usb;
     };
-    auto *window = driver.window();
     auto *list = driver.find("deviceList");
 
     MisbehavingSwitcher faulty;
@@ -2361,86 +1233,6 @@ bool windowNeverWaitsOnASwitcher(const WindowDriver &driver, UsbTestbed &testbed
         faulty.end();
     }
 
-    QTemporaryDir packages;
-    const QByteArray image = UpdateRig::image(2000);
-    const QFileInfo package =
-        UpdateRig::writePackage(packages.path(), image, QStringLiteral("juniper-misbehaving.zip"));
-    auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
-    int hub = 20;
-    for (const Misbehaviour &misbehaviour : misbehaviours) {
-        std::printf("-- its return after a whole update, %s\n", misbehaviour.name);
-        MisbehavingSwitcher returning;
-        const QByteArray serial = QByteArray("JU00014") + QByteArray::number(hub - 19);
-        RebootingSwitcher updated(testbed, rig, base, serial.constData(), hub++, false, returning.emulator);
-        returning.hid = updated.plugged.hid;
-        updated.holdFirmwareReturn = true;
-        if (!selectSwitcher(driver, updated.usb) ||
-            !check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
-            !waitFor("the system page loads",
-                     [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
-            !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
-            !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
-            return false;
-        chooseFile(driver.find<QObject>("firmwareDlg"), package.absoluteFilePath());
-        updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
-        if (!waitFor("the package is shown",
-                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
-            !check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
-            !waitFor("the update has rebooted it into its firmware", [&] {
-                return !updated.listed &&
-                       updated.returnedAs == KelvaraRig::BootloaderEmulator::normalProductId;
-            }))
-            return false;
-        returning.begin(misbehaviour);
-        measure(
-            "its reading holds, and the update completes",
-            [&] {
-                updated.returnNow();
-                return true;
-            },
-            [&] {
-                return returning.holds() && updated.bootloader->installedImage() == image &&
-                       !visible(driver, "uploadProgressionDialog") &&
-                       !window->property("isApplicationBusy").toBool();
-            });
-        check(!visible(driver, "uploadProgressionErrorDialog"), "no error is shown");
-        returning.end();
-        if (!backToTheFirstSwitcher(driver, base))
-            return false;
-    }
-    for (const Misbehaviour &misbehaviour : misbehaviours) {
-        std::printf("-- its return after the bootloader choice's Reboot, %s\n", misbehaviour.name);
-        MisbehavingSwitcher returning;
-        const QByteArray serial = QByteArray("JU00014") + QByteArray::number(hub - 19);
-        RebootingSwitcher rebooted(testbed, rig, base, serial.constData(), hub++, true, returning.emulator);
-        returning.hid = rebooted.plugged.hid;
-        rebooted.holdFirmwareReturn = true;
-        if (!selectSwitcher(driver, rebooted.usb) ||
-            !waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
-            return false;
-        QMetaObject::invokeMethod(choice, "firstChoiceBtnClicked");
-        if (!waitFor("the Reboot has rebooted it into its firmware", [&] {
-                return !rebooted.listed &&
-                       rebooted.returnedAs == KelvaraRig::BootloaderEmulator::normalProductId;
-            }))
-            return false;
-        returning.begin(misbehaviour);
-        measure(
-            "its reading holds, and the wait for it is over",
-            [&] {
-                rebooted.returnNow();
-                return true;
-            },
-            [&] {
-                return returning.holds() && !visible(driver, "bootloaderDeviceFoundDialog") &&
-                       !window->property("isApplicationBusy").toBool() &&
-                       selectedDeviceSerial(driver) == rebooted.usb.serialNumber;
-            });
-        returning.end();
-        if (!backToTheFirstSwitcher(driver, base))
-            return false;
-    }
-
     std::printf("-- commands for it wait as it is unplugged, busy for ever\n");
     if (!selectSwitcher(driver, faultyUsb) ||
         !waitFor("its operation mode is read", [&] { return operationModeKnown(driver); }))
@@ -2464,8 +1256,499 @@ bool windowNeverWaitsOnASwitcher(const WindowDriver &driver, UsbTestbed &testbed
     if (!exchangesDone(driver))
         return false;
     check(settingCommands(*baseEmulator) == baseBefore, "no command for it reached another switcher");
-    return backToTheFirstSwitcher(driver, base) && failures == failuresBefore;
+    return backToTheFirstSwitcher(driver, base) && failures() == failuresBefore;
 }
+
+// A misbehaving switcher that reboots, behind hub: reboot brings it to its return in its normal
+// firmware, held there; from its return on, misbehaving as given, until done holds, the window's
+// timer takes every tick in time (see measure). Then afterwards checks what is left, and the window
+// goes back to the first switcher.
+bool measureReturn(
+    const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig, const EmulatedUsbDevice &base,
+    const char *what, const Misbehaviour &misbehaviour, int hub, bool inBootloader,
+    const std::function<bool(RebootingSwitcher &)> &reboot, const char *until,
+    const std::function<bool(RebootingSwitcher &)> &done, const std::function<void()> &afterwards = [] {})
+{
+    std::printf("-- %s, %s\n", what, misbehaviour.name);
+    MisbehavingSwitcher returning;
+    const QByteArray serial = QByteArray("JU00014") + QByteArray::number(hub - 19);
+    RebootingSwitcher switcher(testbed, rig, base, serial.constData(), hub, inBootloader, returning.emulator);
+    returning.hid = switcher.plugged.hid;
+    switcher.holdFirmwareReturn = true;
+    if (!reboot(switcher))
+        return false;
+    returning.begin(misbehaviour);
+    measure(
+        until,
+        [&] {
+            switcher.returnNow();
+            return true;
+        },
+        [&] { return returning.holds() && done(switcher); });
+    afterwards();
+    returning.end();
+    return backToTheFirstSwitcher(driver, base);
+}
+
+// The window never waits on a switcher on its return (see windowNeverWaitsOnASwitcher): with a
+// switcher misbehaving as it comes back, the window's timer takes every tick within half a second
+// while it is read on its return from a whole update and from the bootloader choice's Reboot. The
+// window is left on the status page with the first switcher's row selected.
+bool windowNeverWaitsOnAReturningSwitcher(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                                          const EmulatedUsbDevice &base)
+{
+    const int failuresBefore = failures();
+    auto *window = driver.window();
+    QTemporaryDir packages;
+    const QByteArray image = UpdateRig::image(2000);
+    const QFileInfo package =
+        UpdateRig::writePackage(packages.path(), image, QStringLiteral("juniper-misbehaving.zip"));
+    auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+    int hub = 20;
+    for (const Misbehaviour &misbehaviour : misbehaviours) {
+        const auto update = [&](RebootingSwitcher &updated) {
+            if (!selectSwitcher(driver, updated.usb) ||
+                !check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked") ||
+                !waitFor("the system page loads",
+                         [&] { return driver.find("updateDropDownbutton") != nullptr; }) ||
+                !check(driver.click(driver.find("updateDropDownbutton")), "UPDATE can be clicked") ||
+                !waitFor("the UPDATE menu opens",
+                         [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+                return false;
+            chooseFile(driver.find<QObject>("firmwareDlg"), package.absoluteFilePath());
+            updated.bootloader->setLinkLatency(std::chrono::milliseconds(1));
+            return waitFor("the package is shown",
+                           [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) &&
+                   check(driver.click(driver.find("clickableArea")), "Upload can be clicked") &&
+                   waitFor("the update has rebooted it into its firmware", [&] {
+                       return !updated.listed &&
+                              updated.returnedAs == KelvaraRig::BootloaderEmulator::normalProductId;
+                   });
+        };
+        const auto completed = [&](RebootingSwitcher &updated) {
+            return updated.bootloader->installedImage() == image &&
+                   !visible(driver, "uploadProgressionDialog") &&
+                   !window->property("isApplicationBusy").toBool();
+        };
+        if (!measureReturn(driver, testbed, rig, base, "its return after a whole update", misbehaviour, hub++,
+                           false, update, "its reading holds, and the update completes", completed, [&] {
+                               check(!visible(driver, "uploadProgressionErrorDialog"), "no error is shown");
+                           }))
+            return false;
+    }
+    for (const Misbehaviour &misbehaviour : misbehaviours) {
+        const auto reboot = [&](RebootingSwitcher &rebooted) {
+            if (!selectSwitcher(driver, rebooted.usb) ||
+                !waitFor("the choice is offered", [&] { return choice->property("visible").toBool(); }))
+                return false;
+            QMetaObject::invokeMethod(choice, "firstChoiceBtnClicked");
+            return waitFor("the Reboot has rebooted it into its firmware", [&] {
+                return !rebooted.listed &&
+                       rebooted.returnedAs == KelvaraRig::BootloaderEmulator::normalProductId;
+            });
+        };
+        const auto awaited = [&](RebootingSwitcher &rebooted) {
+            return !visible(driver, "bootloaderDeviceFoundDialog") &&
+                   !window->property("isApplicationBusy").toBool() &&
+                   selectedDeviceSerial(driver) == rebooted.usb.serialNumber;
+        };
+        if (!measureReturn(driver, testbed, rig, base, "its return after the bootloader choice's Reboot",
+                           misbehaviour, hub++, true, reboot,
+                           "its reading holds, and the wait for it is over", awaited))
+            return false;
+    }
+    return failures() == failuresBefore;
+}
+
+// What every scenario starts from: the program's window at its fresh start, idle at first and then
+// with one switcher plugged and selected, on the status page.
+struct Fixture
+{
+    const WindowDriver &driver;
+    UsbTestbed &testbed;
+    RigTestbed &rig;
+    FakeWindowManager &windowManager;
+    QQuickItem *idle;
+    EmulatedUsbDevice switcher;
+    std::shared_ptr<KelvaraRig::JuniperEmulator> switcherEmulator;
+    RigTestbed::Device plugged;
+};
+
+// The status, resources, settings and system pages with their menus open, with screenshots, and
+// the title bar's double-click and drag against the stand-in window manager.
+void pages(const WindowDriver &driver, FakeWindowManager &windowManager)
+{
+    QQuickWindow *window = driver.window();
+    if (!checkDrawn(driver, QStringLiteral("status.png"), "status page screenshot is drawn"))
+        return;
+    if (!check(cellMisfits(driver, true).isEmpty(),
+               "every label and value of the header and the status page fits its cell"))
+        return;
+
+    if (!check(driver.click(driver.find("resourcesTab")), "RESOURCES can be clicked") ||
+        !waitFor("the resources page loads", [&] { return driver.find("guideButton") != nullptr; }))
+        return;
+    auto *guides = driver.find("guideButton");
+    if (!check(driver.click(guides), "GUIDES can be clicked"))
+        return;
+    QObject *menu = guides->property("menu").value<QObject *>();
+    if (!waitFor("the GUIDES menu opens", [&] { return menu && menu->property("opacity").toReal() == 1.0; }))
+        return;
+    if (!checkDrawn(driver, QStringLiteral("resources.png"), "resources page screenshot is drawn"))
+        return;
+
+    QMetaObject::invokeMethod(menu, "close");
+    // The title bar hands the pointer to the window manager only for a drag: taken at a press,
+    // it would take the second click of the double-click that maximizes and restores.
+    const QPoint onTitleBar(300, 20);
+    const QWindow::Visibility before = window->visibility();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!check(x11 != nullptr, "the program runs on the X server"))
+        return;
+    // A round trip on the program's own connection: once its reply is in, the server has handled
+    // every request the program made before, so each move request is in the window manager's queue.
+    const auto movesSinceLast = [&] {
+        xcb_connection_t *connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return windowManager.takeMoveRequests();
+    };
+    movesSinceLast();
+    QTest::mouseDClick(window, Qt::LeftButton, {}, onTitleBar);
+    if (!check(movesSinceLast() == 0, "a double-click on the title bar starts no window move") ||
+        !waitFor("a double-click on the title bar changes the window's state",
+                 [&] { return window->visibility() != before; }))
+        return;
+    QTest::mousePress(window, Qt::LeftButton, {}, onTitleBar);
+    QTest::mouseMove(window, onTitleBar + QPoint(40, 0));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onTitleBar + QPoint(40, 0));
+    if (!check(movesSinceLast() == 1, "a drag on the title bar has the window manager move the window"))
+        return;
+
+    if (!check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked") ||
+        !waitFor("the settings page loads", [&] { return driver.find("configurationbutton") != nullptr; }))
+        return;
+    for (const char *header : {"configurationbutton", "videoButton"}) {
+        if (!check(driver.click(driver.find(header)), "a settings menu header can be clicked"))
+            return;
+    }
+    if (!waitFor("the DEVICE CONFIGURATION menu opens",
+                 [&] {
+                     auto *area = driver.find("firstSettingButtonDropDownArea");
+                     return area && area->height() > 100 &&
+                            menuOpen(driver, "firstSettingButtonDropDownArea");
+                 }) ||
+        !waitFor("the settings page shows the device's USB host", [&] {
+            auto *box = driver.find("selectedUSBSourceComboBox");
+            return box && box->property("currentIndex").toInt() == 0;
+        }))
+        return;
+    if (!checkDrawn(driver, QStringLiteral("settings.png"), "settings page screenshot is drawn"))
+        return;
+
+    // The VIDEO and CEC DISPLAY CONTROL menus, scrolled into view.
+    auto *flickable = driver.find("flickable");
+    auto *cecHeader = driver.find("displayControlButton");
+    if (!check(flickable && cecHeader, "the settings page scrolls and has CEC DISPLAY CONTROL"))
+        return;
+    const auto scrollToEnd = [&] {
+        flickable->setProperty("contentY",
+                               flickable->property("contentHeight").toReal() - flickable->height());
+    };
+    if (!waitFor("CEC DISPLAY CONTROL scrolls into view",
+                 [&] {
+                     scrollToEnd();
+                     const QPointF bottom = cecHeader->mapToScene(QPointF(0, cecHeader->height()));
+                     return bottom.y() <= window->height();
+                 }) ||
+        !check(driver.click(cecHeader), "CEC DISPLAY CONTROL can be clicked") ||
+        !waitFor("the CEC DISPLAY CONTROL menu opens", [&] {
+            auto *area = driver.find("dropDownCECDisplayControlArea");
+            return area && area->isVisible() && area->height() > 50;
+        }))
+        return;
+    scrollToEnd();
+    if (!checkDrawn(driver, QStringLiteral("settings-video-cec.png"),
+                    "settings page screenshot of the video and CEC menus is drawn"))
+        return;
+
+    if (!check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked"))
+        return;
+    // Loaded and laid out: the last header has its width and stands below the first.
+    if (!waitFor("the system page loads", [&] {
+            auto *first = driver.find("securityDropDownbutton");
+            auto *last = driver.find("gpinDropDownbutton");
+            return first && last && last->width() > 0 && last->mapToScene({}).y() > first->mapToScene({}).y();
+        }))
+        return;
+    // From the bottom up, so that no header moves before its click; each once the last one's
+    // drop-down has grown.
+    const std::pair<const char *, const char *> systemMenus[] = {
+        {"gpinDropDownbutton", "dropDownGpinControlArea"},
+        {"rs232DropDownButton", "dropDownRs232ControlArea"},
+        {"networkDropDownbutton", "dropDownNetworkControlArea"},
+        {"securityDropDownbutton", "dropDownSecurityControlArea"}};
+    for (const auto &[header, dropDown] : systemMenus) {
+        if (!check(driver.click(driver.find(QString::fromLatin1(header))), header) ||
+            !waitFor(dropDown, [&, dropDown = dropDown] { return menuOpen(driver, dropDown); }))
+            return;
+    }
+    if (!waitFor("the SECURITY, NETWORK, RS-232 and GPI menus open", [&] {
+            auto *telnet = driver.find("telnetOn");
+            auto *staticForm = driver.find("staticIpMenu");
+            auto *baudRate = driver.find("baudRateComboBox");
+            auto *gpi = driver.find("contentGpin");
+            return telnet && telnet->isVisible() && staticForm && staticForm->isVisible() && baudRate &&
+                   baudRate->property("displayText").toString() == QLatin1String("115200") && gpi &&
+                   gpi->isVisible();
+        }))
+        return;
+    if (!checkDrawn(driver, QStringLiteral("system.png"), "system page screenshot is drawn"))
+        return;
+
+    // The rest of the GPI menu, scrolled into view.
+    if (auto *systemFlickable = driver.find("flickable"))
+        systemFlickable->setProperty("contentY", systemFlickable->property("contentHeight").toReal() -
+                                                     systemFlickable->height());
+    if (!checkDrawn(driver, QStringLiteral("system-gpi.png"),
+                    "system page screenshot of the GPI menu is drawn"))
+        return;
+}
+
+// The status page with the switcher's address, then the window at its smallest size.
+bool toSmallestSize(const WindowDriver &driver)
+{
+    QQuickWindow *window = driver.window();
+    if (!check(driver.click(driver.find("statusTab")), "STATUS can be clicked") ||
+        !waitFor("the status page shows the device's address", [&] {
+            return textOf(driver.find("tabLoader")->findChild<QObject *>("ipAddress")) == "192.168.1.20";
+        }))
+        return false;
+    window->showNormal();
+    window->resize(window->minimumSize());
+    return waitFor("the window takes its smallest size, 1350 x 800",
+                   [&] { return window->size() == QSize(1350, 800) && laidOutToWidth(driver); });
+}
+
+// At the window's smallest size, every label and value of the header and the status page stays in
+// its cell, with the emulator's values whole; a second switcher with a 40-character name and another
+// firmware version: each row shows its own device's name and version, whichever is selected, and the
+// long name ends in an ellipsis with the row's values inside the side panel.
+void smallestSize(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher)
+{
+    QQuickWindow *window = driver.window();
+    if (!toSmallestSize(driver))
+        return;
+    if (!checkDrawn(driver, QStringLiteral("status-1350x800.png"),
+                    "status page screenshot at 1350 x 800 is drawn") ||
+        !check(cellMisfits(driver, true).isEmpty(),
+               "at 1350 x 800 every label and value fits its cell, every value whole"))
+        return;
+
+    const EmulatedUsbDevice second = secondSwitcher(switcher);
+    const RigTestbed::Device secondPlugged = plugSecondSwitcher(rig, second);
+    QObject *const firstDevice = window->property("selectedDevice").value<QObject *>();
+    if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
+        !check(rowText(driver, 0, "nameText") == switcher.productName &&
+                   rowText(driver, 1, "nameText") == second.productName,
+               "each row shows its own switcher's name") ||
+        !check(rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
+                   rowText(driver, 1, "firmwareText") == QLatin1String("Undefined"),
+               "a switcher not read yet reads its firmware \"Undefined\", the selected one its own") ||
+        !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
+        !waitFor("the second switcher's firmware version shows in its row",
+                 [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }) ||
+        !check(window->property("selectedDevice").value<QObject *>() != firstDevice,
+               "the second switcher is selected") ||
+        !check(rowText(driver, 0, "nameText") == switcher.productName &&
+                   rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
+                   rowText(driver, 1, "nameText") == second.productName,
+               "the first row keeps its own switcher's name and version"))
+        return;
+    if (!checkDrawn(driver, QStringLiteral("device-list-1350x800.png"),
+                    "device list screenshot at 1350 x 800 is drawn") ||
+        !check(deviceRow(driver, 1)->findChild<QObject *>("nameText")->property("truncated").toBool(),
+               "at 1350 x 800 the 40-character name ends in an ellipsis") ||
+        !check(rowMisfits(driver).isEmpty(),
+               "at 1350 x 800 both rows and their values lie inside the side panel"))
+        return;
+    if (!check(driver.click(deviceRow(driver, 0)), "the first row can be clicked") ||
+        !waitFor("the first switcher is selected again",
+                 [&] { return window->property("selectedDevice").value<QObject *>() == firstDevice; }))
+        return;
+    rig.unplug(secondPlugged);
+    waitFor("the second switcher is gone",
+            [&] { return driver.find("deviceList")->property("count").toInt() == 1; });
+}
+
+// At the window's smallest size, with three switchers (see checkBegunForOneSwitcher).
+void begunForOneSwitcher(Fixture &fixture)
+{
+    if (toSmallestSize(fixture.driver))
+        checkBegunForOneSwitcher(fixture.driver, fixture.rig, fixture.switcher, fixture.switcherEmulator);
+}
+
+// At the window's smallest size, long texts from the device are cut short inside their cells, also
+// when the window is large again.
+void longTexts(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
+               RigTestbed::Device &plugged, QQuickItem *idle)
+{
+    QQuickWindow *window = driver.window();
+    const QSize fullSize = window->size();
+    const QWindow::Visibility fullVisibility = window->visibility();
+    if (!toSmallestSize(driver))
+        return;
+    rig.unplug(plugged);
+    if (!waitFor("the switcher is gone", [&] { return idle->isVisible(); }))
+        return;
+    EmulatedUsbDevice longTexts = switcher;
+    longTexts.serialNumber = QStringLiteral("JU").append(QString(58, QLatin1Char('7')));
+    longTexts.productName = QStringLiteral("Juniper room switcher of the large meeting room, third floor");
+    const auto longEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
+    const QString longHdcp = QStringLiteral("HDCP2.2 repeater with downstream devices in a chain of seven");
+    longEmulator->setStatusValue(QStringLiteral("ROOMPC"),
+                                 QStringLiteral("1920x1080p59.94Hz/YUV444/8bit/") + longHdcp);
+    plugged = rig.plug(longTexts, longEmulator);
+    if (!waitFor("the long serial number and HDCP text show", [&] {
+            auto *page = driver.find("tabLoader")->property("item").value<QQuickItem *>();
+            return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber")) ==
+                       longTexts.serialNumber &&
+                   page && textOf(page->findChild<QObject *>("input2Hdcp")) == longHdcp &&
+                   laidOutToWidth(driver);
+        }))
+        return;
+    // Scrolled to its end, where the room PC input's HDCP text is.
+    if (auto *statusFlickable = driver.find("tabLoader")->findChild<QQuickItem *>("flickable"))
+        statusFlickable->setProperty("contentY", statusFlickable->property("contentHeight").toReal() -
+                                                     statusFlickable->height());
+    if (!checkDrawn(driver, QStringLiteral("status-1350x800-long-texts.png"),
+                    "status page screenshot at 1350 x 800 with long texts is drawn") ||
+        !check(cellMisfits(driver, false).isEmpty(),
+               "at 1350 x 800 long texts are cut short inside their cells") ||
+        !check(rowMisfits(driver).isEmpty(), "at 1350 x 800 the device's row lies inside the side panel"))
+        return;
+    window->resize(fullSize);
+    window->setVisibility(fullVisibility);
+    if (waitFor("the window takes its full size again",
+                [&] { return window->size() == fullSize && laidOutToWidth(driver); }) &&
+        check(cellMisfits(driver, false).isEmpty(), "at full size long texts stay inside their cells"))
+        check(rowMisfits(driver).isEmpty(), "at full size the device's row lies inside the side panel");
+}
+
+// The only switcher listed, updated from its bootloader, leaves during the upload (see
+// updateOfTheOnlySwitcherLeavesSaysSo).
+void onlySwitcherLeaves(Fixture &fixture)
+{
+    fixture.rig.unplug(fixture.plugged);
+    if (waitFor("the first switcher is gone", [&] { return fixture.idle->isVisible(); }))
+        updateOfTheOnlySwitcherLeavesSaysSo(fixture.driver, fixture.testbed, fixture.rig, fixture.switcher);
+}
+
+// A switcher in the maker's bootloader: the window offers the update, and the upload runs, with
+// screenshots of the UPDATE menu and of the progress.
+void bootloaderUpload(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
+                      RigTestbed::Device &plugged, QQuickItem *idle)
+{
+    QQuickWindow *window = driver.window();
+    rig.unplug(plugged);
+    if (!waitFor("the first switcher is gone", [&] { return idle->isVisible(); }))
+        return;
+    EmulatedUsbDevice inBootloader = switcher;
+    inBootloader.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
+    inBootloader.serialNumber = QStringLiteral("JU000043");
+    const auto bootloader = std::make_shared<KelvaraRig::BootloaderEmulator>(
+        std::make_shared<KelvaraRig::JuniperEmulator>(), true);
+    plugged = rig.plug(inBootloader, bootloader);
+    bootloader->attach(plugged.hid);
+    auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
+    if (!check(choice != nullptr, "the window has the bootloader dialog") ||
+        !waitFor("the switcher in the bootloader is selected",
+                 [&] { return window->property("selectedDevice").value<QObject *>(); }) ||
+        !waitFor("a switcher in the bootloader is offered an update",
+                 [&] { return choice->property("visible").toBool(); }))
+        return;
+    QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
+    auto *fileDialog = driver.find<QObject>("firmwareDlg");
+    if (!waitFor("the update choice asks for the package",
+                 [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
+        return;
+    QTemporaryDir packages;
+    const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(200000),
+                                                      QStringLiteral("juniper-2.4.1.zip"));
+    chooseFile(fileDialog, package.absoluteFilePath());
+    // The drop-down clips the Upload button, and takes no click on it, until it has grown.
+    if (!waitFor("the chosen package is shown",
+                 [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
+        !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
+        return;
+    if (!checkDrawn(driver, QStringLiteral("system-update.png"),
+                    "system page screenshot with the UPDATE menu is drawn"))
+        return;
+
+    bootloader->setLinkLatency(std::chrono::milliseconds(1));
+    if (!check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
+        !waitFor("the progress dialog shows",
+                 [&] {
+                     auto *progress = driver.find("uploadProgressDlg");
+                     return progress && progress->isVisible();
+                 }) ||
+        !waitFor("the image is being sent", [&] { return bootloader->blockOffsets().size() > 400; }))
+        return;
+    checkDrawn(driver, QStringLiteral("upload-progress.png"), "upload progress screenshot is drawn");
+    // Quitting mid-upload cancels the run rather than waiting for its end.
+}
+
+// The scenarios, each a ctest entry of its own (tst_window_e2e_<name>, listed by name in
+// CMakeLists.txt), picked by KELVARA_E2E_SCENARIO. A run holds one scenario from the program's fresh
+// start, so that a failure hides no other scenario and each one passes alone.
+const struct Scenario
+{
+    const char *name;
+    void (*run)(Fixture &fixture);
+} scenarios[] = {
+    {"pages", [](Fixture &f) { pages(f.driver, f.windowManager); }},
+    {"smallestSize", [](Fixture &f) { smallestSize(f.driver, f.rig, f.switcher); }},
+    {"begunForOneSwitcher", begunForOneSwitcher},
+    {"longTexts", [](Fixture &f) { longTexts(f.driver, f.rig, f.switcher, f.plugged, f.idle); }},
+    {"packageStays", [](Fixture &f) { packageStaysWithItsSwitcher(f.driver, f.rig, f.plugged, f.switcher); }},
+    {"retryStays",
+     [](Fixture &f) { retryStaysWithTheFailingSwitcher(f.driver, f.testbed, f.rig, f.plugged, f.switcher); }},
+    {"silentRead", [](Fixture &f) { rowClickDuringASilentRead(f.driver, f.rig, f.switcher); }},
+    {"nameThroughUpdate",
+     [](Fixture &f) { typedNameThroughAnUpdate(f.driver, f.testbed, f.rig, f.switcher); }},
+    {"updateWithAnother",
+     [](Fixture &f) { updateWithAnotherListed(f.driver, f.testbed, f.rig, f.plugged, f.switcher); }},
+    {"rebootWait",
+     [](Fixture &f) { rebootWaitHoldsNoOther(f.driver, f.testbed, f.rig, f.plugged, f.switcher); }},
+    {"bootloaderDialogs",
+     [](Fixture &f) {
+         bootloaderDialogsStayWithTheirSwitcher(f.driver, f.testbed, f.rig, f.plugged, f.switcher);
+     }},
+    {"updateLeaves",
+     [](Fixture &f) { updateWhoseSwitcherLeavesSaysSo(f.driver, f.testbed, f.rig, f.plugged, f.switcher); }},
+    {"onlySwitcherLeaves", onlySwitcherLeaves},
+    {"bootloaderUpload",
+     [](Fixture &f) { bootloaderUpload(f.driver, f.rig, f.switcher, f.plugged, f.idle); }},
+    {"misbehaving",
+     [](Fixture &f) { windowNeverWaitsOnASwitcher(f.driver, f.rig, f.switcher, f.switcherEmulator); }},
+    {"misbehavingReturn",
+     [](Fixture &f) { windowNeverWaitsOnAReturningSwitcher(f.driver, f.testbed, f.rig, f.switcher); }},
+};
+
+// The scenario that the run names. Running without a name, or with one not in the table, is a
+// mistake of the caller: the run prints the names and fails before it starts the program.
+const Scenario *scenarioNamed(const QString &name)
+{
+    for (const Scenario &scenario : scenarios) {
+        if (name == QLatin1String(scenario.name))
+            return &scenario;
+    }
+    std::fprintf(stderr, "KELVARA_E2E_SCENARIO names no scenario (\"%s\"); the scenarios are:\n",
+                 qPrintable(name));
+    for (const Scenario &scenario : scenarios)
+        std::fprintf(stderr, "  %s\n", scenario.name);
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -2484,13 +1767,16 @@ int main(int argc, char *argv[])
     // Likewise the application-data folder, where the update's package is extracted.
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    // A layout run (KELVARA_E2E_LAYOUT) or one scenario of the table.
+    const QString layoutRun = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
+    const Scenario *scenario =
+        layoutRun.isEmpty() ? scenarioNamed(qEnvironmentVariable("KELVARA_E2E_SCENARIO")) : nullptr;
+    if (layoutRun.isEmpty() && !scenario)
+        return 1;
     UsbTestbed testbed;
     RigTestbed rig(testbed);
-    RigTestbed::Device plugged;
     FakeWindowManager windowManager;
     check(windowManager.isRunning(), "the stand-in window manager runs");
-    const QString layoutRun = qEnvironmentVariable("KELVARA_E2E_LAYOUT");
-    const bool misbehavingRun = qEnvironmentVariableIsSet("KELVARA_E2E_MISBEHAVING");
     // A task bar takes its share of the screen, as on a desktop.
     if (!layoutRun.isEmpty())
         windowManager.reserveTaskBar(40);
@@ -2509,9 +1795,7 @@ int main(int argc, char *argv[])
         auto *idle = driver.find("initialApplicationStateMessage");
         if (!check(idle && idle->isVisible(), "without a device the idle view shows"))
             return;
-        const QImage idleShot = driver.grab();
-        if (!check(save(idleShot, QStringLiteral("idle.png")) && WindowDriver::looksDrawn(idleShot),
-                   "idle view screenshot is drawn"))
+        if (!checkDrawn(driver, QStringLiteral("idle.png"), "idle view screenshot is drawn"))
             return;
 
         EmulatedUsbDevice switcher;
@@ -2523,7 +1807,7 @@ int main(int argc, char *argv[])
         // Each input on User EDID, so that the layout runs see the settings page's widest rows.
         for (int input = 0; !layoutRun.isEmpty() && input < 3; ++input)
             switcherEmulator->setEdidMode(input, 1);
-        plugged = rig.plug(switcher, switcherEmulator);
+        const RigTestbed::Device plugged = rig.plug(switcher, switcherEmulator);
 
         if (!waitFor("the plugged device is selected",
                      [&] { return window->property("selectedDevice").value<QObject *>(); }) ||
@@ -2535,333 +1819,10 @@ int main(int argc, char *argv[])
             checkLayout(driver, rig, switcher, layoutRun);
             return;
         }
-        if (misbehavingRun) {
-            windowNeverWaitsOnASwitcher(driver, testbed, rig, switcher, switcherEmulator);
-            return;
-        }
-        const QImage statusShot = driver.grab();
-        if (!check(save(statusShot, QStringLiteral("status.png")) && WindowDriver::looksDrawn(statusShot),
-                   "status page screenshot is drawn"))
-            return;
-        if (!check(cellMisfits(driver, true).isEmpty(),
-                   "every label and value of the header and the status page fits its cell"))
-            return;
-
-        if (!check(driver.click(driver.find("resourcesTab")), "RESOURCES can be clicked") ||
-            !waitFor("the resources page loads", [&] { return driver.find("guideButton") != nullptr; }))
-            return;
-        auto *guides = driver.find("guideButton");
-        if (!check(driver.click(guides), "GUIDES can be clicked"))
-            return;
-        QObject *menu = guides->property("menu").value<QObject *>();
-        if (!waitFor("the GUIDES menu opens",
-                     [&] { return menu && menu->property("opacity").toReal() == 1.0; }))
-            return;
-        const QImage resourcesShot = driver.grab();
-        if (!check(save(resourcesShot, QStringLiteral("resources.png")) &&
-                       WindowDriver::looksDrawn(resourcesShot),
-                   "resources page screenshot is drawn"))
-            return;
-
-        QMetaObject::invokeMethod(menu, "close");
-        // The title bar hands the pointer to the window manager only for a drag: taken at a press,
-        // it would take the second click of the double-click that maximizes and restores.
-        const QPoint onTitleBar(300, 20);
-        const QWindow::Visibility before = window->visibility();
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!check(x11 != nullptr, "the program runs on the X server"))
-            return;
-        // A round trip on the program's own connection: once its reply is in, the server has handled
-        // every request the program made before, so each move request is in the window manager's queue.
-        const auto movesSinceLast = [&] {
-            xcb_connection_t *connection = x11->connection();
-            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-            return windowManager.takeMoveRequests();
-        };
-        movesSinceLast();
-        QTest::mouseDClick(window, Qt::LeftButton, {}, onTitleBar);
-        if (!check(movesSinceLast() == 0, "a double-click on the title bar starts no window move") ||
-            !waitFor("a double-click on the title bar changes the window's state",
-                     [&] { return window->visibility() != before; }))
-            return;
-        QTest::mousePress(window, Qt::LeftButton, {}, onTitleBar);
-        QTest::mouseMove(window, onTitleBar + QPoint(40, 0));
-        QTest::mouseRelease(window, Qt::LeftButton, {}, onTitleBar + QPoint(40, 0));
-        if (!check(movesSinceLast() == 1, "a drag on the title bar has the window manager move the window"))
-            return;
-
-        if (!check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked") ||
-            !waitFor("the settings page loads",
-                     [&] { return driver.find("configurationbutton") != nullptr; }))
-            return;
-        for (const char *header : {"configurationbutton", "videoButton"}) {
-            if (!check(driver.click(driver.find(header)), "a settings menu header can be clicked"))
-                return;
-        }
-        if (!waitFor("the DEVICE CONFIGURATION menu opens",
-                     [&] {
-                         auto *area = driver.find("firstSettingButtonDropDownArea");
-                         return area && area->height() > 100 &&
-                                menuOpen(driver, "firstSettingButtonDropDownArea");
-                     }) ||
-            !waitFor("the settings page shows the device's USB host", [&] {
-                auto *box = driver.find("selectedUSBSourceComboBox");
-                return box && box->property("currentIndex").toInt() == 0;
-            }))
-            return;
-        const QImage settingsShot = driver.grab();
-        if (!check(save(settingsShot, QStringLiteral("settings.png")) &&
-                       WindowDriver::looksDrawn(settingsShot),
-                   "settings page screenshot is drawn"))
-            return;
-
-        // The VIDEO and CEC DISPLAY CONTROL menus, scrolled into view.
-        auto *flickable = driver.find("flickable");
-        auto *cecHeader = driver.find("displayControlButton");
-        if (!check(flickable && cecHeader, "the settings page scrolls and has CEC DISPLAY CONTROL"))
-            return;
-        const auto scrollToEnd = [&] {
-            flickable->setProperty("contentY",
-                                   flickable->property("contentHeight").toReal() - flickable->height());
-        };
-        if (!waitFor("CEC DISPLAY CONTROL scrolls into view",
-                     [&] {
-                         scrollToEnd();
-                         const QPointF bottom = cecHeader->mapToScene(QPointF(0, cecHeader->height()));
-                         return bottom.y() <= window->height();
-                     }) ||
-            !check(driver.click(cecHeader), "CEC DISPLAY CONTROL can be clicked") ||
-            !waitFor("the CEC DISPLAY CONTROL menu opens", [&] {
-                auto *area = driver.find("dropDownCECDisplayControlArea");
-                return area && area->isVisible() && area->height() > 50;
-            }))
-            return;
-        scrollToEnd();
-        const QImage videoShot = driver.grab();
-        if (!check(save(videoShot, QStringLiteral("settings-video-cec.png")) &&
-                       WindowDriver::looksDrawn(videoShot),
-                   "settings page screenshot of the video and CEC menus is drawn"))
-            return;
-
-        if (!check(driver.click(driver.find("systemTab")), "SYSTEM can be clicked"))
-            return;
-        // Loaded and laid out: the last header has its width and stands below the first.
-        if (!waitFor("the system page loads", [&] {
-                auto *first = driver.find("securityDropDownbutton");
-                auto *last = driver.find("gpinDropDownbutton");
-                return first && last && last->width() > 0 &&
-                       last->mapToScene({}).y() > first->mapToScene({}).y();
-            }))
-            return;
-        // From the bottom up, so that no header moves before its click; each once the last one's
-        // drop-down has grown.
-        const std::pair<const char *, const char *> systemMenus[] = {
-            {"gpinDropDownbutton", "dropDownGpinControlArea"},
-            {"rs232DropDownButton", "dropDownRs232ControlArea"},
-            {"networkDropDownbutton", "dropDownNetworkControlArea"},
-            {"securityDropDownbutton", "dropDownSecurityControlArea"}};
-        for (const auto &[header, dropDown] : systemMenus) {
-            if (!check(driver.click(driver.find(QString::fromLatin1(header))), header) ||
-                !waitFor(dropDown, [&, dropDown = dropDown] { return menuOpen(driver, dropDown); }))
-                return;
-        }
-        if (!waitFor("the SECURITY, NETWORK, RS-232 and GPI menus open", [&] {
-                auto *telnet = driver.find("telnetOn");
-                auto *staticForm = driver.find("staticIpMenu");
-                auto *baudRate = driver.find("baudRateComboBox");
-                auto *gpi = driver.find("contentGpin");
-                return telnet && telnet->isVisible() && staticForm && staticForm->isVisible() && baudRate &&
-                       baudRate->property("displayText").toString() == QLatin1String("115200") && gpi &&
-                       gpi->isVisible();
-            }))
-            return;
-        const QImage systemShot = driver.grab();
-        if (!check(save(systemShot, QStringLiteral("system.png")) && WindowDriver::looksDrawn(systemShot),
-                   "system page screenshot is drawn"))
-            return;
-
-        // The rest of the GPI menu, scrolled into view.
-        if (auto *systemFlickable = driver.find("flickable"))
-            systemFlickable->setProperty("contentY", systemFlickable->property("contentHeight").toReal() -
-                                                         systemFlickable->height());
-        const QImage gpiShot = driver.grab();
-        if (!check(save(gpiShot, QStringLiteral("system-gpi.png")) && WindowDriver::looksDrawn(gpiShot),
-                   "system page screenshot of the GPI menu is drawn"))
-            return;
-
-        // The window at its smallest size: every label and value of the header and the status page
-        // stays in its cell, with the emulator's values whole, and with long texts from the device
-        // cut short, also when the window is large again.
-        if (!check(driver.click(driver.find("statusTab")), "STATUS can be clicked") ||
-            !waitFor("the status page shows the device's address", [&] {
-                return textOf(driver.find("tabLoader")->findChild<QObject *>("ipAddress")) == "192.168.1.20";
-            }))
-            return;
-        const QSize fullSize = window->size();
-        const QWindow::Visibility fullVisibility = window->visibility();
-        window->showNormal();
-        window->resize(window->minimumSize());
-        if (!waitFor("the window takes its smallest size, 1350 x 800",
-                     [&] { return window->size() == QSize(1350, 800) && laidOutToWidth(driver); }))
-            return;
-        const QImage smallShot = driver.grab();
-        if (!check(save(smallShot, QStringLiteral("status-1350x800.png")) &&
-                       WindowDriver::looksDrawn(smallShot),
-                   "status page screenshot at 1350 x 800 is drawn") ||
-            !check(cellMisfits(driver, true).isEmpty(),
-                   "at 1350 x 800 every label and value fits its cell, every value whole"))
-            return;
-
-        // A second switcher with a 40-character name and another firmware version: each row shows
-        // its own device's name and version, whichever is selected, and the long name ends in an
-        // ellipsis with the row's values inside the side panel.
-        const EmulatedUsbDevice second = secondSwitcher(switcher);
-        const RigTestbed::Device secondPlugged = plugSecondSwitcher(rig, second);
-        QObject *const firstDevice = window->property("selectedDevice").value<QObject *>();
-        if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
-            !check(rowText(driver, 0, "nameText") == switcher.productName &&
-                       rowText(driver, 1, "nameText") == second.productName,
-                   "each row shows its own switcher's name") ||
-            !check(rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
-                       rowText(driver, 1, "firmwareText") == QLatin1String("Undefined"),
-                   "a switcher not read yet reads its firmware \"Undefined\", the selected one its own") ||
-            !check(driver.click(deviceRow(driver, 1)), "the second row can be clicked") ||
-            !waitFor("the second switcher's firmware version shows in its row",
-                     [&] { return rowText(driver, 1, "firmwareText") == QLatin1String("3.14"); }) ||
-            !check(window->property("selectedDevice").value<QObject *>() != firstDevice,
-                   "the second switcher is selected") ||
-            !check(rowText(driver, 0, "nameText") == switcher.productName &&
-                       rowText(driver, 0, "firmwareText") == QLatin1String("1.4") &&
-                       rowText(driver, 1, "nameText") == second.productName,
-                   "the first row keeps its own switcher's name and version"))
-            return;
-        const QImage rowsShot = driver.grab();
-        if (!check(save(rowsShot, QStringLiteral("device-list-1350x800.png")) &&
-                       WindowDriver::looksDrawn(rowsShot),
-                   "device list screenshot at 1350 x 800 is drawn") ||
-            !check(deviceRow(driver, 1)->findChild<QObject *>("nameText")->property("truncated").toBool(),
-                   "at 1350 x 800 the 40-character name ends in an ellipsis") ||
-            !check(rowMisfits(driver).isEmpty(),
-                   "at 1350 x 800 both rows and their values lie inside the side panel"))
-            return;
-        if (!check(driver.click(deviceRow(driver, 0)), "the first row can be clicked") ||
-            !waitFor("the first switcher is selected again",
-                     [&] { return window->property("selectedDevice").value<QObject *>() == firstDevice; }))
-            return;
-        rig.unplug(secondPlugged);
-        if (!waitFor("the second switcher is gone",
-                     [&] { return driver.find("deviceList")->property("count").toInt() == 1; }))
-            return;
-        if (!checkBegunForOneSwitcher(driver, rig, switcher, switcherEmulator))
-            return;
-
-        rig.unplug(plugged);
-        if (!waitFor("the switcher is gone", [&] { return idle->isVisible(); }))
-            return;
-        EmulatedUsbDevice longTexts = switcher;
-        longTexts.serialNumber = QStringLiteral("JU").append(QString(58, QLatin1Char('7')));
-        longTexts.productName =
-            QStringLiteral("Juniper room switcher of the large meeting room, third floor");
-        const auto longEmulator = std::make_shared<KelvaraRig::JuniperEmulator>();
-        const QString longHdcp =
-            QStringLiteral("HDCP2.2 repeater with downstream devices in a chain of seven");
-        longEmulator->setStatusValue(QStringLiteral("ROOMPC"),
-                                     QStringLiteral("1920x1080p59.94Hz/YUV444/8bit/") + longHdcp);
-        plugged = rig.plug(longTexts, longEmulator);
-        if (!waitFor("the long serial number and HDCP text show", [&] {
-                auto *page = driver.find("tabLoader")->property("item").value<QQuickItem *>();
-                return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber")) ==
-                           longTexts.serialNumber &&
-                       page && textOf(page->findChild<QObject *>("input2Hdcp")) == longHdcp &&
-                       laidOutToWidth(driver);
-            }))
-            return;
-        // Scrolled to its end, where the room PC input's HDCP text is.
-        if (auto *statusFlickable = driver.find("tabLoader")->findChild<QQuickItem *>("flickable"))
-            statusFlickable->setProperty("contentY", statusFlickable->property("contentHeight").toReal() -
-                                                         statusFlickable->height());
-        const QImage longShot = driver.grab();
-        if (!check(save(longShot, QStringLiteral("status-1350x800-long-texts.png")) &&
-                       WindowDriver::looksDrawn(longShot),
-                   "status page screenshot at 1350 x 800 with long texts is drawn") ||
-            !check(cellMisfits(driver, false).isEmpty(),
-                   "at 1350 x 800 long texts are cut short inside their cells") ||
-            !check(rowMisfits(driver).isEmpty(), "at 1350 x 800 the device's row lies inside the side panel"))
-            return;
-        window->resize(fullSize);
-        window->setVisibility(fullVisibility);
-        if (!waitFor("the window takes its full size again",
-                     [&] { return window->size() == fullSize && laidOutToWidth(driver); }) ||
-            !check(cellMisfits(driver, false).isEmpty(), "at full size long texts stay inside their cells") ||
-            !check(rowMisfits(driver).isEmpty(), "at full size the device's row lies inside the side panel"))
-            return;
-
-        if (!packageStaysWithItsSwitcher(driver, rig, plugged, longTexts) ||
-            !retryStaysWithTheFailingSwitcher(driver, testbed, rig, plugged, longTexts))
-            return;
-        if (!rowClickDuringASilentRead(driver, rig, longTexts) ||
-            !typedNameThroughAnUpdate(driver, testbed, rig, longTexts) ||
-            !updateWithAnotherListed(driver, testbed, rig, plugged, longTexts) ||
-            !rebootWaitHoldsNoOther(driver, testbed, rig, plugged, longTexts) ||
-            !bootloaderDialogsStayWithTheirSwitcher(driver, testbed, rig, plugged, longTexts) ||
-            !updateWhoseSwitcherLeavesSaysSo(driver, testbed, rig, plugged, longTexts))
-            return;
-
-        // A switcher in the maker's bootloader: the window offers the update, and the upload runs.
-        rig.unplug(plugged);
-        if (!waitFor("the first switcher is gone", [&] { return idle->isVisible(); }) ||
-            !updateOfTheOnlySwitcherLeavesSaysSo(driver, testbed, rig, switcher))
-            return;
-        EmulatedUsbDevice inBootloader = switcher;
-        inBootloader.productId = KelvaraRig::BootloaderEmulator::bootloaderProductId;
-        inBootloader.serialNumber = QStringLiteral("JU000043");
-        const auto bootloader = std::make_shared<KelvaraRig::BootloaderEmulator>(
-            std::make_shared<KelvaraRig::JuniperEmulator>(), true);
-        plugged = rig.plug(inBootloader, bootloader);
-        bootloader->attach(plugged.hid);
-        auto *choice = driver.find<QObject>("deviceNextActionChoiceDialog");
-        if (!check(choice != nullptr, "the window has the bootloader dialog") ||
-            !waitFor("the switcher in the bootloader is selected",
-                     [&] { return window->property("selectedDevice").value<QObject *>(); }) ||
-            !waitFor("a switcher in the bootloader is offered an update",
-                     [&] { return choice->property("visible").toBool(); }))
-            return;
-        QMetaObject::invokeMethod(choice, "secondChoiceBtnClicked");
-        auto *fileDialog = driver.find<QObject>("firmwareDlg");
-        if (!waitFor("the update choice asks for the package",
-                     [&] { return fileDialog && fileDialog->property("visible").toBool(); }))
-            return;
-        QTemporaryDir packages;
-        const QFileInfo package = UpdateRig::writePackage(packages.path(), UpdateRig::image(200000),
-                                                          QStringLiteral("juniper-2.4.1.zip"));
-        chooseFile(fileDialog, package.absoluteFilePath());
-        // The drop-down clips the Upload button, and takes no click on it, until it has grown.
-        if (!waitFor("the chosen package is shown",
-                     [&] { return textOf(driver.find("txtFileName")) == package.fileName(); }) ||
-            !waitFor("the UPDATE menu opens", [&] { return menuOpen(driver, "dropDownUpdateControlArea"); }))
-            return;
-        const QImage updateMenuShot = driver.grab();
-        if (!check(save(updateMenuShot, QStringLiteral("system-update.png")) &&
-                       WindowDriver::looksDrawn(updateMenuShot),
-                   "system page screenshot with the UPDATE menu is drawn"))
-            return;
-
-        bootloader->setLinkLatency(std::chrono::milliseconds(1));
-        if (!check(driver.click(driver.find("clickableArea")), "Upload can be clicked") ||
-            !waitFor("the progress dialog shows",
-                     [&] {
-                         auto *progress = driver.find("uploadProgressDlg");
-                         return progress && progress->isVisible();
-                     }) ||
-            !waitFor("the image is being sent", [&] { return bootloader->blockOffsets().size() > 400; }))
-            return;
-        const QImage progressShot = driver.grab();
-        check(save(progressShot, QStringLiteral("upload-progress.png")) &&
-                  WindowDriver::looksDrawn(progressShot),
-              "upload progress screenshot is drawn");
-        // Quitting mid-upload cancels the run rather than waiting for its end.
+        Fixture fixture{driver, testbed, rig, windowManager, idle, switcher, switcherEmulator, plugged};
+        scenario->run(fixture);
     });
 
     check(rc == 0, "the program ends normally");
-    return failures == 0 ? 0 : 1;
+    return failures() == 0 ? 0 : 1;
 }
