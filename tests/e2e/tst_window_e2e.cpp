@@ -1749,10 +1749,27 @@ const Scenario *scenarioNamed(const QString &name)
     return nullptr;
 }
 
+// The entries that CMakeLists.txt adds, one per name in KELVARA_E2E_SCENARIOS_LISTED, against the
+// table: a scenario left out there would never run.
+int compareListedScenarios(const QString &listed)
+{
+    QStringList names;
+    for (const Scenario &scenario : scenarios)
+        names << QLatin1String(scenario.name);
+    const QStringList entries = listed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (entries == names)
+        return 0;
+    std::fprintf(stderr, "the ctest entries are:\n  %s\nthe scenario table has:\n  %s\n",
+                 qPrintable(entries.join(QLatin1Char(' '))), qPrintable(names.join(QLatin1Char(' '))));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet("KELVARA_E2E_SCENARIOS_LISTED"))
+        return compareListedScenarios(qEnvironmentVariable("KELVARA_E2E_SCENARIOS_LISTED"));
     // The single-instance lock lies in the home: one of this run's own, so that the program's runs
     // beside this one (other build trees, the user's own) do not count as this one.
     const PrivateHome home;
