@@ -166,4 +166,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_ControllerOverUdev)
-#include "tst_ControllerOverUdev.moc"
+#include "tst_controlleroverudev.moc"

@@ -304,4 +304,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_DiscoveryOverUdev)
-#include "tst_DiscoveryOverUdev.moc"
+#include "tst_discoveryoverudev.moc"
