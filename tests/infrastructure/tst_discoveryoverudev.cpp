@@ -2,13 +2,13 @@
 #include "Details.h"
 #include "DeviceFactory.h"
 #include "DeviceWarehouse.h"
-#include "EmulatedBus.h"
 #include "Firmware.h"
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "LifecycleScenario.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
+#include "RigTestbedSuite.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -90,19 +90,11 @@ private:
 
 } // namespace
 
-class tst_DiscoveryOverUdev : public QObject
+class tst_DiscoveryOverUdev : public Kelvara::Testbed::RigTestbedSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!UsbTestbed::isAvailable())
-            QSKIP("needs umockdev-wrapper");
-    }
-
-    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
-
     void presentAtStartIsListed()
     {
         UsbTestbed testbed;

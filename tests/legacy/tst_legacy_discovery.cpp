@@ -1,9 +1,9 @@
 #include "DeviceWarehouse.h"
-#include "EmulatedBus.h"
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "LifecycleScenario.h"
 #include "RigTestbed.h"
+#include "RigTestbedSuite.h"
 #include "UsbEventFilter.h"
 
 #include <QCoreApplication>
@@ -53,19 +53,11 @@ struct Discovery
 
 } // namespace
 
-class TestLegacyDiscovery : public QObject
+class TestLegacyDiscovery : public Kelvara::Testbed::RigTestbedSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!UsbTestbed::isAvailable())
-            QSKIP("needs umockdev-wrapper");
-    }
-
-    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
-
     void presentAtStart()
     {
         UsbTestbed testbed;
