@@ -126,70 +126,7 @@ private slots:
         QVERIFY(back.hid->openCount() > 0);
     }
 
-    void freedNodeGoesToANewDevice() { Scenarios::freedNodeGoesToANewDevice<Discovery, PeltraxDevice>(); }
-
-    void captureDeviceBackOnAnotherNode()
-    {
-        Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
-    }
-
-    void switcherBackOnAnotherPortLeavesItsOldOne()
-    {
-        Scenarios::switcherBackOnAnotherPortLeavesItsOldOne<Discovery, PeltraxDevice>();
-    }
-
-    void unreadableCaptureDevicesKeepKeysOfTheirOwn()
-    {
-        Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
-    }
-
-    void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
-
-    void workerThroughAGoneDeviceReachesNoNewcomer_data() { Scenarios::newcomerOnTheNodeRows(); }
-    void workerThroughAGoneDeviceReachesNoNewcomer()
-    {
-        Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
-    }
-
-    void chipBootloaderOnASerialLessSwitchersPort()
-    {
-        Scenarios::chipBootloaderOnASerialLessSwitchersPort<Discovery, PeltraxDevice>();
-    }
-
-    void newcomerOnThePortBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
-    void newcomerOnThePortBeforeTheRemovalIsHandled()
-    {
-        Scenarios::newcomerOnThePortBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
-    }
-
-    void arrivalHandledAfterItsDeviceLeft()
-    {
-        Scenarios::arrivalHandledAfterItsDeviceLeft<Discovery, PeltraxDevice>();
-    }
-
-    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
-    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
-    {
-        Scenarios::outOfTheMakersBootloaderBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
-    }
-
-    void enteredSerialNumberOnItsHardware_data() { Scenarios::hardwareSerialRows(); }
-    void enteredSerialNumberOnItsHardware()
-    {
-        Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
-    }
-
-    void enteredUnitsOnOnePortComeBackAsThemselves()
-    {
-        Scenarios::enteredUnitsOnOnePortComeBackAsThemselves<Discovery, PeltraxDevice>();
-    }
-
-    void switchersWithoutASerialAreDevicesOfTheirOwn()
-    {
-        Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
-    }
-
-    void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+    KELVARA_IDENTITY_SCENARIOS(Discovery, PeltraxDevice)
 
     // Marked for the special-case reboot, the switcher goes through a chip vendor's bootloader on its
     // port and comes back in normal mode: connected, it talks to its own device through the node it
