@@ -51,6 +51,39 @@ struct Discovery
     PeltraxDevice *lastConnected() const { return connected.last().at(0).value<PeltraxDevice *>(); }
 };
 
+// Two switchers, on ports 1-1 and 1-2; the first (of the serial number given, if any) marked for the
+// special-case reboot.
+struct AnothersBootloader
+{
+    RigTestbed::Device first;
+    QPointer<PeltraxDevice> marked;
+    QPointer<PeltraxDevice> other;
+    UsbTestbed::Device bootloader;
+};
+
+// Plugs the two in, marks the first and unplugs both; the chip vendor's bootloader then comes to the
+// second one's port, and the marked one takes it. A step that does not come fails the test.
+void takeAnothersBootloader(UsbTestbed &testbed, RigTestbed &rig, Discovery &discovery,
+                            const QString &markedSerial, AnothersBootloader &held)
+{
+    held.first = rig.plug(Scenarios::juniper(markedSerial, QStringLiteral("1-1")),
+                          std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    held.marked = discovery.lastConnected();
+    const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
+                                 std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    held.other = discovery.lastConnected();
+    held.marked->markDeviceForSpecialCaseReboot(true);
+    rig.unplug(held.first);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    rig.unplug(second);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    held.bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    QCOMPARE(discovery.lastConnected(), held.marked.data());
+}
+
 } // namespace
 
 class TestLegacyDiscovery : public Kelvara::Testbed::RigTestbedSuite
@@ -206,23 +239,11 @@ private slots:
         UsbTestbed testbed;
         RigTestbed rig(testbed);
         Discovery discovery;
-        const auto first = rig.plug(Scenarios::juniper(QStringLiteral("JU0101"), QStringLiteral("1-1")),
-                                    std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 1);
-        QPointer<PeltraxDevice> marked = discovery.lastConnected();
-        const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
-                                     std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 2);
-        QPointer<PeltraxDevice> other = discovery.lastConnected();
-        marked->markDeviceForSpecialCaseReboot(true);
-        rig.unplug(first);
-        QTRY_COMPARE(discovery.disconnected.size(), 1);
-        rig.unplug(second);
-        QTRY_COMPARE(discovery.disconnected.size(), 2);
-
-        const auto bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
-        QTRY_COMPARE(discovery.connected.size(), 3);
-        QCOMPARE(discovery.lastConnected(), marked.data());
+        AnothersBootloader held;
+        takeAnothersBootloader(testbed, rig, discovery, QStringLiteral("JU0101"), held);
+        if (QTest::currentTestFailed())
+            return;
+        auto &[first, marked, other, bootloader] = held;
         testbed.unplug(bootloader);
         QTRY_COMPARE(discovery.disconnected.size(), 3);
         QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), marked.data());
@@ -259,21 +280,11 @@ private slots:
         UsbTestbed testbed;
         RigTestbed rig(testbed);
         Discovery discovery;
-        const auto first = rig.plug(Scenarios::juniper(QString(), QStringLiteral("1-1")),
-                                    std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 1);
-        QPointer<PeltraxDevice> marked = discovery.lastConnected();
-        const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
-                                     std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 2);
-        marked->markDeviceForSpecialCaseReboot(true);
-        rig.unplug(first);
-        QTRY_COMPARE(discovery.disconnected.size(), 1);
-        rig.unplug(second);
-        QTRY_COMPARE(discovery.disconnected.size(), 2);
-        const auto bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
-        QTRY_COMPARE(discovery.connected.size(), 3);
-        QCOMPARE(discovery.lastConnected(), marked.data());
+        AnothersBootloader held;
+        takeAnothersBootloader(testbed, rig, discovery, QString(), held);
+        if (QTest::currentTestFailed())
+            return;
+        auto &[first, marked, other, bootloader] = held;
         if (receiverDeletes) {
             connect(&discovery.warehouse, &IDeviceWarehouse::deviceDisconnected, &discovery.warehouse,
                     [&discovery](PeltraxDevice *device) {
