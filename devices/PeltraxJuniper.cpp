@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <cstddef>
+#include <type_traits>
+
 namespace Peltrax::Devices {
 
 using DeviceDetail::IOVideo;
@@ -52,6 +55,52 @@ void store(Owner *owner, Value &member, Value value, Signal signal)
     }
     member = value;
     emit(owner->*signal)();
+}
+
+// The table entry whose key is the line's, or none.
+template<typename Entry, std::size_t N> const Entry *entryFor(const Entry (&table)[N], const QString &key)
+{
+    for (const Entry &entry : table) {
+        if (key == QLatin1String(entry.key)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// A STATUS line whose readable value goes to one setter of a detail object, and whose unreadable
+// value makes it unknown.
+template<typename Detail, typename Value> struct ReadOrUnknown
+{
+    const char *key;
+    void (Detail::*set)(Value);
+    void (Detail::*unknown)();
+};
+
+// One STATUS value in each form a setting takes: a number, a switch's state, a power mask.
+struct LineValue
+{
+    short number;
+    std::optional<bool> flag;
+    int mask;
+
+    template<typename Value> Value as() const
+    {
+        if constexpr (std::is_same_v<Value, std::optional<bool>>) {
+            return flag;
+        } else if constexpr (std::is_same_v<Value, PeltraxJuniper::VbusBitmask>) {
+            return Value(mask);
+        } else {
+            return Value(number);
+        }
+    }
+};
+
+// Stores the value in the form of the member, with its change signal when it differs.
+template<auto member, auto changed> void storeAs(PeltraxJuniper &device, const LineValue &value)
+{
+    using Value = std::remove_reference_t<decltype(device.*member)>;
+    store(&device, device.*member, value.as<Value>(), changed);
 }
 
 } // namespace
@@ -244,7 +293,8 @@ void PeltraxJuniper::applyIdentity()
 
 void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64 generation)
 {
-    using ProductSetting = DeviceDetail::Product::Setting;
+    using DeviceDetail::Firmware;
+    using DeviceDetail::Product;
     auto *product = getDetails()->product();
     auto *firmware = getDetails()->firmware();
     const QString &key = line.key;
@@ -252,26 +302,74 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
     // which no choice of a page stands for, and no state for a switch; an unreadable firmware
     // version, MAC address, IP address, mask or gateway is none.
     const std::optional<int> read = UARTTextProtocol::toNumber(line.value);
-    const auto number = static_cast<short>(read.value_or(UNKNOWN_SETTING));
-    const std::optional<bool> flag = read ? std::optional<bool>(*read != 0) : std::nullopt;
+    LineValue value;
+    value.number = static_cast<short>(read.value_or(UNKNOWN_SETTING));
+    value.flag = read ? std::optional<bool>(*read != 0) : std::nullopt;
     // A power mask keeps every one of the 16 bits the device has.
-    const int mask = UARTTextProtocol::toNumber(line.value, 0, 0xFFFF).value_or(UNKNOWN_SETTING);
-    // Whether no setter wrote the setting since the reading began.
-    const auto fresh = [this, generation](Setting setting) { return m_lastWrite[setting] <= generation; };
-    const auto productFresh = [product, generation](ProductSetting setting) {
-        return product->lastWrite(setting) <= generation;
+    value.mask = UARTTextProtocol::toNumber(line.value, 0, 0xFFFF).value_or(UNKNOWN_SETTING);
+
+    static constexpr ReadOrUnknown<Firmware, short> versions[] = {
+        {"MAJOR", &Firmware::setMajorVersion, &Firmware::setMajorVersionUnknown},
+        {"MINOR", &Firmware::setMinorVersion, &Firmware::setMinorVersionUnknown}};
+    static constexpr ReadOrUnknown<Product, const short *> addresses[] = {
+        {"IP", &Product::setIPAddress, &Product::setIPAddressUnknown},
+        {"SUBNET", &Product::setIPSubnetMask, &Product::setIPSubnetMaskUnknown},
+        {"GATEWAY", &Product::setIPGateway, &Product::setIPGatewayUnknown}};
+    // The product's settings, each left alone when written since the reading began.
+    struct ProductSetting
+    {
+        const char *key;
+        Product::Setting setting;
+        void (Product::*set)(short);
     };
-    if (key == QLatin1String("MAJOR")) {
+    static constexpr ProductSetting productSettings[] = {
+        {"DHCP", Product::Setting::IPMode, &Product::setIPMode},
+        {"OPMODE", Product::Setting::OperationMode, &Product::setOperationMode},
+        {"USBHOST", Product::Setting::USBHost, &Product::setActifUSBHost},
+        {"DISPLAYSRC", Product::Setting::DisplaySource, &Product::setSelectedDisplaySource},
+        {"SHARESRC", Product::Setting::ShareSource, &Product::setSelectedShareSource},
+        {"USBHOSTSWMODE", Product::Setting::USBHostSwitchingMode, &Product::setUSBSwitchingMode},
+        {"DISPLAYSWMODE", Product::Setting::DisplaySwitchingMode, &Product::setDisplaySwitchingMode},
+        {"SHARESWMODE", Product::Setting::ShareSwitchingMode, &Product::setShareSwitchingMode},
+        {"USBC4K60EN", Product::Setting::USBCSpeed, &Product::setUSBCPortSpeed}};
+    // The device's own settings, likewise.
+    struct OwnSetting
+    {
+        const char *key;
+        Setting setting;
+        void (*store)(PeltraxJuniper &, const LineValue &);
+    };
+    static constexpr OwnSetting ownSettings[] = {
+        {"TELNETEN", TELNET,
+         storeAs<&PeltraxJuniper::m_telnetEnabled, &PeltraxJuniper::telnetEnabledChanged>},
+        {"HTTPEN", HTTP, storeAs<&PeltraxJuniper::m_httpEnabled, &PeltraxJuniper::httpEnabledChanged>},
+        {"GPI1FUNCTION", GPIN1, storeAs<&PeltraxJuniper::m_gpin1Mode, &PeltraxJuniper::gpin1ModeChanged>},
+        {"GPI2FUNCTION", GPIN2, storeAs<&PeltraxJuniper::m_gpin2Mode, &PeltraxJuniper::gpin2ModeChanged>},
+        {"VOUT", VOUT, storeAs<&PeltraxJuniper::m_voutLevel, &PeltraxJuniper::voutLevelChanged>},
+        {"BAUDRATE", BAUDRATE,
+         storeAs<&PeltraxJuniper::m_rs232BaudRate, &PeltraxJuniper::rs232BaudRateChanged>},
+        {"USBDEVEN0", VBUS_ROOMPC,
+         storeAs<&PeltraxJuniper::m_roompcDevVbusEnable, &PeltraxJuniper::roompcDevVbusEnableChanged>},
+        {"USBDEVEN1", VBUS_USBC,
+         storeAs<&PeltraxJuniper::m_usbcDevVbusEnable, &PeltraxJuniper::usbcDevVbusEnableChanged>},
+        {"USBDEVEN2", VBUS_LAPTOP,
+         storeAs<&PeltraxJuniper::m_laptopDevVbusEnable, &PeltraxJuniper::laptopDevVbusEnableChanged>},
+        {"USBDEVEN3", VBUS_NO_HOST,
+         storeAs<&PeltraxJuniper::m_noHostDevVbusEnable, &PeltraxJuniper::noHostDevVbusEnableChanged>},
+        {"AUTOHDMICECPWR", AUTO_CEC_POWER,
+         storeAs<&PeltraxJuniper::m_autoHdmiCecPwr, &PeltraxJuniper::autoHdmiCecPwrChanged>}};
+
+    if (const auto *version = entryFor(versions, key)) {
         if (read) {
-            firmware->setMajorVersion(number);
+            (firmware->*version->set)(value.number);
         } else {
-            firmware->setMajorVersionUnknown();
+            (firmware->*version->unknown)();
         }
-    } else if (key == QLatin1String("MINOR")) {
-        if (read) {
-            firmware->setMinorVersion(number);
+    } else if (const auto *address = entryFor(addresses, key)) {
+        if (const auto detail = UARTTextProtocol::parseIPDetail(line.value)) {
+            (product->*address->set)(detail->data());
         } else {
-            firmware->setMinorVersionUnknown();
+            (product->*address->unknown)();
         }
     } else if (key == QLatin1String("MAC")) {
         std::array<quint8, 6> mac{};
@@ -280,106 +378,14 @@ void PeltraxJuniper::applyLine(const UARTTextProtocol::StatusLine &line, quint64
         } else {
             product->setMACAddressUnknown();
         }
-    } else if (key == QLatin1String("DHCP")) {
-        if (productFresh(ProductSetting::IPMode)) {
-            product->setIPMode(number);
+    } else if (const auto *setting = entryFor(productSettings, key)) {
+        // Whether no setter wrote the setting since the reading began.
+        if (product->lastWrite(setting->setting) <= generation) {
+            (product->*setting->set)(value.number);
         }
-    } else if (key == QLatin1String("IP")) {
-        if (const auto address = UARTTextProtocol::parseIPDetail(line.value)) {
-            product->setIPAddress(address->data());
-        } else {
-            product->setIPAddressUnknown();
-        }
-    } else if (key == QLatin1String("SUBNET")) {
-        if (const auto mask = UARTTextProtocol::parseIPDetail(line.value)) {
-            product->setIPSubnetMask(mask->data());
-        } else {
-            product->setIPSubnetMaskUnknown();
-        }
-    } else if (key == QLatin1String("GATEWAY")) {
-        if (const auto gateway = UARTTextProtocol::parseIPDetail(line.value)) {
-            product->setIPGateway(gateway->data());
-        } else {
-            product->setIPGatewayUnknown();
-        }
-    } else if (key == QLatin1String("OPMODE")) {
-        if (productFresh(ProductSetting::OperationMode)) {
-            product->setOperationMode(number);
-        }
-    } else if (key == QLatin1String("USBHOST")) {
-        if (productFresh(ProductSetting::USBHost)) {
-            product->setActifUSBHost(number);
-        }
-    } else if (key == QLatin1String("DISPLAYSRC")) {
-        if (productFresh(ProductSetting::DisplaySource)) {
-            product->setSelectedDisplaySource(number);
-        }
-    } else if (key == QLatin1String("SHARESRC")) {
-        if (productFresh(ProductSetting::ShareSource)) {
-            product->setSelectedShareSource(number);
-        }
-    } else if (key == QLatin1String("USBHOSTSWMODE")) {
-        if (productFresh(ProductSetting::USBHostSwitchingMode)) {
-            product->setUSBSwitchingMode(number);
-        }
-    } else if (key == QLatin1String("DISPLAYSWMODE")) {
-        if (productFresh(ProductSetting::DisplaySwitchingMode)) {
-            product->setDisplaySwitchingMode(number);
-        }
-    } else if (key == QLatin1String("SHARESWMODE")) {
-        if (productFresh(ProductSetting::ShareSwitchingMode)) {
-            product->setShareSwitchingMode(number);
-        }
-    } else if (key == QLatin1String("USBC4K60EN")) {
-        if (productFresh(ProductSetting::USBCSpeed)) {
-            product->setUSBCPortSpeed(number);
-        }
-    } else if (key == QLatin1String("TELNETEN")) {
-        if (fresh(TELNET)) {
-            store(this, m_telnetEnabled, flag, &PeltraxJuniper::telnetEnabledChanged);
-        }
-    } else if (key == QLatin1String("HTTPEN")) {
-        if (fresh(HTTP)) {
-            store(this, m_httpEnabled, flag, &PeltraxJuniper::httpEnabledChanged);
-        }
-    } else if (key == QLatin1String("GPI1FUNCTION")) {
-        if (fresh(GPIN1)) {
-            store(this, m_gpin1Mode, GpinMode(number), &PeltraxJuniper::gpin1ModeChanged);
-        }
-    } else if (key == QLatin1String("GPI2FUNCTION")) {
-        if (fresh(GPIN2)) {
-            store(this, m_gpin2Mode, GpinMode(number), &PeltraxJuniper::gpin2ModeChanged);
-        }
-    } else if (key == QLatin1String("VOUT")) {
-        if (fresh(VOUT)) {
-            store(this, m_voutLevel, VoutLevel(number), &PeltraxJuniper::voutLevelChanged);
-        }
-    } else if (key == QLatin1String("BAUDRATE")) {
-        if (fresh(BAUDRATE)) {
-            store(this, m_rs232BaudRate, Rs232BaudRate(number), &PeltraxJuniper::rs232BaudRateChanged);
-        }
-    } else if (key == QLatin1String("USBDEVEN0")) {
-        if (fresh(VBUS_ROOMPC)) {
-            store(this, m_roompcDevVbusEnable, VbusBitmask(mask),
-                  &PeltraxJuniper::roompcDevVbusEnableChanged);
-        }
-    } else if (key == QLatin1String("USBDEVEN1")) {
-        if (fresh(VBUS_USBC)) {
-            store(this, m_usbcDevVbusEnable, VbusBitmask(mask), &PeltraxJuniper::usbcDevVbusEnableChanged);
-        }
-    } else if (key == QLatin1String("USBDEVEN2")) {
-        if (fresh(VBUS_LAPTOP)) {
-            store(this, m_laptopDevVbusEnable, VbusBitmask(mask),
-                  &PeltraxJuniper::laptopDevVbusEnableChanged);
-        }
-    } else if (key == QLatin1String("USBDEVEN3")) {
-        if (fresh(VBUS_NO_HOST)) {
-            store(this, m_noHostDevVbusEnable, VbusBitmask(mask),
-                  &PeltraxJuniper::noHostDevVbusEnableChanged);
-        }
-    } else if (key == QLatin1String("AUTOHDMICECPWR")) {
-        if (fresh(AUTO_CEC_POWER)) {
-            store(this, m_autoHdmiCecPwr, flag, &PeltraxJuniper::autoHdmiCecPwrChanged);
+    } else if (const auto *setting = entryFor(ownSettings, key)) {
+        if (m_lastWrite[setting->setting] <= generation) {
+            setting->store(*this, value);
         }
     }
 }

@@ -1,9 +1,9 @@
 #include "DeviceWarehouse.h"
-#include "EmulatedBus.h"
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "LifecycleScenario.h"
 #include "RigTestbed.h"
+#include "RigTestbedSuite.h"
 #include "UsbEventFilter.h"
 
 #include <QCoreApplication>
@@ -51,21 +51,46 @@ struct Discovery
     PeltraxDevice *lastConnected() const { return connected.last().at(0).value<PeltraxDevice *>(); }
 };
 
+// Two switchers, on ports 1-1 and 1-2; the first (of the serial number given, if any) marked for the
+// special-case reboot.
+struct AnothersBootloader
+{
+    RigTestbed::Device first;
+    QPointer<PeltraxDevice> marked;
+    QPointer<PeltraxDevice> other;
+    UsbTestbed::Device bootloader;
+};
+
+// Plugs the two in, marks the first and unplugs both; the chip vendor's bootloader then comes to the
+// second one's port, and the marked one takes it. A step that does not come fails the test.
+void takeAnothersBootloader(UsbTestbed &testbed, RigTestbed &rig, Discovery &discovery,
+                            const QString &markedSerial, AnothersBootloader &held)
+{
+    held.first = rig.plug(Scenarios::juniper(markedSerial, QStringLiteral("1-1")),
+                          std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 1);
+    held.marked = discovery.lastConnected();
+    const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
+                                 std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTRY_COMPARE(discovery.connected.size(), 2);
+    held.other = discovery.lastConnected();
+    held.marked->markDeviceForSpecialCaseReboot(true);
+    rig.unplug(held.first);
+    QTRY_COMPARE(discovery.disconnected.size(), 1);
+    rig.unplug(second);
+    QTRY_COMPARE(discovery.disconnected.size(), 2);
+    held.bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
+    QTRY_COMPARE(discovery.connected.size(), 3);
+    QCOMPARE(discovery.lastConnected(), held.marked.data());
+}
+
 } // namespace
 
-class TestLegacyDiscovery : public QObject
+class TestLegacyDiscovery : public Kelvara::Testbed::RigTestbedSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!UsbTestbed::isAvailable())
-            QSKIP("needs umockdev-wrapper");
-    }
-
-    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
-
     void presentAtStart()
     {
         UsbTestbed testbed;
@@ -134,70 +159,7 @@ private slots:
         QVERIFY(back.hid->openCount() > 0);
     }
 
-    void freedNodeGoesToANewDevice() { Scenarios::freedNodeGoesToANewDevice<Discovery, PeltraxDevice>(); }
-
-    void captureDeviceBackOnAnotherNode()
-    {
-        Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
-    }
-
-    void switcherBackOnAnotherPortLeavesItsOldOne()
-    {
-        Scenarios::switcherBackOnAnotherPortLeavesItsOldOne<Discovery, PeltraxDevice>();
-    }
-
-    void unreadableCaptureDevicesKeepKeysOfTheirOwn()
-    {
-        Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
-    }
-
-    void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
-
-    void workerThroughAGoneDeviceReachesNoNewcomer_data() { Scenarios::newcomerOnTheNodeRows(); }
-    void workerThroughAGoneDeviceReachesNoNewcomer()
-    {
-        Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
-    }
-
-    void chipBootloaderOnASerialLessSwitchersPort()
-    {
-        Scenarios::chipBootloaderOnASerialLessSwitchersPort<Discovery, PeltraxDevice>();
-    }
-
-    void newcomerOnThePortBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
-    void newcomerOnThePortBeforeTheRemovalIsHandled()
-    {
-        Scenarios::newcomerOnThePortBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
-    }
-
-    void arrivalHandledAfterItsDeviceLeft()
-    {
-        Scenarios::arrivalHandledAfterItsDeviceLeft<Discovery, PeltraxDevice>();
-    }
-
-    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
-    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
-    {
-        Scenarios::outOfTheMakersBootloaderBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
-    }
-
-    void enteredSerialNumberOnItsHardware_data() { Scenarios::hardwareSerialRows(); }
-    void enteredSerialNumberOnItsHardware()
-    {
-        Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
-    }
-
-    void enteredUnitsOnOnePortComeBackAsThemselves()
-    {
-        Scenarios::enteredUnitsOnOnePortComeBackAsThemselves<Discovery, PeltraxDevice>();
-    }
-
-    void switchersWithoutASerialAreDevicesOfTheirOwn()
-    {
-        Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
-    }
-
-    void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+    KELVARA_IDENTITY_SCENARIOS(Discovery, PeltraxDevice)
 
     // Marked for the special-case reboot, the switcher goes through a chip vendor's bootloader on its
     // port and comes back in normal mode: connected, it talks to its own device through the node it
@@ -277,23 +239,11 @@ private slots:
         UsbTestbed testbed;
         RigTestbed rig(testbed);
         Discovery discovery;
-        const auto first = rig.plug(Scenarios::juniper(QStringLiteral("JU0101"), QStringLiteral("1-1")),
-                                    std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 1);
-        QPointer<PeltraxDevice> marked = discovery.lastConnected();
-        const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
-                                     std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 2);
-        QPointer<PeltraxDevice> other = discovery.lastConnected();
-        marked->markDeviceForSpecialCaseReboot(true);
-        rig.unplug(first);
-        QTRY_COMPARE(discovery.disconnected.size(), 1);
-        rig.unplug(second);
-        QTRY_COMPARE(discovery.disconnected.size(), 2);
-
-        const auto bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
-        QTRY_COMPARE(discovery.connected.size(), 3);
-        QCOMPARE(discovery.lastConnected(), marked.data());
+        AnothersBootloader held;
+        takeAnothersBootloader(testbed, rig, discovery, QStringLiteral("JU0101"), held);
+        if (QTest::currentTestFailed())
+            return;
+        auto &[first, marked, other, bootloader] = held;
         testbed.unplug(bootloader);
         QTRY_COMPARE(discovery.disconnected.size(), 3);
         QCOMPARE(discovery.disconnected.last().at(0).value<PeltraxDevice *>(), marked.data());
@@ -330,21 +280,11 @@ private slots:
         UsbTestbed testbed;
         RigTestbed rig(testbed);
         Discovery discovery;
-        const auto first = rig.plug(Scenarios::juniper(QString(), QStringLiteral("1-1")),
-                                    std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 1);
-        QPointer<PeltraxDevice> marked = discovery.lastConnected();
-        const auto second = rig.plug(Scenarios::juniper(QStringLiteral("JU0102"), QStringLiteral("1-2")),
-                                     std::make_shared<KelvaraRig::JuniperEmulator>());
-        QTRY_COMPARE(discovery.connected.size(), 2);
-        marked->markDeviceForSpecialCaseReboot(true);
-        rig.unplug(first);
-        QTRY_COMPARE(discovery.disconnected.size(), 1);
-        rig.unplug(second);
-        QTRY_COMPARE(discovery.disconnected.size(), 2);
-        const auto bootloader = testbed.plug(chipBootloader(QStringLiteral("1-2")));
-        QTRY_COMPARE(discovery.connected.size(), 3);
-        QCOMPARE(discovery.lastConnected(), marked.data());
+        AnothersBootloader held;
+        takeAnothersBootloader(testbed, rig, discovery, QString(), held);
+        if (QTest::currentTestFailed())
+            return;
+        auto &[first, marked, other, bootloader] = held;
         if (receiverDeletes) {
             connect(&discovery.warehouse, &IDeviceWarehouse::deviceDisconnected, &discovery.warehouse,
                     [&discovery](PeltraxDevice *device) {

@@ -725,3 +725,39 @@ void receiverReadingDuringAnArrivalReturns(Read read)
 }
 
 } // namespace Kelvara::Testbed::IdentityScenarios
+
+// One scenario as a private slot of a test class, named as the scenario, over the Discovery and
+// Device of the class's library; with its rows where it has a _data function.
+#define KELVARA_IDENTITY_SCENARIO(name, Discovery, Device)                                                   \
+    void name()                                                                                              \
+    {                                                                                                        \
+        Kelvara::Testbed::IdentityScenarios::name<Discovery, Device>();                                      \
+    }
+#define KELVARA_IDENTITY_SCENARIO_WITH_ROWS(name, rows, Discovery, Device)                                   \
+    void name##_data()                                                                                       \
+    {                                                                                                        \
+        Kelvara::Testbed::IdentityScenarios::rows();                                                         \
+    }                                                                                                        \
+    KELVARA_IDENTITY_SCENARIO(name, Discovery, Device)
+
+// The scenarios that each library's discovery suite runs as they are, under the private slots of its
+// test class (moc expands the macro).
+#define KELVARA_IDENTITY_SCENARIOS(Discovery, Device)                                                        \
+    KELVARA_IDENTITY_SCENARIO(freedNodeGoesToANewDevice, Discovery, Device)                                  \
+    KELVARA_IDENTITY_SCENARIO(captureDeviceBackOnAnotherNode, Discovery, Device)                             \
+    KELVARA_IDENTITY_SCENARIO(switcherBackOnAnotherPortLeavesItsOldOne, Discovery, Device)                   \
+    KELVARA_IDENTITY_SCENARIO(unreadableCaptureDevicesKeepKeysOfTheirOwn, Discovery, Device)                 \
+    KELVARA_IDENTITY_SCENARIO(awayDeviceTouchesNoNode, Discovery, Device)                                    \
+    KELVARA_IDENTITY_SCENARIO_WITH_ROWS(workerThroughAGoneDeviceReachesNoNewcomer, newcomerOnTheNodeRows,    \
+                                        Discovery, Device)                                                   \
+    KELVARA_IDENTITY_SCENARIO(chipBootloaderOnASerialLessSwitchersPort, Discovery, Device)                   \
+    KELVARA_IDENTITY_SCENARIO_WITH_ROWS(newcomerOnThePortBeforeTheRemovalIsHandled, addEventOrderRows,       \
+                                        Discovery, Device)                                                   \
+    KELVARA_IDENTITY_SCENARIO(arrivalHandledAfterItsDeviceLeft, Discovery, Device)                           \
+    KELVARA_IDENTITY_SCENARIO_WITH_ROWS(outOfTheMakersBootloaderBeforeTheRemovalIsHandled,                   \
+                                        addEventOrderRows, Discovery, Device)                                \
+    KELVARA_IDENTITY_SCENARIO_WITH_ROWS(enteredSerialNumberOnItsHardware, hardwareSerialRows, Discovery,     \
+                                        Device)                                                              \
+    KELVARA_IDENTITY_SCENARIO(enteredUnitsOnOnePortComeBackAsThemselves, Discovery, Device)                  \
+    KELVARA_IDENTITY_SCENARIO(switchersWithoutASerialAreDevicesOfTheirOwn, Discovery, Device)                \
+    KELVARA_IDENTITY_SCENARIO(receiversLookUpAndDelete, Discovery, Device)

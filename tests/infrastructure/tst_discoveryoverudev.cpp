@@ -2,13 +2,13 @@
 #include "Details.h"
 #include "DeviceFactory.h"
 #include "DeviceWarehouse.h"
-#include "EmulatedBus.h"
 #include "Firmware.h"
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "LifecycleScenario.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
+#include "RigTestbedSuite.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -90,19 +90,11 @@ private:
 
 } // namespace
 
-class tst_DiscoveryOverUdev : public QObject
+class tst_DiscoveryOverUdev : public Kelvara::Testbed::RigTestbedSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!UsbTestbed::isAvailable())
-            QSKIP("needs umockdev-wrapper");
-    }
-
-    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
-
     void presentAtStartIsListed()
     {
         UsbTestbed testbed;
@@ -181,70 +173,7 @@ private slots:
         QCOMPARE(discovery.warehouse.connectedDevices().size(), 1);
     }
 
-    void freedNodeGoesToANewDevice() { Scenarios::freedNodeGoesToANewDevice<Discovery, PeltraxDevice>(); }
-
-    void captureDeviceBackOnAnotherNode()
-    {
-        Scenarios::captureDeviceBackOnAnotherNode<Discovery, PeltraxDevice>();
-    }
-
-    void switcherBackOnAnotherPortLeavesItsOldOne()
-    {
-        Scenarios::switcherBackOnAnotherPortLeavesItsOldOne<Discovery, PeltraxDevice>();
-    }
-
-    void unreadableCaptureDevicesKeepKeysOfTheirOwn()
-    {
-        Scenarios::unreadableCaptureDevicesKeepKeysOfTheirOwn<Discovery, PeltraxDevice>();
-    }
-
-    void awayDeviceTouchesNoNode() { Scenarios::awayDeviceTouchesNoNode<Discovery, PeltraxDevice>(); }
-
-    void workerThroughAGoneDeviceReachesNoNewcomer_data() { Scenarios::newcomerOnTheNodeRows(); }
-    void workerThroughAGoneDeviceReachesNoNewcomer()
-    {
-        Scenarios::workerThroughAGoneDeviceReachesNoNewcomer<Discovery, PeltraxDevice>();
-    }
-
-    void chipBootloaderOnASerialLessSwitchersPort()
-    {
-        Scenarios::chipBootloaderOnASerialLessSwitchersPort<Discovery, PeltraxDevice>();
-    }
-
-    void newcomerOnThePortBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
-    void newcomerOnThePortBeforeTheRemovalIsHandled()
-    {
-        Scenarios::newcomerOnThePortBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
-    }
-
-    void arrivalHandledAfterItsDeviceLeft()
-    {
-        Scenarios::arrivalHandledAfterItsDeviceLeft<Discovery, PeltraxDevice>();
-    }
-
-    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled_data() { Scenarios::addEventOrderRows(); }
-    void outOfTheMakersBootloaderBeforeTheRemovalIsHandled()
-    {
-        Scenarios::outOfTheMakersBootloaderBeforeTheRemovalIsHandled<Discovery, PeltraxDevice>();
-    }
-
-    void enteredSerialNumberOnItsHardware_data() { Scenarios::hardwareSerialRows(); }
-    void enteredSerialNumberOnItsHardware()
-    {
-        Scenarios::enteredSerialNumberOnItsHardware<Discovery, PeltraxDevice>();
-    }
-
-    void enteredUnitsOnOnePortComeBackAsThemselves()
-    {
-        Scenarios::enteredUnitsOnOnePortComeBackAsThemselves<Discovery, PeltraxDevice>();
-    }
-
-    void switchersWithoutASerialAreDevicesOfTheirOwn()
-    {
-        Scenarios::switchersWithoutASerialAreDevicesOfTheirOwn<Discovery, PeltraxDevice>();
-    }
-
-    void receiversLookUpAndDelete() { Scenarios::receiversLookUpAndDelete<Discovery, PeltraxDevice>(); }
+    KELVARA_IDENTITY_SCENARIOS(Discovery, PeltraxDevice)
 
     void lifecycle_data() { Lifecycle::addSeedRows(); }
     void lifecycle() { Lifecycle::lifecycle<Discovery, PeltraxDevice, false, ProgramHost>(); }
@@ -304,4 +233,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_DiscoveryOverUdev)
-#include "tst_DiscoveryOverUdev.moc"
+#include "tst_discoveryoverudev.moc"

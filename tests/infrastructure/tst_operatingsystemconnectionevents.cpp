@@ -426,4 +426,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_OperatingSystemConnectionEvents)
-#include "tst_OperatingSystemConnectionEvents.moc"
+#include "tst_operatingsystemconnectionevents.moc"

@@ -6,10 +6,10 @@
 #include "DetailsPoller.h"
 #include "DeviceFactory.h"
 #include "DeviceWarehouse.h"
-#include "EmulatedBus.h"
 #include "IdentityScenarios.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RigTestbed.h"
+#include "RigTestbedSuite.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -55,19 +55,11 @@ struct Program
 
 } // namespace
 
-class tst_ControllerOverUdev : public QObject
+class tst_ControllerOverUdev : public Kelvara::Testbed::RigTestbedSuite
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!UsbTestbed::isAvailable())
-            QSKIP("needs umockdev-wrapper");
-    }
-
-    void cleanup() { KelvaraRig::EmulatedBus::instance().clear(); }
-
     void deletedWhileAwayLeavesListAndSelection_data()
     {
         QTest::addColumn<bool>("deletedIsSelected");
@@ -166,4 +158,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_ControllerOverUdev)
-#include "tst_ControllerOverUdev.moc"
+#include "tst_controlleroverudev.moc"

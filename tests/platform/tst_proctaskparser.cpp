@@ -104,4 +104,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_ProcTaskParser)
-#include "tst_ProcTaskParser.moc"
+#include "tst_proctaskparser.moc"

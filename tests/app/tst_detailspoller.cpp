@@ -371,4 +371,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_DetailsPoller)
-#include "tst_DetailsPoller.moc"
+#include "tst_detailspoller.moc"

@@ -454,4 +454,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_UdevDeviceSystem)
-#include "tst_UdevDeviceSystem.moc"
+#include "tst_udevdevicesystem.moc"

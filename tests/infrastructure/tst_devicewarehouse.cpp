@@ -798,4 +798,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_DeviceWarehouse)
-#include "tst_DeviceWarehouse.moc"
+#include "tst_devicewarehouse.moc"

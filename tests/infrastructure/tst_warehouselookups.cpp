@@ -45,4 +45,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_WarehouseLookUps)
-#include "tst_WarehouseLookUps.moc"
+#include "tst_warehouselookups.moc"

@@ -40,4 +40,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_HidReportDescriptor)
-#include "tst_HidReportDescriptor.moc"
+#include "tst_hidreportdescriptor.moc"

@@ -77,4 +77,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_CrashDumpLocation)
-#include "tst_CrashDumpLocation.moc"
+#include "tst_crashdumplocation.moc"

@@ -163,4 +163,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_CrashDump)
-#include "tst_CrashDump.moc"
+#include "tst_crashdump.moc"

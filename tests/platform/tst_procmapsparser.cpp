@@ -116,4 +116,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_ProcMapsParser)
-#include "tst_ProcMapsParser.moc"
+#include "tst_procmapsparser.moc"

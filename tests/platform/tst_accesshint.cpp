@@ -89,4 +89,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_AccessHint)
-#include "tst_AccessHint.moc"
+#include "tst_accesshint.moc"

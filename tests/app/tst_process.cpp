@@ -1117,4 +1117,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_Process)
-#include "tst_Process.moc"
+#include "tst_process.moc"

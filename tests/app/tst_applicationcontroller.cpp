@@ -780,4 +780,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_ApplicationController)
-#include "tst_ApplicationController.moc"
+#include "tst_applicationcontroller.moc"
