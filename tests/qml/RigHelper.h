@@ -118,8 +118,9 @@ public:
         m_events.plugIn(descriptor);
     }
 
-    // Waits until what was handed to each listed switcher so far is done.
-    Q_INVOKABLE void settle()
+    // Waits until what was handed to each listed switcher so far is done. A switcher that never
+    // gets there fails the running test here, as what the caller reads next would be cut short.
+    Q_INVOKABLE bool settle()
     {
         QObject context;
         int pending = 0;
@@ -127,7 +128,10 @@ public:
             ++pending;
             DeviceExchanges::of(device)->whenDone(&context, [&pending](bool) { --pending; });
         }
-        QTest::qWaitFor([&pending] { return pending == 0; }, 30000);
+        if (QTest::qWaitFor([&pending] { return pending == 0; }, 30000))
+            return true;
+        QTest::qFail("A switcher's exchanges were not done within 30 s", __FILE__, __LINE__);
+        return false;
     }
 
     Q_INVOKABLE void fetch()

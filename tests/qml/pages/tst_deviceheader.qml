@@ -55,7 +55,7 @@ Item {
             rig.fetch();
             ApplicationController.select(0);
             // The selection's own read, on the switcher's thread, is over.
-            rig.settle();
+            verify(rig.settle());
             compare(ApplicationController.selectedDevice, device);
             waitForRendering(header.item);
             return device;
@@ -121,7 +121,7 @@ Item {
         function test_readingsNoReadingBroughtReadUndefined_data() {
             const select = () => {
                 ApplicationController.select(0);
-                rig.settle();
+                verify(rig.settle());
             };
             return [
                 { tag: "STATUS refused",
@@ -307,7 +307,7 @@ Item {
             rig.setProductName(data.name);
             rig.fetch();
             ApplicationController.select(0);
-            rig.settle();
+            verify(rig.settle());
             waitForRendering(header.item);
             compare(header.item.friendlyNameText, data.name);
             mouseClick(item("pencil"));
@@ -384,7 +384,7 @@ Item {
             const first = connect();
             const second = rig.plugAnother("JNP00077", "Second Room", {});
             ApplicationController.select(1);
-            rig.settle();
+            verify(rig.settle());
             mouseClick(item("pencil"));
             editor().text = "Room Alpha";
             mouseClick(item("pencil"));
@@ -404,7 +404,7 @@ Item {
             compare(header.item.friendlyNameText, "Room Beta");
             // Back from a reboot, its details read again: the same object, and still its typed name.
             // Each read ends before the switcher leaves, so that none meets it away.
-            rig.settle();
+            verify(rig.settle());
             const details = createTemporaryObject(detailsSpy, root, { target: first });
             ApplicationController.rebootRequested();
             rig.disconnect();
@@ -415,7 +415,7 @@ Item {
             compare(header.item.nameOf(second), "Room Alpha");
             // Unplugged for good and plugged again, it is a new device object with its own name.
             const ownName = first.name;
-            rig.settle();
+            verify(rig.settle());
             rig.disconnect();
             rig.reconnect();
             ApplicationController.select(ApplicationController.connectedDevices.length - 1);
@@ -450,7 +450,7 @@ Item {
             rig.setStatus("OPMODE", data.mode);
             rig.fetch();
             ApplicationController.select(0);
-            rig.settle();
+            verify(rig.settle());
             root.selectedTab = data.tab;
             waitForRendering(header.item);
             const button = item("operationModeButton");

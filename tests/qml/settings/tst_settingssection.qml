@@ -63,7 +63,7 @@ Item {
                 beforeReading();
             ApplicationController.select(0);
             // The selection's own read, on the switcher's thread, is over first.
-            rig.settle();
+            verify(rig.settle());
             rig.fetch();
             root.selectedDevice = ApplicationController.selectedDevice;
             verify(root.selectedDevice);

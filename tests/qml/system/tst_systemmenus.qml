@@ -54,7 +54,7 @@ Item {
             rig.fetch();
             ApplicationController.select(0);
             // The selection's own read, on the switcher's thread, is over.
-            rig.settle();
+            verify(rig.settle());
             compare(ApplicationController.selectedDevice, device);
             // As the window's SYSTEM tab does; pollOnce lets it read again.
             detailsPoller.stop();
@@ -293,7 +293,7 @@ Item {
                 rig.refuse(["STATUS\r\n"]);
             ApplicationController.select(0);
             // The selection's own read, on the switcher's thread, is over.
-            rig.settle();
+            verify(rig.settle());
             compare(ApplicationController.selectedDevice, device);
             detailsPoller.stop();
             rig.clearReports();
@@ -332,7 +332,7 @@ Item {
                 rig.refuse(["STATUS\r\n"]);
             ApplicationController.select(0);
             // The selection's own read, on the switcher's thread, is over.
-            rig.settle();
+            verify(rig.settle());
             compare(ApplicationController.selectedDevice, device);
             detailsPoller.stop();
             rig.fetch();
@@ -544,7 +544,7 @@ Item {
                 rig.disconnect();
             ApplicationController.select(data.gone ? 0 : 1);
             // The selection's own read, on the switcher's thread, is over.
-            rig.settle();
+            verify(rig.settle());
             compare(ApplicationController.selectedDevice, second);
             if (data.menu === 2) {
                 verify(!item("staticIpMenu").visible);
