@@ -192,26 +192,6 @@ ApplicationWindow {
         }
     }
 
-    component RowText: Text {
-        font.pointSize: Style.main.detectedDevicesInfosFontPointSize
-        color: Style.fontColor
-        textFormat: Text.PlainText
-    }
-
-    // The left column of a device row gives way to the right one.
-    component RowLabel: RowText {
-        Layout.fillWidth: true
-        Layout.minimumWidth: 0
-        elide: Text.ElideRight
-    }
-
-    // A value of a device row: always whole, aligned right.
-    component RowValue: RowText {
-        Layout.fillWidth: true
-        Layout.minimumWidth: implicitWidth
-        horizontalAlignment: Text.AlignRight
-    }
-
     component NavigationButton: Rectangle {
         id: navigationButton
 
@@ -257,264 +237,14 @@ ApplicationWindow {
             anchors.fill: parent
             spacing: 0
 
-            ColumnLayout {
+            DeviceListPanel {
                 id: sidePanelContainer
                 objectName: "sidePanelContainer"
-
-                readonly property real panelWidth: Screen.devicePixelRatio > 1.25 ? 200 : 250
-                // The gaps inside the rows are drawn for the 250 pixel panel; a narrower one has
-                // narrower gaps.
-                readonly property real gapScale: panelWidth / 250
-                // Where the panel is too low for its logo, its heading, one whole row of the list
-                // and its notes, the notes give way first, then the gaps around the heading, then
-                // the logo. Worked out from the room the window gives the panel, not from the
-                // panel's own height, which its layout makes from these.
-                readonly property real listNeed: kelvaraLogo.implicitHeight + detectedDevicesHeading.implicitHeight + deviceList.rowHeight
-                readonly property real notesNeed: betaVersionNotifier.Layout.preferredHeight + betaVersionNotifier.Layout.bottomMargin
-                readonly property bool notesShown: content.height >= listNeed + 60 + notesNeed
-                readonly property real headingGap: Math.max(0, Math.min(30, (content.height - listNeed - (notesShown ? notesNeed : 0)) / 2))
-
                 visible: !ApplicationController.isInIdleState
-                spacing: 0
-                Layout.preferredWidth: panelWidth
-                Layout.maximumWidth: panelWidth
-                Layout.preferredHeight: content.height
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-
-                Image {
-                    id: kelvaraLogo
-                    Layout.leftMargin: 10
-                    Layout.rightMargin: 10
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: implicitHeight
-                    source: "assets/images/kelvaraLogo.png"
-                    // Lower than its picture only where the panel has no other room to give.
-                    fillMode: height < implicitHeight ? Image.PreserveAspectFit : Image.Stretch
-                    mipmap: true
-                }
-
-                // Smaller where the panel is too narrow for it.
-                Text {
-                    id: detectedDevicesHeading
-                    objectName: "detectedDevicesHeading"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 10
-                    Layout.rightMargin: 10
-                    Layout.topMargin: sidePanelContainer.headingGap
-                    Layout.bottomMargin: sidePanelContainer.headingGap
-                    Layout.minimumHeight: implicitHeight
-                    horizontalAlignment: Text.AlignHCenter
-                    text: qsTr("DETECTED DEVICES")
-                    font.pointSize: 18
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPointSize: 8
-                    color: Style.fontColor
-                }
-
-                // The list holds at least one whole row. Its bar shows, also at rest, while its rows
-                // do not fit, in the panel's right margin, so that the rows keep their width.
-                ScrollView {
-                    Layout.leftMargin: 10
-                    Layout.rightMargin: 10 - rightPadding
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.minimumHeight: deviceList.rowHeight
-                    rightPadding: ScrollBar.vertical.visible ? Math.min(10, ScrollBar.vertical.width) : 0
-                    ScrollBar.vertical.policy: deviceList.contentHeight > deviceList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-
-                    ListView {
-                        id: deviceList
-                        objectName: "deviceList"
-
-                        // The rows are all of one height.
-                        readonly property real rowHeight: count > 0 ? contentHeight / count : 0
-
-                        clip: true
-                        model: connectedDevices
-                        boundsBehavior: Flickable.StopAtBounds
-
-                        onCurrentIndexChanged: {
-                            if (currentIndex > -1)
-                                ApplicationController.select(currentIndex);
-                        }
-                        onContentXChanged: {
-                            const limit = Math.max(0, contentWidth - width);
-                            if (contentX < 0)
-                                contentX = 0;
-                            else if (contentX > limit)
-                                contentX = limit;
-                        }
-                        onContentYChanged: {
-                            const limit = Math.max(0, contentHeight - height);
-                            if (contentY < 0)
-                                contentY = 0;
-                            else if (contentY > limit)
-                                contentY = limit;
-                        }
-
-                        delegate: Rectangle {
-                            id: deviceRow
-
-                            required property int index
-                            required property string friendlyName
-                            // Every value of a row is its own device's, whichever device is selected.
-                            readonly property var device: connectedDevices.source[deviceRow.index] ?? null
-
-                            width: ListView.view.width
-                            height: rowGrid.implicitHeight + 5 + rowLine.height
-                            color: "white"
-
-                            GridLayout {
-                                id: rowGrid
-                                objectName: "rowGrid"
-                                width: parent.width
-                                columns: 2
-
-                                Image {
-                                    Layout.columnSpan: 2
-                                    Layout.fillWidth: true
-                                    Layout.preferredHeight: 30
-                                    Layout.alignment: Qt.AlignLeft | Qt.AlignTop
-                                    sourceSize.height: 30
-                                    horizontalAlignment: Image.AlignLeft
-                                    fillMode: Image.PreserveAspectFit
-                                    source: "assets/images/juniperFront.png"
-                                }
-
-                                // The values keep their whole width in the right column; the
-                                // name and the labels take what is left and are cut short.
-                                RowLabel {
-                                    objectName: "nameText"
-                                    // The name the header shows for this row's device, typed or read.
-                                    text: deviceRow.device ? deviceHeader.nameOf(deviceRow.device) || deviceRow.device.serialNumber : ""
-                                }
-                                RowValue {
-                                    objectName: "typeText"
-                                    text: deviceRow.friendlyName ? deviceRow.friendlyName : qsTr("Unkown")
-                                }
-
-                                RowLabel {
-                                    objectName: "connectionLabel"
-                                    text: qsTr("Connection")
-                                }
-                                RowValue {
-                                    objectName: "connectionText"
-                                    Layout.leftMargin: 30 * sidePanelContainer.gapScale
-                                    text: qsTr("USB")
-                                }
-
-                                RowLabel {
-                                    objectName: "firmwareLabel"
-                                    text: qsTr("Firmware Version")
-                                }
-                                RowValue {
-                                    objectName: "firmwareText"
-                                    Layout.leftMargin: 50 * sidePanelContainer.gapScale
-                                    text: !deviceRow.device ? "" : deviceRow.device.details.firmware.versionKnown ? deviceRow.device.details.firmware.version : qsTr("Undefined")
-                                }
-                            }
-
-                            Rectangle {
-                                id: rowLine
-                                anchors.top: rowGrid.bottom
-                                anchors.topMargin: 5
-                                width: parent.width
-                                height: 2
-                                color: "#262626"
-                            }
-
-                            MouseArea {
-                                anchors.fill: rowGrid
-                                cursorShape: Qt.PointingHandCursor
-                                visible: !isApplicationBusy
-                                onClicked: {
-                                    // A row that is already current is selected again: after the
-                                    // selected device left, the row that moved into its place
-                                    // keeps the current index without being selected.
-                                    if (deviceList.currentIndex === deviceRow.index)
-                                        ApplicationController.select(deviceRow.index);
-                                    else
-                                        deviceList.currentIndex = deviceRow.index;
-                                }
-                            }
-                        }
-                    }
-                }
-
-                // The notes wrap inside the panel, which grows for them.
-                Item {
-                    id: betaVersionNotifier
-                    objectName: "betaVersionNotifier"
-                    visible: sidePanelContainer.notesShown
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(70, notes.implicitHeight)
-                    Layout.bottomMargin: 20
-
-                    Column {
-                        id: notes
-                        anchors.centerIn: parent
-                        width: parent.width - 20
-                        spacing: 0
-
-                        Row {
-                            anchors.horizontalCenter: parent.horizontalCenter
-
-                            Image {
-                                id: kelvara
-                                width: 64
-                                height: 34
-                                source: "assets/icons/kelvara-logo.svg"
-                                sourceSize { width: 128; height: 68 }
-                                fillMode: Image.PreserveAspectFit
-                                mipmap: true
-                            }
-
-                            Text {
-                                objectName: "betaVersionText"
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, notes.width - kelvara.width)
-                                wrapMode: Text.Wrap
-                                text: qsTr("Beta version - v%1").arg(version)
-                                color: Style.fontColor
-                            }
-                        }
-
-                        Row {
-                            width: parent.width
-
-                            Text {
-                                id: supportText
-                                objectName: "supportText"
-                                width: parent.width - warningIcon.width
-                                wrapMode: Text.Wrap
-                                textFormat: Text.RichText
-                                color: Style.errorColor
-                                linkColor: Style.errorColor
-                                font.pointSize: 10
-                                text: qsTr("Please check <a href=\"%1\"><b><u>PELTRAX's website</u></b></a><br/> for latest version.").arg(Style.makerSite + "/support/software-tools/")
-                                onLinkActivated: link => Qt.openUrlExternally(link)
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    acceptedButtons: Qt.NoButton
-                                    cursorShape: Qt.PointingHandCursor
-                                }
-                            }
-
-                            Image {
-                                id: warningIcon
-                                width: 24
-                                height: 24
-                                source: "assets/icons/warning-noback.svg"
-                                sourceSize { width: 48; height: 48 }
-                                fillMode: Image.PreserveAspectFit
-                                mipmap: true
-                            }
-                        }
-                    }
-                }
+                devices: connectedDevices
+                header: deviceHeader
+                availableHeight: content.height
+                busy: isApplicationBusy
             }
 
             ColumnLayout {
@@ -603,7 +333,7 @@ ApplicationWindow {
                 }
             }
 
-            Item {
+            IdleView {
                 id: initialApplicationStateMessage
                 objectName: "initialApplicationStateMessage"
                 visible: ApplicationController.isInIdleState
@@ -624,44 +354,6 @@ ApplicationWindow {
                     if (lost.length === 2) {
                         updateLostMessage.setMessage(lost[0], lost[1]);
                         updateLostDialog.open();
-                    }
-                }
-
-                ColumnLayout {
-                    anchors.centerIn: parent
-                    width: 700
-                    height: 500
-                    spacing: 0
-
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        color: "white"
-
-                        Image {
-                            anchors.top: parent.top
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 480
-                            height: 480 * 1080 / 1920
-                            source: "assets/icons/kelvara-startup-logo.svg"
-                            sourceSize { width: 1920; height: 1080 }
-                            fillMode: Image.PreserveAspectFit
-                            mipmap: true
-                        }
-                    }
-
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: idleText.implicitHeight + 20
-                        color: "#C6CCD3"
-
-                        Text {
-                            id: idleText
-                            anchors.centerIn: parent
-                            text: qsTr("Connect a JUNIPER device to start")
-                            font.pointSize: 14
-                            color: Style.fontColor
-                        }
                     }
                 }
             }
@@ -714,16 +406,9 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
+    CenteredMessageDialog {
         id: bootloaderDeviceFoundDialog
         objectName: "bootloaderDeviceFoundDialog"
-        x: (main.width - width) / 2
-        y: (main.height - height) / 2
-        width: 900
-        height: 130
-        padding: 0
-        modal: true
-        closePolicy: Popup.NoAutoClose
 
         contentItem: ApplicationDialog {
             icon: "assets/icons/warning.svg"
@@ -757,20 +442,9 @@ ApplicationWindow {
         }
     }
 
-    // A modal message in the middle of the window that only its own buttons close.
-    component WindowMessage: Dialog {
-        x: (main.width - width) / 2
-        y: (main.height - height) / 2
-        width: 900
-        height: 130
-        padding: 0
-        modal: true
-        closePolicy: Popup.NoAutoClose
-    }
-
     // An update whose switcher left, told once the page that ran it has gone: the switcher is
     // gone too, so both buttons only close it.
-    WindowMessage {
+    CenteredMessageDialog {
         id: updateLostDialog
         objectName: "updateLostDialog"
 
@@ -783,7 +457,7 @@ ApplicationWindow {
         }
     }
 
-    WindowMessage {
+    CenteredMessageDialog {
         id: rebootFailedDialog
         objectName: "rebootFailedDialog"
 

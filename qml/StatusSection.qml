@@ -149,28 +149,11 @@ Item {
             ScrollBar.horizontal.policy: flickable.contentWidth > flickable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             ScrollBar.vertical.policy: flickable.contentHeight > flickable.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
-            Flickable {
+            PageFlickable {
                 id: flickable
-                objectName: "flickable"
                 anchors.fill: parent
                 contentWidth: rowLayout.width
                 contentHeight: Math.max(rowLayout.height, height)
-                boundsBehavior: Flickable.StopAtBounds
-
-                onContentXChanged: {
-                    const limit = Math.max(0, contentWidth - width);
-                    if (contentX < 0)
-                        contentX = 0;
-                    else if (contentX > limit)
-                        contentX = limit;
-                }
-                onContentYChanged: {
-                    const limit = Math.max(0, contentHeight - height);
-                    if (contentY < 0)
-                        contentY = 0;
-                    else if (contentY > limit)
-                        contentY = limit;
-                }
 
                 GridLayout {
                     id: rowLayout

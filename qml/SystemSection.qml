@@ -407,16 +407,11 @@ Item {
         }
     }
 
-    Dialog {
+    CenteredMessageDialog {
         id: uploadProgressionDialog
         objectName: "uploadProgressionDialog"
         parent: Overlay.overlay
         anchors.centerIn: Overlay.overlay
-        width: 900
-        height: 130
-        padding: 0
-        modal: true
-        closePolicy: Popup.NoAutoClose
 
         contentItem: UploadProgressionDialog {
             id: uploadProgressDlg
@@ -429,7 +424,7 @@ Item {
         }
     }
 
-    Dialog {
+    CenteredMessageDialog {
         id: uploadProgressionErrorDialog
         objectName: "uploadProgressionErrorDialog"
 
@@ -441,13 +436,6 @@ Item {
         property var lostMessage: []
 
         parent: Overlay.overlay
-        x: (main.width - width) / 2
-        y: (main.height - height) / 2
-        width: 900
-        height: 130
-        padding: 0
-        modal: true
-        closePolicy: Popup.NoAutoClose
 
         onOpened: cleanOnClose = true
         onClosed: {
@@ -480,17 +468,10 @@ Item {
         }
     }
 
-    Dialog {
+    CenteredMessageDialog {
         id: firmwareUpdateCancellationDlg
         objectName: "firmwareUpdateCancellationDlg"
         parent: Overlay.overlay
-        x: (main.width - width) / 2
-        y: (main.height - height) / 2
-        width: 900
-        height: 130
-        padding: 0
-        modal: true
-        closePolicy: Popup.NoAutoClose
 
         contentItem: ApplicationDialog {
             icon: "assets/icons/warning.svg"
