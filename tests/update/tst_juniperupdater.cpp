@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using KelvaraRig::BootloaderEmulator;
 using Phase = KelvaraRig::BootloaderEmulator::Phase;
 
@@ -81,6 +83,18 @@ private:
         {
             run.stop();
             delete updater;
+        }
+        // Runs action on the worker, between the given announcement of step (1 the first) and what
+        // follows it.
+        void onAnnouncement(const QString &step, int occurrence, std::function<void()> action)
+        {
+            QObject::connect(
+                updater, &IUpdater::progressionReady, updater,
+                [step, occurrence, action, seen = 0](const QString &text) mutable {
+                    if (text == step && ++seen == occurrence)
+                        action();
+                },
+                Qt::DirectConnection);
         }
         // The device object is connected again and the emulator runs its normal firmware.
         bool backInNormalMode()
@@ -375,15 +389,7 @@ void JuniperUpdaterTest::cancel()
     Fixture f(m_dir.path(), UpdateRig::image(300));
     // Long enough that a device sent away is still away when the updater goes on.
     f.rig.bootloader->setReturnDelay(400);
-    int seen = 0;
-    // On the worker, between the announcement and what follows it.
-    connect(
-        f.updater, &IUpdater::progressionReady, f.updater,
-        [&](const QString &text) {
-            if (text == atStep && ++seen == occurrence)
-                f.run.cancel();
-        },
-        Qt::DirectConnection);
+    f.onAnnouncement(atStep, occurrence, [&f] { f.run.cancel(); });
     QVERIFY(f.run.run());
 
     QCOMPARE(f.run.errors, errors);
@@ -399,16 +405,10 @@ void JuniperUpdaterTest::cancel()
 void JuniperUpdaterTest::failedLastChanceRebootAfterCancel()
 {
     Fixture f(m_dir.path(), UpdateRig::image(300));
-    int seen = 0;
-    connect(
-        f.updater, &IUpdater::progressionReady, f.updater,
-        [&](const QString &text) {
-            if (text == uploading && ++seen == 2) {
-                f.rig.hid->injectFault(KelvaraRig::Fault::UnplugAfter, 0);
-                f.run.cancel();
-            }
-        },
-        Qt::DirectConnection);
+    f.onAnnouncement(uploading, 2, [&f] {
+        f.rig.hid->injectFault(KelvaraRig::Fault::UnplugAfter, 0);
+        f.run.cancel();
+    });
     QVERIFY(f.run.run());
     QCOMPARE(
         f.run.errors,
@@ -419,14 +419,7 @@ void JuniperUpdaterTest::failedLastChanceRebootAfterCancel()
 void JuniperUpdaterTest::blockWriteFailureEndsUpload()
 {
     Fixture f(m_dir.path(), UpdateRig::image(300));
-    int seen = 0;
-    connect(
-        f.updater, &IUpdater::progressionReady, f.updater,
-        [&](const QString &text) {
-            if (text == uploading && ++seen == 2)
-                f.rig.hid->injectFault(KelvaraRig::Fault::UnplugAfter, 0);
-        },
-        Qt::DirectConnection);
+    f.onAnnouncement(uploading, 2, [&f] { f.rig.hid->injectFault(KelvaraRig::Fault::UnplugAfter, 0); });
     QVERIFY(f.run.run());
     QCOMPARE(f.run.errors,
              (QStringList{uploading + "|error while sending data",
