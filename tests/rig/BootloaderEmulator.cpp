@@ -4,6 +4,7 @@
 #include "EmulatedBus.h"
 #include "EmulatedHidDevice.h"
 #include "QueuedCall.h"
+#include "ReportProtocolPersonality.h"
 
 #include <QTimer>
 
@@ -34,13 +35,7 @@ void putBigEndian(QByteArray &data, int at, quint32 value)
 
 QByteArray replyReport(quint8 command, int status, const QByteArray &data = {})
 {
-    QByteArray report(64, '\0');
-    report[1] = char(updateMarker);
-    report[2] = char(command);
-    report[3] = char(data.size() + 1);
-    report[4] = char(status);
-    report.replace(5, data.size(), data);
-    return report.left(64);
+    return ReportProtocolPersonality::replyReport(updateMarker, command, int(data.size()) + 1, status, data);
 }
 } // namespace
 

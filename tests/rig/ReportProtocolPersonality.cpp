@@ -21,6 +21,18 @@ constexpr quint32 sectorSize = 4096;
 
 } // namespace
 
+QByteArray ReportProtocolPersonality::replyReport(quint8 echo, quint8 command, int length, int status,
+                                                  const QByteArray &data)
+{
+    QByteArray reply(REPORT_SIZE, '\0');
+    reply[1] = static_cast<char>(echo);
+    reply[2] = static_cast<char>(command);
+    reply[3] = static_cast<char>(length);
+    reply[4] = static_cast<char>(status);
+    reply.replace(5, data.size(), data);
+    return reply.left(REPORT_SIZE);
+}
+
 void ReportProtocolPersonality::handleOutputReport(EmulatedHidDevice &device, const QByteArray &report)
 {
     std::lock_guard lock(m_stateMutex);
@@ -41,13 +53,9 @@ void ReportProtocolPersonality::handleOutputReport(EmulatedHidDevice &device, co
     }
     result = result.left(MAX_RESULT);
 
-    QByteArray reply(REPORT_SIZE, '\0');
-    reply[1] = static_cast<char>(device.takeFault(Fault::BadEcho, report) ? sequence + 1 : sequence);
-    reply[2] = static_cast<char>(command);
-    reply[3] = static_cast<char>(device.takeFault(Fault::ZeroLength, report) ? 0 : result.size() + 1);
-    reply[4] = static_cast<char>(status);
-    reply.replace(5, result.size(), result);
-    device.queueInputReport(reply);
+    const quint8 echo = device.takeFault(Fault::BadEcho, report) ? sequence + 1 : sequence;
+    const int length = device.takeFault(Fault::ZeroLength, report) ? 0 : int(result.size()) + 1;
+    device.queueInputReport(replyReport(echo, command, length, status, result));
 }
 
 int ReportProtocolPersonality::handleCommand(EmulatedHidDevice &, const QByteArray &b, QByteArray &result)

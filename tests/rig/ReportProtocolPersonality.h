@@ -22,6 +22,11 @@ public:
     static constexpr int REPORT_SIZE = 64;
     static constexpr int MAX_RESULT = 59;
 
+    // A reply laid out as above, with echo in place of the sequence echo and length as given (data
+    // and status: the data's size + 1); the bootloader's update protocol uses the same layout.
+    static QByteArray replyReport(quint8 echo, quint8 command, int length, int status,
+                                  const QByteArray &data);
+
     void handleOutputReport(EmulatedHidDevice &device, const QByteArray &report) override;
 
     // USB-controller registers (commands 0x08 and 0x09).
