@@ -1,4 +1,5 @@
 #include "FirmwarePackage.h"
+#include "PrivateDataHomeMain.h"
 #include "UpdateReport.h"
 #include "ZipMaker.h"
 
@@ -258,12 +259,7 @@ void FirmwarePackageTest::existingFilesAreOverwritten()
 
 int main(int argc, char **argv)
 {
-    // Keep the application-data folder out of the real home.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    QCoreApplication app(argc, argv);
-    FirmwarePackageTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execWithPrivateDataHome<FirmwarePackageTest>(argc, argv);
 }
 
 #include "tst_firmwarepackage.moc"

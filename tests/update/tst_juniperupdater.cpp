@@ -7,6 +7,7 @@
 #include "EmulatedBus.h"
 #include "EmulatedHidDevice.h"
 #include "Fault.h"
+#include "PrivateDataHomeMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -534,12 +535,7 @@ void JuniperUpdaterTest::setDeviceLetsGoOfThePreviousOne()
 
 int main(int argc, char **argv)
 {
-    // Keep the application-data folder out of the real home.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    QCoreApplication app(argc, argv);
-    JuniperUpdaterTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execWithPrivateDataHome<JuniperUpdaterTest>(argc, argv);
 }
 
 #include "tst_juniperupdater.moc"

@@ -6,6 +6,7 @@
 #include "DeviceFactory.h"
 #include "EmulatedBus.h"
 #include "JuniperEmulator.h"
+#include "PrivateDataHomeMain.h"
 #include "ZipMaker.h"
 
 #include <QElapsedTimer>
@@ -956,12 +957,7 @@ void SystemSectionControllerTest::destructionCancelsFirst()
 
 int main(int argc, char **argv)
 {
-    // Keep the application-data folder out of the real home.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    QCoreApplication app(argc, argv);
-    SystemSectionControllerTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execWithPrivateDataHome<SystemSectionControllerTest>(argc, argv);
 }
 
 #include "tst_systemsectioncontroller.moc"

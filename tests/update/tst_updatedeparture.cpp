@@ -5,6 +5,7 @@
 #include "DeviceUpdaterFactory.h"
 #include "DiscoveredSwitcher.h"
 #include "HIDDeviceBridge.h"
+#include "PrivateDataHomeMain.h"
 #include "SystemSectionController.h"
 #include "UpdateRig.h"
 
@@ -150,11 +151,7 @@ void UpdateDepartureTest::departureDuringUpload()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    QCoreApplication app(argc, argv);
-    UpdateDepartureTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execWithPrivateDataHome<UpdateDepartureTest>(argc, argv);
 }
 
 #include "tst_updatedeparture.moc"
