@@ -55,6 +55,12 @@ Peltrax::Devices::PeltraxDevice *CaptureFixture::device() const
     return m_device.get();
 }
 
+void CaptureFixture::setPortsPresent(int enabledInputs, int output)
+{
+    m_emulator->setUsbControllerRegister(24, quint8(enabledInputs));
+    m_emulator->setUsbControllerRegister(11, quint8(output));
+}
+
 QStringList CaptureFixture::traffic() const
 {
     QStringList names;

@@ -24,6 +24,10 @@ public:
     KelvaraRig::EmulatedHidDevice &hid() const;
     Peltrax::Devices::PeltraxDevice *device() const;
 
+    // Which ports the emulator shows: USB register 24, a bit for each enabled input, and register
+    // 11, non-zero while an output is present.
+    void setPortsPresent(int enabledInputs, int output);
+
     // The register reads since the last clear, as "U<register>" (USB controller) and
     // "V<control>:<register>" (video processor).
     QStringList traffic() const;

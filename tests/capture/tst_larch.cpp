@@ -66,8 +66,7 @@ void TestLarch::traffic()
     QFETCH(QStringList, ports);
     CaptureFixture fixture(CaptureEmulator::Model::Larch, larchId);
     QVERIFY(qobject_cast<Peltrax::Devices::PeltraxLarch *>(fixture.device()));
-    fixture.emulator().setUsbControllerRegister(24, quint8(enabled));
-    fixture.emulator().setUsbControllerRegister(11, quint8(output));
+    fixture.setPortsPresent(enabled, output);
     fixture.device()->fetchDetails();
 
     const QStringList expected = CaptureFixture::usb(207, 216) + CaptureFixture::usb(148, 153) +
@@ -128,8 +127,7 @@ void TestLarch::ports()
     QFETCH(int, output);
     QFETCH(QStringList, texts);
     CaptureFixture fixture(CaptureEmulator::Model::Larch, larchId);
-    fixture.emulator().setUsbControllerRegister(24, quint8(enabled));
-    fixture.emulator().setUsbControllerRegister(11, quint8(output));
+    fixture.setPortsPresent(enabled, output);
     auto *ports = fixture.device()->fetchDetails()->getIOVideoDetails();
     QCOMPARE(portTexts(ports), texts);
     const IOVideo::VideoDirection directions[] = {IOVideo::INPUT, IOVideo::INPUT, IOVideo::INPUT,
@@ -167,8 +165,7 @@ void TestLarch::failedReads()
     QFETCH(QString, mac);
     QFETCH(QStringList, texts);
     CaptureFixture fixture(CaptureEmulator::Model::Larch, larchId);
-    fixture.emulator().setUsbControllerRegister(24, quint8(enabled));
-    fixture.emulator().setUsbControllerRegister(11, quint8(output));
+    fixture.setPortsPresent(enabled, output);
     fixture.emulator().failUsbControllerRegister(quint8(reg));
     auto *details = fixture.device()->fetchDetails();
     QCOMPARE(details->product()->getMACAddress(), mac);

@@ -85,8 +85,7 @@ void TestRowan::ports()
     QFETCH(int, reg160);
     QFETCH(QStringList, texts);
     CaptureFixture fixture(CaptureEmulator::Model::Rowan, rowanId);
-    fixture.emulator().setUsbControllerRegister(24, quint8(enabled));
-    fixture.emulator().setUsbControllerRegister(11, quint8(output));
+    fixture.setPortsPresent(enabled, output);
     fixture.emulator().setUsbControllerRegister(160, quint8(reg160));
     auto *ports = fixture.device()->fetchDetails()->getIOVideoDetails();
     QCOMPARE(ports->inputsCount(), 2);
