@@ -6,11 +6,6 @@ namespace KelvaraRig {
 
 namespace {
 
-quint8 at(const QByteArray &bytes, int index)
-{
-    return index < bytes.size() ? static_cast<quint8>(bytes.at(index)) : 0;
-}
-
 constexpr quint8 readVideoProcessor = 0x07;
 constexpr quint8 readUsbController = 0x09;
 constexpr int errorStatus = 2;

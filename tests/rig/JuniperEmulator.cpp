@@ -10,11 +10,6 @@ namespace {
 constexpr int uartReadLength = 50;
 const QByteArray lineEnd("\r\n");
 
-quint8 at(const QByteArray &bytes, int index)
-{
-    return index < bytes.size() ? static_cast<quint8>(bytes.at(index)) : 0;
-}
-
 // Setting commands of one argument and the STATUS key that reports them back.
 const QList<QPair<QString, QString>> &singleSettings()
 {

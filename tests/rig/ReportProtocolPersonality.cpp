@@ -7,19 +7,21 @@ namespace KelvaraRig {
 
 namespace {
 
-quint8 at(const QByteArray &bytes, int index)
-{
-    return index < bytes.size() ? static_cast<quint8>(bytes.at(index)) : 0;
-}
-
 quint32 flashAddress(const QByteArray &commandBytes)
 {
-    return (quint32(at(commandBytes, 3)) << 16) | (quint32(at(commandBytes, 4)) << 8) | at(commandBytes, 5);
+    using Personality = ReportProtocolPersonality;
+    return (quint32(Personality::at(commandBytes, 3)) << 16) |
+           (quint32(Personality::at(commandBytes, 4)) << 8) | Personality::at(commandBytes, 5);
 }
 
 constexpr quint32 sectorSize = 4096;
 
 } // namespace
+
+quint8 ReportProtocolPersonality::at(const QByteArray &bytes, int index)
+{
+    return index < bytes.size() ? static_cast<quint8>(bytes.at(index)) : 0;
+}
 
 QByteArray ReportProtocolPersonality::replyReport(quint8 echo, quint8 command, int length, int status,
                                                   const QByteArray &data)

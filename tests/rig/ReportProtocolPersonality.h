@@ -22,6 +22,8 @@ public:
     static constexpr int REPORT_SIZE = 64;
     static constexpr int MAX_RESULT = 59;
 
+    // The byte at index of a report; 0 past its end.
+    static quint8 at(const QByteArray &bytes, int index);
     // A reply laid out as above, with echo in place of the sequence echo and length as given (data
     // and status: the data's size + 1); the bootloader's update protocol uses the same layout.
     static QByteArray replyReport(quint8 echo, quint8 command, int length, int status,
