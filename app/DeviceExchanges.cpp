@@ -172,6 +172,9 @@ bool DeviceExchanges::readDetails()
     // The maker's bootloader answers no text command: a read would only wait for replies.
     if (!device || !device->isConnected() || device->isOnPeltraxBootloaderMode())
         return false;
+    // A deletion of this ends the read's waits at once, a text command's reports too; a stop lets
+    // those go out whole.
+    const Peltrax::Protocol::ExchangeAbort quitting([this] { return bool(m_quit); });
     device->fetchDetails(&m_readStops);
     return !m_readStops && !m_lease->isRevoked();
 }

@@ -5,11 +5,12 @@ namespace Peltrax::Protocol {
 namespace {
 
 thread_local const ExchangeAbort *innermost = nullptr;
+thread_local int holds = 0;
 
 } // namespace
 
-ExchangeAbort::ExchangeAbort(std::function<bool()> requested)
-    : m_requested(std::move(requested)), m_outer(innermost)
+ExchangeAbort::ExchangeAbort(std::function<bool()> requested, Reach reach)
+    : m_requested(std::move(requested)), m_reach(reach), m_outer(innermost)
 {
     innermost = this;
 }
@@ -22,10 +23,22 @@ ExchangeAbort::~ExchangeAbort()
 bool ExchangeAbort::requested()
 {
     for (const ExchangeAbort *scope = innermost; scope; scope = scope->m_outer) {
+        if (holds > 0 && scope->m_reach == Reach::BetweenCommands)
+            continue;
         if (scope->m_requested && scope->m_requested())
             return true;
     }
     return false;
+}
+
+ExchangeAbort::Hold::Hold()
+{
+    ++holds;
+}
+
+ExchangeAbort::Hold::~Hold()
+{
+    --holds;
 }
 
 } // namespace Peltrax::Protocol

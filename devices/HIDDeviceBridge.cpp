@@ -103,6 +103,13 @@ bool HIDDeviceBridge::UARTWrite(QString *text)
     if (bytes.isEmpty()) {
         return true;
     }
+    if (Protocol::ExchangeAbort::requested()) {
+        return false;
+    }
+    // Begun, the text goes out whole, its closing report too: a device given part of a command holds
+    // it and runs it into the next one. Each report is still bounded by the reply wait and the busy
+    // limit.
+    const Protocol::ExchangeAbort::Hold whole;
     const auto uartWrite = static_cast<quint8>(HIDCommand::UARTWrite);
     for (qsizetype offset = 0; offset < bytes.size(); offset += UART_CHUNK_LENGTH) {
         const int n = static_cast<int>(std::min<qsizetype>(UART_CHUNK_LENGTH, bytes.size() - offset));

@@ -246,8 +246,11 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
     QMutexLocker lock(&m_transactionLock);
     const int limit = m_replyTimeLimitMs;
     const Protocol::ExchangeDeadline deadline{QDeadlineTimer(limit)};
-    // A stop or a revoked lease ends the reply's wait in progress too, not only the next one.
-    const Protocol::ExchangeAbort abandoned([this, abort] { return isAbandoned(abort); });
+    // A stop or a revoked lease ends the reply's wait in progress too, not only the next one; a stop
+    // lets the command's reports go out whole.
+    const Protocol::ExchangeAbort stopped([abort] { return abort && *abort; },
+                                          Protocol::ExchangeAbort::Reach::BetweenCommands);
+    const Protocol::ExchangeAbort revoked([this] { return isAbandoned(nullptr); });
     if (!clearUARTBuffer() || !writeUARTCommand(command)) {
         return false;
     }

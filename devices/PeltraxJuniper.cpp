@@ -147,8 +147,11 @@ DeviceDetail::Details *PeltraxJuniper::fetchDetails()
 DeviceDetail::Details *PeltraxJuniper::fetchDetails(const std::atomic_bool *abort)
 {
     const auto aborted = [this, abort] { return isAbandoned(abort); };
-    // Every wait of the read, the register reads' too, ends as soon as the read is given up.
-    const Protocol::ExchangeAbort abandoned(aborted);
+    // Every wait of the read, the register reads' too, ends as soon as the read is given up; a
+    // stop, though, lets a text command's reports go out whole.
+    const Protocol::ExchangeAbort stopped([abort] { return abort && *abort; },
+                                          Protocol::ExchangeAbort::Reach::BetweenCommands);
+    const Protocol::ExchangeAbort revoked([this] { return isAbandoned(nullptr); });
     // Each exchange takes the transaction lock on its own, so that a command waits for one query at
     // most. A command that comes between two of them makes the values read before it stale: the
     // generation, taken before the first, lets no value undo a setting written since.

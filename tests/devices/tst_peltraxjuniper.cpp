@@ -13,23 +13,40 @@ using namespace Peltrax;
 using DeviceDetail::IOVideo;
 using Devices::PeltraxJuniper;
 
-// Sets the abort flag of a details read while the device runs its n-th text command, and
-// counts the reports that still arrive after that.
+// Sets the abort flag of a details read while the device runs its n-th text command, or while
+// that command's text arrives (before its closing report), and counts the reports that still
+// arrive after that.
 class AbortingJuniper : public KelvaraRig::JuniperEmulator
 {
 public:
     std::atomic_bool abort{false};
     int abortAtCommand = -1;
+    bool abortOnText = false;
     int reportsAtAbort = -1;
 
 protected:
+    int handleCommand(KelvaraRig::EmulatedHidDevice &device, const QByteArray &commandBytes,
+                      QByteArray &result) override
+    {
+        const bool text = at(commandBytes, 0) == 0x0A && at(commandBytes, 1) > 0;
+        if (abortOnText && text)
+            countDown(device);
+        return JuniperEmulator::handleCommand(device, commandBytes, result);
+    }
     QString run(KelvaraRig::EmulatedHidDevice &device, const QString &command) override
+    {
+        if (!abortOnText)
+            countDown(device);
+        return JuniperEmulator::run(device, command);
+    }
+
+private:
+    void countDown(KelvaraRig::EmulatedHidDevice &device)
     {
         if (--abortAtCommand == 0) {
             abort = true;
             reportsAtAbort = device.receivedCount();
         }
-        return JuniperEmulator::run(device, command);
     }
 };
 
@@ -518,19 +535,25 @@ private slots:
     {
         QTest::addColumn<int>("abortAtCommand");
         QTest::addColumn<bool>("repliesInPieces");
-        QTest::newRow("while STATUS runs") << 1 << false;
-        QTest::newRow("STATUS reply left unread in pieces") << 1 << true;
-        QTest::newRow("between EDID and HDCP queries") << 2 << false;
-        QTest::newRow("at the last query") << 7 << false;
+        QTest::addColumn<bool>("abortOnText");
+        QTest::newRow("while STATUS runs") << 1 << false << false;
+        QTest::newRow("STATUS reply left unread in pieces") << 1 << true << false;
+        QTest::newRow("between EDID and HDCP queries") << 2 << false << false;
+        QTest::newRow("at the last query") << 7 << false << false;
+        // The text already sent goes out whole, its closing report too, and only then the read ends.
+        QTest::newRow("while the STATUS text goes out") << 1 << false << true;
+        QTest::newRow("while an EDID query's text goes out") << 2 << false << true;
     }
     void abortedReadStopsAtOnceAndAppliesNothing()
     {
         QFETCH(int, abortAtCommand);
         QFETCH(bool, repliesInPieces);
+        QFETCH(bool, abortOnText);
         auto emulator = std::make_shared<AbortingJuniper>();
         rig->device->setPersonality(emulator);
         rig->emulator = emulator;
         emulator->abortAtCommand = abortAtCommand;
+        emulator->abortOnText = abortOnText;
         if (repliesInPieces) {
             emulator->scriptNextReplyBoundaries({8, 8, 8, 8});
         }
@@ -542,9 +565,14 @@ private slots:
         juniper->fetchDetails(&emulator->abort);
         QCoreApplication::processEvents();
         QVERIFY(emulator->abort);
-        // The exchange that saw the flag was the last one.
-        QCOMPARE(rig->device->receivedCount(), emulator->reportsAtAbort);
-        QCOMPARE(emulator->receivedCommands().size(), abortAtCommand);
+        // The exchange that saw the flag was the last one, but for the closing report of a text
+        // that was going out.
+        QCOMPARE(rig->device->receivedCount(), emulator->reportsAtAbort + (abortOnText ? 1 : 0));
+        const QStringList commands = emulator->receivedCommands();
+        QCOMPARE(commands.size(), abortAtCommand);
+        QVERIFY2(commands.last().endsWith(QLatin1String("\r\n")) &&
+                     commands.last().count(QLatin1Char('\n')) == 1,
+                 qPrintable(commands.last()));
         QCOMPARE(details.count(), 0);
         QCOMPARE(version.count(), 0);
         QCOMPARE(video.count(), 0);

@@ -1255,7 +1255,10 @@ bool windowNeverWaitsOnASwitcher(const WindowDriver &driver, RigTestbed &rig, co
         });
     if (!exchangesDone(driver))
         return false;
-    check(settingCommands(*baseEmulator) == baseBefore, "no command for it reached another switcher");
+    const QStringList baseAfter = settingCommands(*baseEmulator);
+    if (!check(baseAfter == baseBefore, "no command for it reached another switcher"))
+        std::printf("  before: %s\n  after: %s\n", qPrintable(baseBefore.join(QLatin1Char('|'))),
+                    qPrintable(baseAfter.join(QLatin1Char('|'))));
     return backToTheFirstSwitcher(driver, base) && failures() == failuresBefore;
 }
 
