@@ -411,7 +411,6 @@ Item {
         id: uploadProgressionDialog
         objectName: "uploadProgressionDialog"
         parent: Overlay.overlay
-        anchors.centerIn: Overlay.overlay
 
         contentItem: UploadProgressionDialog {
             id: uploadProgressDlg
