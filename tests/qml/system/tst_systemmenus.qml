@@ -411,6 +411,9 @@ Item {
             compare(settings(), []);
             pick(box, 1);
             verify(box.activeFocus);
+            // The reading comes once the user's change has reached the switcher: one made while it
+            // goes out is rightly thrown away.
+            verify(rig.settle());
             rig.setStatus("BAUDRATE", "2");
             rig.fetch();
             compare(box.currentIndex, 2);
