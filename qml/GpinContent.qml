@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import "SettingCommands.js" as Commands
 
 // GPI: the function of each of the device's two GPI inputs, and the level of its VOUT output.
@@ -8,8 +9,10 @@ ColumnLayout {
     id: content
     objectName: "contentGpin"
 
-    // The selected room switcher, null while none is selected.
-    property var device: null
+    // The selected device, null while none is selected; its settings are a Juniper switcher's,
+    // and another model has none.
+    property PeltraxDevice device: null
+    readonly property PeltraxJuniper switcher: device as PeltraxJuniper
 
     spacing: 0
 
@@ -46,21 +49,24 @@ ColumnLayout {
 
             ChoiceButton {
                 required property var modelData
+                // The row the Repeater puts the button in: qmllint follows no id out of a delegate
+                // of an inline component.
+                readonly property ChoiceRow choiceRow: parent as ChoiceRow
                 // The text's natural width with its padding, within the bounds.
-                readonly property real naturalWidth: Math.max(row.narrowestButton, Math.min(label.implicitWidth, row.widestButton))
+                readonly property real naturalWidth: Math.max(choiceRow.narrowestButton, Math.min(label.implicitWidth, choiceRow.widestButton))
 
-                objectName: row.objectPrefix + modelData.value
+                objectName: choiceRow.objectPrefix + modelData.value
                 Layout.preferredHeight: 80
-                Layout.minimumWidth: row.narrowestButton
-                Layout.maximumWidth: row.widestButton
+                Layout.minimumWidth: choiceRow.narrowestButton
+                Layout.maximumWidth: choiceRow.widestButton
                 Layout.preferredWidth: naturalWidth
                 text: modelData.text
                 label.textFormat: Text.StyledText
                 label.leftPadding: modelData.padding
                 label.rightPadding: modelData.padding
                 label.wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
-                selected: row.current === modelData.value
-                onTriggered: row.chosen(modelData.value)
+                selected: choiceRow.current === modelData.value
+                onTriggered: choiceRow.chosen(modelData.value)
             }
         }
 
@@ -83,11 +89,11 @@ ColumnLayout {
             { text: qsTr("Share-Out video<br/>source control"), value: 4, padding: 20, wrap: true },
             { text: qsTr("None"), value: 0, padding: 20, wrap: true }
         ]
-        current: content.device ? content.device.gpin1Mode : undefined
+        current: content.switcher ? content.switcher.gpin1Mode : undefined
         onChosen: value => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.gpin1Mode = value;
+            content.switcher.gpin1Mode = value;
             ApplicationController.sendUartCommand(Commands.gpiFunction(1, value));
         }
     }
@@ -109,11 +115,11 @@ ColumnLayout {
             { text: qsTr("Share-Out video<br/>source control"), value: 4, padding: 20, wrap: false },
             { text: qsTr("None"), value: 0, padding: 0, wrap: false }
         ]
-        current: content.device ? content.device.gpin2Mode : undefined
+        current: content.switcher ? content.switcher.gpin2Mode : undefined
         onChosen: value => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.gpin2Mode = value;
+            content.switcher.gpin2Mode = value;
             ApplicationController.sendUartCommand(Commands.gpiFunction(2, value));
         }
     }
@@ -133,11 +139,11 @@ ColumnLayout {
             { text: qsTr("Logic-low"), value: 1, padding: 20, wrap: false },
             { text: qsTr("Logic-high"), value: 2, padding: 20, wrap: false }
         ]
-        current: content.device ? content.device.voutLevel : undefined
+        current: content.switcher ? content.switcher.voutLevel : undefined
         onChosen: value => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.voutLevel = value;
+            content.switcher.voutLevel = value;
             ApplicationController.sendUartCommand(Commands.vout(value));
         }
     }
