@@ -49,24 +49,21 @@ ColumnLayout {
 
             ChoiceButton {
                 required property var modelData
-                // The row the Repeater puts the button in: qmllint follows no id out of a delegate
-                // of an inline component.
-                readonly property ChoiceRow choiceRow: parent as ChoiceRow
                 // The text's natural width with its padding, within the bounds.
-                readonly property real naturalWidth: Math.max(choiceRow.narrowestButton, Math.min(label.implicitWidth, choiceRow.widestButton))
+                readonly property real naturalWidth: Math.max(row.narrowestButton, Math.min(label.implicitWidth, row.widestButton))
 
-                objectName: choiceRow.objectPrefix + modelData.value
+                objectName: row.objectPrefix + modelData.value
                 Layout.preferredHeight: 80
-                Layout.minimumWidth: choiceRow.narrowestButton
-                Layout.maximumWidth: choiceRow.widestButton
+                Layout.minimumWidth: row.narrowestButton
+                Layout.maximumWidth: row.widestButton
                 Layout.preferredWidth: naturalWidth
                 text: modelData.text
                 label.textFormat: Text.StyledText
                 label.leftPadding: modelData.padding
                 label.rightPadding: modelData.padding
                 label.wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
-                selected: choiceRow.current === modelData.value
-                onTriggered: choiceRow.chosen(modelData.value)
+                selected: row.current === modelData.value
+                onTriggered: row.chosen(modelData.value)
             }
         }
 
