@@ -1,8 +1,8 @@
 #include "OperatingSystemConnectionEvents.h"
 
 #include "DeviceLookup.h"
-#include "HidSearches.h"
 #include "HarluneLogging.h"
+#include "HidSearches.h"
 
 #include "SystemClock.h"
 #include "UdevDeviceSystem.h"

@@ -22,7 +22,8 @@ public:
     // Blocks the calling thread.
     virtual void sleep(std::chrono::milliseconds duration) = 0;
     // Runs action once, after duration, from the calling thread's event loop; never blocks.
-    virtual std::unique_ptr<Call> callAfter(std::chrono::milliseconds duration, std::function<void()> action) = 0;
+    virtual std::unique_ptr<Call> callAfter(std::chrono::milliseconds duration,
+                                            std::function<void()> action) = 0;
 };
 
 } // namespace Kelvara::Platform

@@ -9,7 +9,8 @@ class SystemClock : public IClock
 {
 public:
     void sleep(std::chrono::milliseconds duration) override;
-    std::unique_ptr<Call> callAfter(std::chrono::milliseconds duration, std::function<void()> action) override;
+    std::unique_ptr<Call> callAfter(std::chrono::milliseconds duration,
+                                    std::function<void()> action) override;
 };
 
 } // namespace Kelvara::Platform

@@ -103,8 +103,8 @@ std::vector<HidSearches::Search>::iterator HidSearches::find(const QString &inst
 
 void HidSearches::waitAfterTry(Search &search)
 {
-    search.next = m_clock.callAfter(hidSearchWait(search.tries),
-                                    [this, id = search.device.instanceId] { retry(id); });
+    search.next =
+        m_clock.callAfter(hidSearchWait(search.tries), [this, id = search.device.instanceId] { retry(id); });
 }
 
 void HidSearches::retry(const QString &instanceId)

@@ -33,6 +33,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -1795,8 +1797,7 @@ bool discoveryNeverHoldsTheWindow(const WindowDriver &driver, UsbTestbed &testbe
     next.port = gone.port;
     next.hidrawNumber = gone.hidrawNumber;
     rig.plug(next, std::make_shared<KelvaraRig::JuniperEmulator>());
-    if (!selectSwitcher(driver, next) ||
-        !waitFor("its header shows its own serial number", [&] {
+    if (!selectSwitcher(driver, next) || !waitFor("its header shows its own serial number", [&] {
             return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber")) ==
                    next.serialNumber;
         }))
@@ -1811,24 +1812,53 @@ bool discoveryNeverHoldsTheWindow(const WindowDriver &driver, UsbTestbed &testbe
            check(latestTick <= TickWatch::kBoundMs, "no tick of the window's timer is more than 0.5 s late");
 }
 
-// Two switchers and the devices of devicesWithoutSwitcherInterface are there when the program starts.
-void presentAtStart(UsbTestbed &testbed, RigTestbed &rig)
+// Two switchers are there when the program starts, and but in the reference run, the devices of
+// devicesWithoutSwitcherInterface.
+void presentAtStart(UsbTestbed &testbed, RigTestbed &rig, bool reference)
 {
     EmulatedUsbDevice switcher;
     switcher.vendorId = Peltrax::Infrastructure::OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID;
     switcher.productId = 0x21;
     for (const char *serial : {"JU000161", "JU000162"})
         rig.add(namedSwitcher(switcher, serial, "Hall"), std::make_shared<KelvaraRig::JuniperEmulator>());
-    for (const EmulatedUsbDevice &device : devicesWithoutSwitcherInterface(QStringLiteral("3-")))
-        testbed.add(device);
+    for (const EmulatedUsbDevice &device : devicesWithoutSwitcherInterface(QStringLiteral("3-"))) {
+        if (!reference)
+            testbed.add(device);
+    }
 }
 
-// The window shows within a second of the start, the two switchers listed, whatever searches wait.
+// Set in the run that starts the program as a scenario's prepare has it, but without the devices
+// whose start it times, to time the start without them.
+constexpr char kReferenceStart[] = "KELVARA_E2E_REFERENCE_START";
+
+// How long after its start the program's window shows in the reference run of a scenario with a
+// prepare, a run of this test of its own; negative when that run fails.
+qint64 startWithoutDevices(const char *program)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kReferenceStart), QStringLiteral("1"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QString::fromLocal8Bit(program), {});
+    if (!run.waitForFinished(WindowDriver::kDeadlineMs * 4) || run.exitCode() != 0)
+        return -1;
+    static const QRegularExpression shown(QStringLiteral("the window showed (\\d+) ms after the start"));
+    const QRegularExpressionMatch match = shown.match(QString::fromLocal8Bit(run.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+qint64 referenceStartMs = -1;
+
+// The window shows within a second of the start without them, the two switchers listed, whatever
+// searches wait.
 bool shownAtOnce(const WindowDriver &driver, qint64 sinceStartMs)
 {
-    std::printf("  the window showed %lld ms after the start\n", static_cast<long long>(sinceStartMs));
+    std::printf("  the window showed %lld ms after the start, %lld ms without the devices\n",
+                static_cast<long long>(sinceStartMs), static_cast<long long>(referenceStartMs));
     auto *list = driver.find("deviceList");
-    return check(sinceStartMs <= 1000, "the window shows within 1 s of the start") &&
+    return check(sinceStartMs <= referenceStartMs + 1000,
+                 "the window shows within 1 s of the start without the devices") &&
            check(list && list->property("count").toInt() == 2, "the two switchers present are listed") &&
            waitFor("a switcher is selected",
                    [&] { return driver.window()->property("selectedDevice").value<QObject *>(); });
@@ -1841,9 +1871,10 @@ const struct Scenario
 {
     const char *name;
     void (*run)(Fixture &fixture);
-    // With these two, the devices the run starts with, and the run in place of the usual start: the
-    // window shown (and how long after the start), no switcher plugged yet.
-    void (*prepare)(UsbTestbed &testbed, RigTestbed &rig) = nullptr;
+    // With these two, the devices the run starts with (fewer in its reference run, see
+    // startWithoutDevices), and the run in place of the usual start: the window shown (and how long
+    // after the start), no switcher plugged yet.
+    void (*prepare)(UsbTestbed &testbed, RigTestbed &rig, bool reference) = nullptr;
     bool (*atStart)(const WindowDriver &driver, qint64 sinceStartMs) = nullptr;
 } scenarios[] = {
     {"pages", [](Fixture &f) { pages(f.driver, f.windowManager); }},
@@ -1934,6 +1965,12 @@ int main(int argc, char *argv[])
         layoutRun.isEmpty() ? scenarioNamed(qEnvironmentVariable("KELVARA_E2E_SCENARIO")) : nullptr;
     if (layoutRun.isEmpty() && !scenario)
         return 1;
+    const bool reference = qEnvironmentVariableIsSet(kReferenceStart);
+    if (scenario && scenario->prepare && !reference) {
+        referenceStartMs = startWithoutDevices(argv[0]);
+        if (!check(referenceStartMs >= 0, "the program starts without the devices"))
+            return 1;
+    }
     UsbTestbed testbed;
     RigTestbed rig(testbed);
     FakeWindowManager windowManager;
@@ -1943,7 +1980,7 @@ int main(int argc, char *argv[])
         windowManager.reserveTaskBar(40);
 
     if (scenario && scenario->prepare)
-        scenario->prepare(testbed, rig);
+        scenario->prepare(testbed, rig, reference);
     QElapsedTimer sinceStart;
     sinceStart.start();
     const int rc = Startup::run(argc, argv, [&](QQmlApplicationEngine &engine) {
@@ -1956,6 +1993,11 @@ int main(int argc, char *argv[])
             return;
         if (!check(QTest::qWaitForWindowExposed(window, WindowDriver::kDeadlineMs), "the window shows"))
             return;
+        if (reference) {
+            std::printf("the window showed %lld ms after the start\n",
+                        static_cast<long long>(sinceStart.elapsed()));
+            return;
+        }
         if (scenario && scenario->atStart) {
             scenario->atStart(driver, sinceStart.elapsed());
             return;

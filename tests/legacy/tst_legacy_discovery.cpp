@@ -186,7 +186,8 @@ private slots:
         auto late = usbDevice(0x21, "JU0120", "Juniper", 0xFFFF);
         late.hasHidInterface = false;
         RigTestbed::Device lateSwitcher = rig.plug(late, std::make_shared<KelvaraRig::JuniperEmulator>());
-        rig.plug(usbDevice(0x21, "JU0121", "Juniper", 0xFFFF), std::make_shared<KelvaraRig::JuniperEmulator>());
+        rig.plug(usbDevice(0x21, "JU0121", "Juniper", 0xFFFF),
+                 std::make_shared<KelvaraRig::JuniperEmulator>());
         QTRY_COMPARE(discovery.connected.size(), 1);
         QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0121");
         late.hasHidInterface = true;

@@ -44,8 +44,9 @@ inline QString addDevice(MemoryDeviceSystem &system, quint16 vendor, quint16 pro
     system.addUsbDevice(id, location, QStringLiteral("Friendly ") + serial);
     system.addNode(id, id + QStringLiteral("/if0"));
     if (usagePage >= 0)
-        system.addInterface(id + QStringLiteral("/if0"), {QStringLiteral("/dev/hidraw-") + serial,
-                                                          quint16(usagePage), QStringLiteral("Juniper"), serial, 0});
+        system.addInterface(id + QStringLiteral("/if0"),
+                            {QStringLiteral("/dev/hidraw-") + serial, quint16(usagePage),
+                             QStringLiteral("Juniper"), serial, 0});
     return id;
 }
 
@@ -87,13 +88,15 @@ template<typename Events, typename Message> void withoutQualifyingInterface()
     QFETCH(int, product);
     QFETCH(int, usagePage);
     Fixture<Events, Message> f;
-    const QString id = addDevice(f.system, quint16(vendor), quint16(product), QStringLiteral("SPK1"), usagePage);
+    const QString id =
+        addDevice(f.system, quint16(vendor), quint16(product), QStringLiteral("SPK1"), usagePage);
     QVERIFY(f.send(Platform::deviceArrival, id));
     QCOMPARE(f.spy.size(), 0);
     QCOMPARE(f.clock.sleeps, QList<int>{500});
 
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("no HID interface .*") +
-                                                        QRegularExpression::escape(id) + ".* after 11 tries"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("no HID interface .*") +
+                                            QRegularExpression::escape(id) + ".* after 11 tries"));
     f.clock.runAll();
     QCOMPARE(f.clock.sleeps, schedule);
     QCOMPARE(f.clock.now, 19250);
@@ -146,9 +149,8 @@ template<typename Events, typename Message> void hidNodeWakesTheSearch()
                                     QStringLiteral("PCIROOT(0)#USB(8)"));
     QVERIFY(f.send(Platform::deviceArrival, id));
     QVERIFY(f.send(Platform::hidInterfaceArrival, other));
-    f.system.addInterface(id + QStringLiteral("/if0"),
-                          {QStringLiteral("/dev/hidraw-cc"), quint16(0x000C), QStringLiteral("Keys"),
-                           QStringLiteral("JU0008"), 0});
+    f.system.addInterface(id + QStringLiteral("/if0"), {QStringLiteral("/dev/hidraw-cc"), quint16(0x000C),
+                                                        QStringLiteral("Keys"), QStringLiteral("JU0008"), 0});
     QVERIFY(f.send(Platform::hidInterfaceArrival, id));
     QCOMPARE(f.spy.size(), 0);
     QCOMPARE(f.clock.arrangedCount(), 1);
@@ -194,8 +196,8 @@ template<typename Events, typename Message> void startUpListsWhatIsThere()
 {
     Fixture<Events, Message> f;
     addDevice(f.system, maker, 0x21, QStringLiteral("JU0011"), 0xFFFF);
-    const QString late = addDevice(f.system, maker, 0x21, QStringLiteral("JU0012"), -1,
-                                   QStringLiteral("PCIROOT(0)#USB(10)"));
+    const QString late =
+        addDevice(f.system, maker, 0x21, QStringLiteral("JU0012"), -1, QStringLiteral("PCIROOT(0)#USB(10)"));
     const auto listed = f.events.enumerateAlreadyConnectedDevices();
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().serialNumber, QStringLiteral("JU0011"));
@@ -216,16 +218,28 @@ template<typename Events, typename Message> void startUpListsWhatIsThere()
 } // namespace Kelvara::Testing::HidSearchScenarios
 
 // The slots that run the scenarios over one library's event source and message.
-#define KELVARA_HID_SEARCH_SCENARIOS(Events, Message)                                                     \
-    void hidSearchWithoutQualifyingInterface_data()                                                       \
-    {                                                                                                     \
-        Kelvara::Testing::HidSearchScenarios::withoutQualifyingInterface_data();                          \
-    }                                                                                                     \
-    void hidSearchWithoutQualifyingInterface()                                                            \
-    {                                                                                                     \
-        Kelvara::Testing::HidSearchScenarios::withoutQualifyingInterface<Events, Message>();              \
-    }                                                                                                     \
-    void hidSearchEndedByRemoval() { Kelvara::Testing::HidSearchScenarios::removalEndsTheSearch<Events, Message>(); } \
-    void hidSearchWokenByNode() { Kelvara::Testing::HidSearchScenarios::hidNodeWakesTheSearch<Events, Message>(); } \
-    void hidSearchHoldsNoOther() { Kelvara::Testing::HidSearchScenarios::othersPassWhileOneWaits<Events, Message>(); } \
-    void hidSearchAtStartUp() { Kelvara::Testing::HidSearchScenarios::startUpListsWhatIsThere<Events, Message>(); }
+#define KELVARA_HID_SEARCH_SCENARIOS(Events, Message)                                                        \
+    void hidSearchWithoutQualifyingInterface_data()                                                          \
+    {                                                                                                        \
+        Kelvara::Testing::HidSearchScenarios::withoutQualifyingInterface_data();                             \
+    }                                                                                                        \
+    void hidSearchWithoutQualifyingInterface()                                                               \
+    {                                                                                                        \
+        Kelvara::Testing::HidSearchScenarios::withoutQualifyingInterface<Events, Message>();                 \
+    }                                                                                                        \
+    void hidSearchEndedByRemoval()                                                                           \
+    {                                                                                                        \
+        Kelvara::Testing::HidSearchScenarios::removalEndsTheSearch<Events, Message>();                       \
+    }                                                                                                        \
+    void hidSearchWokenByNode()                                                                              \
+    {                                                                                                        \
+        Kelvara::Testing::HidSearchScenarios::hidNodeWakesTheSearch<Events, Message>();                      \
+    }                                                                                                        \
+    void hidSearchHoldsNoOther()                                                                             \
+    {                                                                                                        \
+        Kelvara::Testing::HidSearchScenarios::othersPassWhileOneWaits<Events, Message>();                    \
+    }                                                                                                        \
+    void hidSearchAtStartUp()                                                                                \
+    {                                                                                                        \
+        Kelvara::Testing::HidSearchScenarios::startUpListsWhatIsThere<Events, Message>();                    \
+    }

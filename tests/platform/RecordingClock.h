@@ -24,7 +24,8 @@ public:
 
     std::unique_ptr<Call> callAfter(std::chrono::milliseconds duration, std::function<void()> action) override
     {
-        auto pending = std::make_shared<Pending>(Pending{now + duration.count(), ++m_arranged, std::move(action), false});
+        auto pending = std::make_shared<Pending>(
+            Pending{now + duration.count(), ++m_arranged, std::move(action), false});
         m_pending.push_back(pending);
         record(duration);
         return std::make_unique<Handle>(pending);
@@ -34,9 +35,10 @@ public:
     bool runNext()
     {
         dropCancelled();
-        const auto first = std::min_element(m_pending.begin(), m_pending.end(), [](const auto &a, const auto &b) {
-            return std::pair(a->due, a->order) < std::pair(b->due, b->order);
-        });
+        const auto first =
+            std::min_element(m_pending.begin(), m_pending.end(), [](const auto &a, const auto &b) {
+                return std::pair(a->due, a->order) < std::pair(b->due, b->order);
+            });
         if (first == m_pending.end())
             return false;
         const std::shared_ptr<Pending> due = *first;

@@ -22,7 +22,8 @@ void RigTestbed::addHidInterface(Device &added, const EmulatedUsbDevice &device,
 }
 
 std::shared_ptr<KelvaraRig::EmulatedHidDevice>
-RigTestbed::plugOnBus(const EmulatedUsbDevice &device, std::shared_ptr<KelvaraRig::DevicePersonality> personality)
+RigTestbed::plugOnBus(const EmulatedUsbDevice &device,
+                      std::shared_ptr<KelvaraRig::DevicePersonality> personality)
 {
     KelvaraRig::HidIdentity identity;
     identity.path = m_testbed.hidPathOf(device);
