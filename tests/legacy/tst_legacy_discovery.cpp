@@ -5,6 +5,7 @@
 #include "PeltraxAspen.h"
 #include "RigTestbed.h"
 #include "RigTestbedSuite.h"
+#include "TickWatch.h"
 #include "UsbEventFilter.h"
 
 #include <QCoreApplication>
@@ -161,6 +162,42 @@ private slots:
     }
 
     KELVARA_IDENTITY_SCENARIOS(Discovery, PeltraxDevice)
+
+    // The host's thread never waits in the search for a HID interface: while devices arrive whose
+    // interface of the maker's usage pages never comes, a timer of its own ticks in time, and a
+    // switcher plugged after them is announced at once; one whose interface comes later is announced
+    // when its node appears.
+    void hostThreadNeverWaitsInTheSearch()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        TickWatch ticks;
+        ticks.start();
+        auto consumerControl = usbDevice(0x30, "SPK0001", "Speakerphone", 0x000C);
+        auto bare = usbDevice(0x30, "SPK0002", "Speakerphone", 0xFFFF);
+        bare.hasHidInterface = false;
+        EmulatedUsbDevice chipPlain;
+        chipPlain.vendorId = 0x0483;
+        chipPlain.productId = 0x5740;
+        chipPlain.serialNumber = QStringLiteral("206B3C4E5542");
+        chipPlain.hasHidInterface = false;
+        for (const EmulatedUsbDevice &device : {consumerControl, bare, chipPlain})
+            testbed.plug(device);
+        auto late = usbDevice(0x21, "JU0120", "Juniper", 0xFFFF);
+        late.hasHidInterface = false;
+        RigTestbed::Device lateSwitcher = rig.plug(late, std::make_shared<KelvaraRig::JuniperEmulator>());
+        rig.plug(usbDevice(0x21, "JU0121", "Juniper", 0xFFFF),
+                 std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0121");
+        late.hasHidInterface = true;
+        rig.addHidInterface(lateSwitcher, late, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0120");
+        QCOMPARE(discovery.lastConnected()->hardwareLocationPath(), lateSwitcher.usb.locationPath);
+        QVERIFY(ticks.stop() <= TickWatch::kBoundMs);
+    }
 
     // Marked for the special-case reboot, the switcher goes through a chip vendor's bootloader on its
     // port and comes back in normal mode: connected, it talks to its own device through the node it
