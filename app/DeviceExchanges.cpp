@@ -1,6 +1,7 @@
 #include "DeviceExchanges.h"
 
 #include "AppLogging.h"
+#include "CrashHandler.h"
 #include "ExchangeAbort.h"
 #include "PeltraxDevice.h"
 #include "QueuedCall.h"
@@ -23,7 +24,10 @@ DeviceExchanges *DeviceExchanges::of(PeltraxDevice *device)
 DeviceExchanges::DeviceExchanges(PeltraxDevice *device) : QObject(device), m_lease(device->lease())
 {
     connect(device, &PeltraxDevice::deviceDisconnected, this, &DeviceExchanges::endReads);
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        CrashHandler::coverThisThread();
+        run();
+    });
 }
 
 DeviceExchanges::~DeviceExchanges()

@@ -58,17 +58,13 @@ bool ProcTaskParser::parseStatus(const char *text, size_t length, Status &status
 {
     const char *const end = text + length;
     const char *state = valueOf(text, end, "State:");
-    const char *blocked = valueOf(text, end, "SigBlk:");
-    if (!state || !blocked)
+    if (!state)
         return false;
     skipBlanks(state, end);
     if (state == end || *state < 'A' || *state > 'Z')
         return false;
     status.state = *state;
-    skipBlanks(blocked, end);
-    if (!parseHex(blocked, end, status.blockedSignals))
-        return false;
-    return blocked == end || *blocked == '\n';
+    return true;
 }
 
 bool ProcTaskParser::parseSyscall(const char *text, size_t length, uint64_t &stackPointer,

@@ -10,11 +10,10 @@ class ProcTaskParser
 public:
     struct Status
     {
-        char state;              // the State line's letter: R, S, D, T, Z, ...
-        uint64_t blockedSignals; // SigBlk: bit n - 1 stands for signal n
+        char state; // the State line's letter: R, S, D, T, Z, ...
     };
 
-    // "status". False when its State or SigBlk line is missing or unreadable.
+    // "status". False when its State line is missing or unreadable.
     static bool parseStatus(const char *text, size_t length, Status &status);
 
     // "syscall" of a thread that waits in the kernel: "nr arg1 ... arg6 sp pc", or "-1 sp pc"
