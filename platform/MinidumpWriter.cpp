@@ -2,6 +2,7 @@
 
 #include "MinidumpFormat.h"
 #include "ProcMapsParser.h"
+#include "ProcTaskParser.h"
 #include "ThreadContextCollector.h"
 
 #include <cerrno>
@@ -119,15 +120,8 @@ bool copyAt(int fd, uint32_t rva, uint64_t address, size_t length)
 void readMaps()
 {
     gMapsLength = 0;
-    char path[32] = "/proc/";
-    size_t at = std::strlen(path);
-    char digits[11];
-    size_t count = 0;
-    for (auto process = static_cast<uint32_t>(gProcess); count == 0 || process > 0; process /= 10)
-        digits[count++] = static_cast<char>('0' + process % 10);
-    while (count > 0)
-        path[at++] = digits[--count];
-    std::memcpy(path + at, "/maps", sizeof "/maps");
+    char path[32];
+    ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(gProcess), 0, "maps");
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;

@@ -94,40 +94,6 @@ long readText(const char *path)
     return static_cast<long>(length);
 }
 
-void append(char *path, size_t capacity, size_t &at, const char *text)
-{
-    for (; *text && at + 1 < capacity; ++text)
-        path[at++] = *text;
-    path[at] = '\0';
-}
-
-void appendNumber(char *path, size_t capacity, size_t &at, uint32_t number)
-{
-    char digits[11];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0);
-    while (count > 0 && at + 1 < capacity)
-        path[at++] = digits[--count];
-    path[at] = '\0';
-}
-
-// "/proc/PID/task/", then TID and "/LEAF" when threadId is not 0, into path.
-void taskPath(char *path, size_t capacity, pid_t process, uint32_t threadId, const char *leaf)
-{
-    size_t at = 0;
-    append(path, capacity, at, "/proc/");
-    appendNumber(path, capacity, at, static_cast<uint32_t>(process));
-    append(path, capacity, at, "/task/");
-    if (threadId == 0)
-        return;
-    appendNumber(path, capacity, at, threadId);
-    append(path, capacity, at, "/");
-    append(path, capacity, at, leaf);
-}
-
 bool parseThreadId(const char *name, uint32_t &threadId)
 {
     if (!*name)
@@ -146,7 +112,7 @@ bool parseThreadId(const char *name, uint32_t &threadId)
 size_t listThreads(pid_t process)
 {
     char path[64];
-    taskPath(path, sizeof path, process, 0, nullptr);
+    ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(process), 0, "task");
     const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -260,7 +226,7 @@ bool readRegisters(uint32_t threadId, ContextAmd64 &c)
 bool readWaitingPointers(pid_t process, uint32_t threadId, ContextAmd64 &c)
 {
     char path[64];
-    taskPath(path, sizeof path, process, threadId, "syscall");
+    ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(process), threadId, "syscall");
     const long length = readText(path);
     uint64_t stackPointer = 0;
     uint64_t instructionPointer = 0;
@@ -294,7 +260,7 @@ size_t ThreadContextCollector::collect(pid_t process, uint32_t skipped, Thread *
         const uint32_t threadId = gThreadIds[i];
         if (threadId == skipped)
             continue;
-        taskPath(path, sizeof path, process, threadId, "status");
+        ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(process), threadId, "status");
         ProcTaskParser::Status status{};
         const long length = readText(path);
         // A thread that has ended keeps no registers.

@@ -43,6 +43,27 @@ private slots:
             QTEST(QChar(status.state), "state");
     }
 
+    void path_data()
+    {
+        QTest::addColumn<uint>("process");
+        QTest::addColumn<uint>("thread");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("process file") << 42u << 0u << 64 << QByteArray("/proc/42/maps");
+        QTest::newRow("thread file") << 4294967295u << 7u << 64 << QByteArray("/proc/4294967295/task/7/maps");
+        QTest::newRow("cut short") << 42u << 1234u << 16 << QByteArray("/proc/42/task/1");
+    }
+
+    void path()
+    {
+        QFETCH(uint, process);
+        QFETCH(uint, thread);
+        QFETCH(int, capacity);
+        QByteArray path(capacity, '#');
+        ProcTaskParser::path(path.data(), size_t(capacity), process, thread, "maps");
+        QTEST(QByteArray(path.constData()), "path");
+    }
+
     void parseSyscall_data()
     {
         QTest::addColumn<QByteArray>("text");
