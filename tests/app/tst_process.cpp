@@ -1083,6 +1083,9 @@ private slots:
             QSKIP("starting the program as another user needs root");
         QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
         QVERIFY(runsHoldingTheGuard(process, uid));
+        // The guard comes before the application's threads: the dump is to hold some.
+        const QDir threads(QStringLiteral("/proc/%1/task").arg(process->processId()));
+        QTRY_VERIFY_WITH_TIMEOUT(threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1, 30000);
         ::kill(static_cast<pid_t>(process->processId()), SIGSEGV);
         QVERIFY(process->waitForFinished(60000));
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);
