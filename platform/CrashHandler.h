@@ -9,7 +9,9 @@
 // The dump holds at most 256 threads, each with its full register set and its stack: a helper
 // process that the handler starts stops every thread with ptrace, also one that blocks every signal
 // or runs, and writes the dump; the crashing thread's registers are those its signal interrupted.
-// The handler waits for the helper for a bounded time (a few seconds at most).
+// The handler waits at most 10 s for the helper, which waits at most 2 s for the threads to stop.
+// Without a helper (none could be started) the other threads hold only what the kernel shows of
+// them while they wait in it: their stack and instruction pointers.
 class CrashHandler
 {
 public:

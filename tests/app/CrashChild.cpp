@@ -40,12 +40,15 @@ __attribute__((noinline)) void kelvaraCrashByUncaughtException()
     throw std::runtime_error("crash on purpose");
 }
 
+// Read at every depth, so the compiler cannot tell that the recursion never ends.
+volatile bool gDeeper = true;
+
 __attribute__((noinline)) int kelvaraCrashByStackOverflow(int depth)
 {
     volatile char frame[256];
     frame[0] = static_cast<char>(depth);
     // Used after the call, so the call cannot become a loop.
-    return kelvaraCrashByStackOverflow(depth + 1) + frame[0];
+    return gDeeper ? kelvaraCrashByStackOverflow(depth + 1) + frame[0] : 0;
 }
 
 void kelvaraCoveredThreadOverflowing()
