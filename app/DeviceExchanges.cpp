@@ -1,6 +1,7 @@
 #include "DeviceExchanges.h"
 
 #include "AppLogging.h"
+#include "CrashHandler.h"
 #include "ExchangeAbort.h"
 #include "PeltraxDevice.h"
 #include "QueuedCall.h"
@@ -24,7 +25,10 @@ DeviceExchanges *DeviceExchanges::of(PeltraxDevice *device)
 DeviceExchanges::DeviceExchanges(PeltraxDevice *device) : QObject(device), m_lease(device->lease())
 {
     connect(device, &PeltraxDevice::deviceDisconnected, this, &DeviceExchanges::endReads);
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        CrashHandler::coverThisThread();
+        run();
+    });
     // Named after its device, so that a stuck thread tells which switcher it serves.
     Kelvara::Platform::ThreadName::set(m_thread.native_handle(),
                                        Kelvara::Platform::ThreadName::forDevice("xchg ", device->uniqueID()));

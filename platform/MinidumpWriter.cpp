@@ -2,9 +2,11 @@
 
 #include "MinidumpFormat.h"
 #include "ProcMapsParser.h"
+#include "ProcTaskParser.h"
 #include "ThreadContextCollector.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
@@ -65,16 +67,21 @@ struct Stack
 };
 Stack gStacks[kMaxThreads];
 
+// The process the dump is of, and a buffer for its memory on the way to the file.
+pid_t gProcess = 0;
+uint8_t gCopy[64 * 1024];
+
 uint8_t gProcessors = 1;
 uint32_t gKernelVersion[3] = {0, 0, 0};
 char gCsdVersion[256] = {0};
 
-// Reads our own memory without faulting: an unmapped or truncated page is an error, not a signal.
+// Reads the process's memory without faulting: an unmapped or truncated page is an error, not a
+// signal.
 bool safeRead(uint64_t address, void *out, size_t length)
 {
     iovec local{out, length};
     iovec remote{reinterpret_cast<void *>(address), length};
-    return syscall(SYS_process_vm_readv, getpid(), &local, 1UL, &remote, 1UL, 0UL) ==
+    return syscall(SYS_process_vm_readv, gProcess, &local, 1UL, &remote, 1UL, 0UL) ==
            static_cast<long>(length);
 }
 
@@ -82,7 +89,6 @@ bool putAt(int fd, uint32_t rva, const void *data, size_t length)
 {
     const char *bytes = static_cast<const char *>(data);
     while (length > 0) {
-        // The raw system call: a sanitizer's wrapper would object to copying the stack's red zones.
         const long written = syscall(SYS_pwrite64, fd, bytes, length, static_cast<off_t>(rva));
         if (written < 0 && errno == EINTR)
             continue;
@@ -95,10 +101,28 @@ bool putAt(int fd, uint32_t rva, const void *data, size_t length)
     return true;
 }
 
+// The process's memory from address on, through gCopy; what cannot be read is written as zeros.
+bool copyAt(int fd, uint32_t rva, uint64_t address, size_t length)
+{
+    bool ok = true;
+    while (length > 0) {
+        const size_t chunk = length < sizeof gCopy ? length : sizeof gCopy;
+        if (!safeRead(address, gCopy, chunk))
+            std::memset(gCopy, 0, chunk);
+        ok &= putAt(fd, rva, gCopy, chunk);
+        rva += static_cast<uint32_t>(chunk);
+        address += chunk;
+        length -= chunk;
+    }
+    return ok;
+}
+
 void readMaps()
 {
     gMapsLength = 0;
-    const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    char path[32];
+    ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(gProcess), 0, "maps");
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     while (gMapsLength < kMapsCapacity) {
@@ -246,18 +270,24 @@ uint32_t align8(uint32_t value)
 }
 
 // The live part of a thread's stack: from just below its stack pointer to the end of its mapping.
+// A stack that overflowed has its pointer in the guard page below: its stack is the mapping above.
 void findStack(uint64_t stackPointer, uint64_t &start, uint64_t &end)
 {
     start = stackPointer > kStackBelowPointer ? stackPointer - kStackBelowPointer : 0;
     end = start;
     for (size_t i = 0; i < gMappingCount; ++i) {
         const Mapping &m = gMappings[i];
-        if (stackPointer >= m.start && stackPointer < m.end && m.readable) {
-            if (start < m.start)
-                start = m.start;
-            end = m.end - start > kMaxStack ? start + kMaxStack : m.end;
+        if (stackPointer < m.start || stackPointer >= m.end)
+            continue;
+        const Mapping *stack = &m;
+        if (!m.readable && i + 1 < gMappingCount && gMappings[i + 1].start == m.end)
+            stack = &gMappings[i + 1];
+        if (!stack->readable)
             return;
-        }
+        if (start < stack->start)
+            start = stack->start;
+        end = stack->end - start > kMaxStack ? start + kMaxStack : stack->end;
+        return;
     }
 }
 
@@ -310,13 +340,15 @@ void MinidumpWriter::prepare()
     gCsdVersion[at] = '\0';
 }
 
-bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void *userContext)
+bool MinidumpWriter::write(int fd, const Crash &crash)
 {
     // The crashing thread first, then every other one; their stacks are in the maps read after.
+    gProcess = crash.process;
     ThreadContextCollector::Thread &crashing = gThreads[0];
-    crashing.threadId = static_cast<uint32_t>(syscall(SYS_gettid));
-    ThreadContextCollector::fillContext(userContext, crashing.context);
-    const size_t threadCount = 1 + ThreadContextCollector::collect(gThreads + 1, kMaxThreads - 1);
+    crashing.threadId = crash.threadId;
+    crashing.context = crash.context;
+    const size_t threadCount =
+        1 + ThreadContextCollector::collect(crash.process, crash.threadId, gThreads + 1, kMaxThreads - 1);
 
     readMaps();
     gMappingCount = ProcMapsParser::parse(gMaps, gMapsLength, gMappings, kMaxMappings);
@@ -398,7 +430,7 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
     ok &= putAt(fd, csdRva, &csdBytes, 4);
     ok &= putAt(fd, csdRva + 4, gUnits, csdBytes + 2);
 
-    const MiscInfo misc{sizeof(MiscInfo), kMiscProcessId, static_cast<uint32_t>(getpid()), 0, 0, 0};
+    const MiscInfo misc{sizeof(MiscInfo), kMiscProcessId, static_cast<uint32_t>(crash.process), 0, 0, 0};
     ok &= putAt(fd, miscRva, &misc, sizeof misc);
 
     const auto threadTotal = static_cast<uint32_t>(threadCount);
@@ -421,19 +453,17 @@ bool MinidumpWriter::write(int fd, int signal, const siginfo_t *info, const void
             continue;
         ok &= putAt(fd, memoryAt, &thread.stack, sizeof thread.stack);
         memoryAt += sizeof thread.stack;
-        ok &= putAt(fd, stack.rva, reinterpret_cast<const void *>(stack.start), stackSize);
+        ok &= copyAt(fd, stack.rva, stack.start, stackSize);
     }
 
     ExceptionStream exception;
     std::memset(&exception, 0, sizeof exception);
     exception.threadId = crashing.threadId;
-    exception.exceptionCode = static_cast<uint32_t>(signal);
-    if (info) {
-        exception.exceptionFlags = static_cast<uint32_t>(info->si_code);
-        // si_addr is only meaningful for a fault raised by the processor, not for a sent signal.
-        if (isFault(signal) && info->si_code > 0)
-            exception.exceptionAddress = reinterpret_cast<uint64_t>(info->si_addr);
-    }
+    exception.exceptionCode = static_cast<uint32_t>(crash.signal);
+    exception.exceptionFlags = static_cast<uint32_t>(crash.code);
+    // The address is only meaningful for a fault raised by the processor, not for a sent signal.
+    if (isFault(crash.signal) && crash.code > 0)
+        exception.exceptionAddress = crash.address;
     exception.threadContext = {sizeof(ContextAmd64), contextsRva};
     ok &= putAt(fd, exceptionRva, &exception, sizeof exception);
 

@@ -52,23 +52,53 @@ void skipBlanks(const char *&p, const char *end)
         ++p;
 }
 
+void append(char *path, size_t capacity, size_t &at, const char *text)
+{
+    for (; *text && at + 1 < capacity; ++text)
+        path[at++] = *text;
+}
+
+void appendNumber(char *path, size_t capacity, size_t &at, uint32_t number)
+{
+    char digits[10];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0 && at + 1 < capacity)
+        path[at++] = digits[--count];
+}
+
 } // namespace
+
+void ProcTaskParser::path(char *path, size_t capacity, uint32_t process, uint32_t threadId, const char *leaf)
+{
+    if (capacity == 0)
+        return;
+    size_t at = 0;
+    append(path, capacity, at, "/proc/");
+    appendNumber(path, capacity, at, process);
+    if (threadId != 0) {
+        append(path, capacity, at, "/task/");
+        appendNumber(path, capacity, at, threadId);
+    }
+    append(path, capacity, at, "/");
+    append(path, capacity, at, leaf);
+    path[at] = '\0';
+}
 
 bool ProcTaskParser::parseStatus(const char *text, size_t length, Status &status)
 {
     const char *const end = text + length;
     const char *state = valueOf(text, end, "State:");
-    const char *blocked = valueOf(text, end, "SigBlk:");
-    if (!state || !blocked)
+    if (!state)
         return false;
     skipBlanks(state, end);
     if (state == end || *state < 'A' || *state > 'Z')
         return false;
     status.state = *state;
-    skipBlanks(blocked, end);
-    if (!parseHex(blocked, end, status.blockedSignals))
-        return false;
-    return blocked == end || *blocked == '\n';
+    return true;
 }
 
 bool ProcTaskParser::parseSyscall(const char *text, size_t length, uint64_t &stackPointer,

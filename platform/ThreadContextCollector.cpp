@@ -1,15 +1,20 @@
 #include "ThreadContextCollector.h"
 
+#include "ChildWait.h"
 #include "ProcTaskParser.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <ctime>
+#include <elf.h>
 #include <fcntl.h>
-#include <linux/futex.h>
+#include <new>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/user.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -18,10 +23,9 @@ namespace {
 using Minidump::ContextAmd64;
 
 constexpr size_t kMaxThreads = 256;
-// How long the crashing thread waits for the others to answer: long enough for a busy machine to
-// schedule every one of them, short enough that a user waits for no more than a moment.
-constexpr long kAnswerWaitNanoseconds = 2'000'000'000L;
-constexpr long kWaitSliceNanoseconds = 10'000'000L;
+// How long the helper waits for the threads to stop: long enough for a busy machine to schedule
+// every one of them, short enough that a user waits for no more than a moment.
+constexpr long kStopWaitNanoseconds = 2'000'000'000L;
 constexpr uint32_t kContextAmd64Control = 0x00100000 | 0x1;
 
 struct Slot
@@ -31,25 +35,23 @@ struct Slot
     ContextAmd64 context;
 };
 
-// A thread claims the next slot, fills it and marks it ready; gAnswered counts the ready ones and
-// is the word that the crashing thread waits on.
-Slot gSlots[kMaxThreads];
-std::atomic<uint32_t> gClaimed{0};
-std::atomic<uint32_t> gAnswered{0};
-static_assert(sizeof gAnswered == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+// What a thread that crashes during the handling records for the helper: a mapping shared with
+// it, since the helper has a copy of the rest of the memory as it was when the helper started.
+// It lives as long as the process.
+struct Records
+{
+    std::atomic<uint32_t> claimed;
+    Slot slots[kMaxThreads];
+};
+Records *gRecords = nullptr;
 
-int gAskSignal = 0;
-
-// The threads found by collect, and whether each was asked or is read from the kernel alone.
+// The threads found by collect, whether each is attached to and not yet reported, and whether it
+// stopped.
 uint32_t gThreadIds[kMaxThreads];
-bool gAsked[kMaxThreads];
+bool gAwaited[kMaxThreads];
+bool gStopped[kMaxThreads];
 char gText[4096];
 alignas(8) char gEntries[4096];
-
-uint32_t currentThreadId()
-{
-    return static_cast<uint32_t>(syscall(SYS_gettid));
-}
 
 [[noreturn]] void waitForTheEnd()
 {
@@ -58,34 +60,15 @@ uint32_t currentThreadId()
         pause();
 }
 
-void record(const void *userContext)
+const Slot *recordOf(uint32_t threadId)
 {
-    const uint32_t index = gClaimed.fetch_add(1);
-    if (index >= kMaxThreads)
-        return;
-    Slot &slot = gSlots[index];
-    slot.threadId = currentThreadId();
-    ThreadContextCollector::fillContext(userContext, slot.context);
-    slot.ready.store(true, std::memory_order_release);
-    gAnswered.fetch_add(1, std::memory_order_release);
-    syscall(SYS_futex, reinterpret_cast<uint32_t *>(&gAnswered), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-}
-
-void onAsked(int, siginfo_t *info, void *userContext)
-{
-    // A signal of the same number from anywhere but the crash handler is not a request.
-    if (!info || info->si_code != SI_TKILL || info->si_pid != getpid())
-        return;
-    record(userContext);
-    waitForTheEnd();
-}
-
-const Slot *answerOf(uint32_t threadId)
-{
-    const uint32_t claimed = gClaimed.load(std::memory_order_acquire);
+    if (!gRecords)
+        return nullptr;
+    const uint32_t claimed = gRecords->claimed.load(std::memory_order_acquire);
     for (uint32_t i = 0; i < claimed && i < kMaxThreads; ++i) {
-        if (gSlots[i].ready.load(std::memory_order_acquire) && gSlots[i].threadId == threadId)
-            return &gSlots[i];
+        const Slot &slot = gRecords->slots[i];
+        if (slot.ready.load(std::memory_order_acquire) && slot.threadId == threadId)
+            return &slot;
     }
     return nullptr;
 }
@@ -110,28 +93,6 @@ long readText(const char *path)
     return static_cast<long>(length);
 }
 
-// "/proc/self/task/TID/" followed by leaf, into path.
-void taskPath(char *path, size_t capacity, uint32_t threadId, const char *leaf)
-{
-    const char prefix[] = "/proc/self/task/";
-    size_t at = 0;
-    for (const char *p = prefix; *p && at + 1 < capacity; ++p)
-        path[at++] = *p;
-    char digits[10];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + threadId % 10);
-        threadId /= 10;
-    } while (threadId > 0);
-    while (count > 0 && at + 1 < capacity)
-        path[at++] = digits[--count];
-    if (at + 1 < capacity)
-        path[at++] = '/';
-    for (const char *p = leaf; *p && at + 1 < capacity; ++p)
-        path[at++] = *p;
-    path[at] = '\0';
-}
-
 bool parseThreadId(const char *name, uint32_t &threadId)
 {
     if (!*name)
@@ -146,10 +107,12 @@ bool parseThreadId(const char *name, uint32_t &threadId)
     return value > 0 && value <= 0xffffffffULL;
 }
 
-// The threads of the process, from /proc/self/task, into gThreadIds; how many.
-size_t listThreads()
+// The threads of the process, from /proc/PID/task, into gThreadIds; how many.
+size_t listThreads(pid_t process)
 {
-    const int fd = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    char path[64];
+    ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(process), 0, "task");
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return 0;
     size_t count = 0;
@@ -175,121 +138,166 @@ size_t listThreads()
     return count;
 }
 
-timespec now()
+long tracing(long request, uint32_t threadId, uintptr_t address, void *data)
 {
-    timespec time{};
-    clock_gettime(CLOCK_MONOTONIC, &time);
-    return time;
+    // The raw system call: the C library's wrapper is neither async-signal-safe nor needed.
+    return syscall(SYS_ptrace, request, static_cast<pid_t>(threadId), address, data);
 }
 
-long nanosecondsSince(const timespec &start)
+// Attaches to the thread and asks it to stop, without a signal that it could block or handle.
+bool seize(uint32_t threadId)
 {
-    const timespec time = now();
-    return (time.tv_sec - start.tv_sec) * 1'000'000'000L + (time.tv_nsec - start.tv_nsec);
+    if (tracing(PTRACE_SEIZE, threadId, 0, nullptr) != 0)
+        return false;
+    if (tracing(PTRACE_INTERRUPT, threadId, 0, nullptr) == 0)
+        return true;
+    tracing(PTRACE_DETACH, threadId, 0, nullptr);
+    return false;
 }
 
-bool everyAskedAnswered(size_t count)
+void awaitStops(size_t count)
 {
+    size_t pending = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (gAsked[i] && !answerOf(gThreadIds[i]))
-            return false;
+        pending += gAwaited[i] ? 1 : 0;
+        gStopped[i] = false;
+    }
+    const ChildWait wait(kStopWaitNanoseconds);
+    while (pending > 0) {
+        int status = 0;
+        const pid_t reported = wait.next(-1, status);
+        if (reported <= 0)
+            return;
+        for (size_t i = 0; i < count; ++i) {
+            if (gThreadIds[i] != static_cast<uint32_t>(reported) || !gAwaited[i])
+                continue;
+            // A thread that ended is no longer waited for; one that stopped keeps its registers.
+            gStopped[i] = WIFSTOPPED(status);
+            gAwaited[i] = false;
+            --pending;
+        }
+    }
+}
+
+bool readRegisters(uint32_t threadId, ContextAmd64 &c)
+{
+    user_regs_struct regs;
+    iovec general{&regs, sizeof regs};
+    if (tracing(PTRACE_GETREGSET, threadId, NT_PRSTATUS, &general) != 0)
+        return false;
+    std::memset(&c, 0, sizeof c);
+    c.contextFlags = Minidump::kContextAmd64All;
+    c.rax = regs.rax;
+    c.rcx = regs.rcx;
+    c.rdx = regs.rdx;
+    c.rbx = regs.rbx;
+    c.rsp = regs.rsp;
+    c.rbp = regs.rbp;
+    c.rsi = regs.rsi;
+    c.rdi = regs.rdi;
+    c.r8 = regs.r8;
+    c.r9 = regs.r9;
+    c.r10 = regs.r10;
+    c.r11 = regs.r11;
+    c.r12 = regs.r12;
+    c.r13 = regs.r13;
+    c.r14 = regs.r14;
+    c.r15 = regs.r15;
+    c.rip = regs.rip;
+    c.eflags = static_cast<uint32_t>(regs.eflags);
+    c.cs = static_cast<uint16_t>(regs.cs);
+    c.ds = static_cast<uint16_t>(regs.ds);
+    c.es = static_cast<uint16_t>(regs.es);
+    c.fs = static_cast<uint16_t>(regs.fs);
+    c.gs = static_cast<uint16_t>(regs.gs);
+    c.ss = static_cast<uint16_t>(regs.ss);
+    user_fpregs_struct floating;
+    static_assert(sizeof floating == sizeof c.fltSave);
+    iovec vector{&floating, sizeof floating};
+    if (tracing(PTRACE_GETREGSET, threadId, NT_PRFPREG, &vector) == 0) {
+        std::memcpy(c.fltSave, &floating, sizeof c.fltSave);
+        c.mxCsr = floating.mxcsr;
     }
     return true;
 }
 
-void waitForAnswers(size_t count)
+// What the kernel shows of a thread that waits in it: its stack and instruction pointers.
+bool readWaitingPointers(pid_t process, uint32_t threadId, ContextAmd64 &c)
 {
-    const timespec start = now();
-    for (;;) {
-        const uint32_t answered = gAnswered.load(std::memory_order_acquire);
-        if (everyAskedAnswered(count))
-            return;
-        const long left = kAnswerWaitNanoseconds - nanosecondsSince(start);
-        if (left <= 0)
-            return;
-        // Wakes on every answer; the slice bounds the wait should a wake-up be missed.
-        const timespec slice{0, left < kWaitSliceNanoseconds ? left : kWaitSliceNanoseconds};
-        syscall(SYS_futex, reinterpret_cast<uint32_t *>(&gAnswered), FUTEX_WAIT_PRIVATE, answered, &slice,
-                nullptr, 0);
-    }
-}
-
-bool blocks(const ProcTaskParser::Status &status, int signal)
-{
-    return (status.blockedSignals >> (signal - 1)) & 1;
+    char path[64];
+    ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(process), threadId, "syscall");
+    const long length = readText(path);
+    uint64_t stackPointer = 0;
+    uint64_t instructionPointer = 0;
+    if (length < 0 ||
+        !ProcTaskParser::parseSyscall(gText, static_cast<size_t>(length), stackPointer, instructionPointer))
+        return false;
+    std::memset(&c, 0, sizeof c);
+    c.contextFlags = kContextAmd64Control;
+    c.rsp = stackPointer;
+    c.rip = instructionPointer;
+    return true;
 }
 
 } // namespace
 
 void ThreadContextCollector::prepare()
 {
-    gAskSignal = SIGRTMIN;
+    if (gRecords)
+        return;
+    void *shared = mmap(nullptr, sizeof(Records), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared != MAP_FAILED)
+        gRecords = new (shared) Records{};
 }
 
-size_t ThreadContextCollector::collect(Thread *threads, size_t capacity)
+size_t ThreadContextCollector::collect(pid_t process, uint32_t skipped, Thread *threads, size_t capacity)
 {
-    // Set only now: until a crash the process may use the signal as it likes.
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_sigaction = onAsked;
-    action.sa_flags = SA_SIGINFO;
-    sigfillset(&action.sa_mask);
-    const bool canAsk = gAskSignal > 0 && sigaction(gAskSignal, &action, nullptr) == 0;
-
-    const uint32_t self = currentThreadId();
-    const pid_t process = getpid();
-    const size_t found = listThreads();
+    const size_t found = listThreads(process);
     size_t count = 0;
     char path[64];
     for (size_t i = 0; i < found; ++i) {
         const uint32_t threadId = gThreadIds[i];
-        if (threadId == self)
+        if (threadId == skipped)
             continue;
-        taskPath(path, sizeof path, threadId, "status");
+        ProcTaskParser::path(path, sizeof path, static_cast<uint32_t>(process), threadId, "status");
         ProcTaskParser::Status status{};
         const long length = readText(path);
-        const bool known =
-            length >= 0 && ProcTaskParser::parseStatus(gText, static_cast<size_t>(length), status);
         // A thread that has ended keeps no registers.
-        if (known && (status.state == 'Z' || status.state == 'X'))
+        if (length >= 0 && ProcTaskParser::parseStatus(gText, static_cast<size_t>(length), status) &&
+            (status.state == 'Z' || status.state == 'X'))
             continue;
-        const bool ask = canAsk && !(known && blocks(status, gAskSignal)) &&
-                         syscall(SYS_tgkill, process, threadId, gAskSignal) == 0;
         gThreadIds[count] = threadId;
-        gAsked[count] = ask;
+        gAwaited[count] = seize(threadId);
         ++count;
     }
-    waitForAnswers(count);
+    awaitStops(count);
 
     size_t recorded = 0;
     for (size_t i = 0; i < count && recorded < capacity; ++i) {
         Thread &thread = threads[recorded];
         thread.threadId = gThreadIds[i];
-        if (const Slot *answer = answerOf(thread.threadId)) {
-            std::memcpy(&thread.context, &answer->context, sizeof thread.context);
+        if (const Slot *own = recordOf(thread.threadId)) {
+            std::memcpy(&thread.context, &own->context, sizeof thread.context);
             ++recorded;
-            continue;
+        } else if ((gStopped[i] && readRegisters(thread.threadId, thread.context)) ||
+                   readWaitingPointers(process, thread.threadId, thread.context)) {
+            ++recorded;
         }
-        // No answer: what the kernel shows of a thread that waits in it.
-        taskPath(path, sizeof path, thread.threadId, "syscall");
-        const long length = readText(path);
-        uint64_t stackPointer = 0;
-        uint64_t instructionPointer = 0;
-        if (length < 0 || !ProcTaskParser::parseSyscall(gText, static_cast<size_t>(length), stackPointer,
-                                                        instructionPointer))
-            continue;
-        std::memset(&thread.context, 0, sizeof thread.context);
-        thread.context.contextFlags = kContextAmd64Control;
-        thread.context.rsp = stackPointer;
-        thread.context.rip = instructionPointer;
-        ++recorded;
     }
     return recorded;
 }
 
 void ThreadContextCollector::recordAndWait(const void *userContext)
 {
-    record(userContext);
+    if (gRecords) {
+        const uint32_t index = gRecords->claimed.fetch_add(1);
+        if (index < kMaxThreads) {
+            Slot &slot = gRecords->slots[index];
+            slot.threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+            fillContext(userContext, slot.context);
+            slot.ready.store(true, std::memory_order_release);
+        }
+    }
     waitForTheEnd();
 }
 

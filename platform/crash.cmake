@@ -3,6 +3,8 @@ if(NOT TARGET KelvaraPlatform)
   add_library(KelvaraPlatform STATIC)
 endif()
 target_sources(KelvaraPlatform PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ChildWait.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChildWait.h
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.h
     ${CMAKE_CURRENT_LIST_DIR}/MinidumpFormat.h

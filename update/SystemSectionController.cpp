@@ -1,5 +1,6 @@
 #include "SystemSectionController.h"
 
+#include "CrashHandler.h"
 #include "HappensBefore.h"
 #include "IUpdater.h"
 #include "IUpdaterFactory.h"
@@ -17,6 +18,8 @@ using Kelvara::Platform::ThreadName;
 
 SystemSectionController::SystemSectionController(QObject *parent) : QObject(parent)
 {
+    connect(
+        &m_worker, &QThread::started, this, [] { CrashHandler::coverThisThread(); }, Qt::DirectConnection);
     // On the worker, before the queued onWorkerFinished is posted: what the run did comes before
     // the end that wait() and onWorkerFinished see.
     connect(

@@ -1,9 +1,10 @@
 // A child process that crashes on purpose in a named function, for the crash dump tests.
-// Usage: kelvara_crash_child DUMP-PATH segv|abort|terminate|thread|threads
+// Usage: kelvara_crash_child DUMP-PATH segv|abort|terminate|thread|overflow|threads
+//   overflow: a thread that covers itself overflows its stack.
 //   threads: starts threads that each stay in a function of their own (one holding a lock, one
-//   waiting for it, one busy, one blocking every signal, each of the last waiting in the kernel),
-//   prints "thread FUNCTION TID" for each and for the main thread once all are there, then one
-//   more thread crashes while the main thread waits for it.
+//   waiting for it, one busy, one blocking every signal and waiting in the kernel, one blocking
+//   every signal and busy), prints "thread FUNCTION TID" for each and for the main thread once all
+//   are there, then one more thread crashes while the main thread waits for it.
 #include "CrashHandler.h"
 
 #include <QByteArray>
@@ -38,6 +39,23 @@ __attribute__((noinline)) void kelvaraCrashByUncaughtException()
 {
     throw std::runtime_error("crash on purpose");
 }
+
+// Read at every depth, so the compiler cannot tell that the recursion never ends.
+volatile bool gDeeper = true;
+
+__attribute__((noinline)) int kelvaraCrashByStackOverflow(int depth)
+{
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    // Used after the call, so the call cannot become a loop.
+    return gDeeper ? kelvaraCrashByStackOverflow(depth + 1) + frame[0] : 0;
+}
+
+void kelvaraCoveredThreadOverflowing()
+{
+    CrashHandler::coverThisThread();
+    kelvaraCrashByStackOverflow(0);
+}
 }
 
 namespace {
@@ -45,7 +63,7 @@ namespace {
 std::mutex gLock;
 int gNeverWritten[2];
 int gGo[2];
-std::atomic<pid_t> gHolder{0}, gWaiter{0}, gBusy{0}, gDeaf{0}, gCrasher{0};
+std::atomic<pid_t> gHolder{0}, gWaiter{0}, gBusy{0}, gDeaf{0}, gDeafBusy{0}, gCrasher{0};
 
 pid_t threadId()
 {
@@ -114,13 +132,27 @@ __attribute__((noinline)) void kelvaraThreadBusy()
         turns = turns + 1;
 }
 
-__attribute__((noinline)) void kelvaraThreadBlockingSignals()
+void blockEverySignal()
 {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+__attribute__((noinline)) void kelvaraThreadBlockingSignals()
+{
+    blockEverySignal();
     gDeaf = threadId();
     waitForever();
+}
+
+__attribute__((noinline)) void kelvaraThreadBusyBlockingSignals()
+{
+    blockEverySignal();
+    gDeafBusy = threadId();
+    static volatile unsigned long turns = 0;
+    for (;;)
+        turns = turns + 1;
 }
 
 __attribute__((noinline)) void kelvaraThreadCrashing()
@@ -143,10 +175,12 @@ namespace {
     std::thread(kelvaraThreadWaitingForLock).detach();
     std::thread(kelvaraThreadBusy).detach();
     std::thread(kelvaraThreadBlockingSignals).detach();
+    std::thread(kelvaraThreadBusyBlockingSignals).detach();
     std::printf("thread kelvaraThreadHoldingLock %d\n", holder);
     std::printf("thread kelvaraThreadWaitingForLock %d\n", await(gWaiter, true));
     std::printf("thread kelvaraThreadBusy %d\n", await(gBusy, false));
     std::printf("thread kelvaraThreadBlockingSignals %d\n", await(gDeaf, true));
+    std::printf("thread kelvaraThreadBusyBlockingSignals %d\n", await(gDeafBusy, false));
     std::printf("thread main %d\n", threadId());
     std::fflush(stdout);
     std::thread crashing(kelvaraThreadCrashing);
@@ -163,7 +197,7 @@ namespace {
 int main(int argc, char *argv[])
 {
     if (argc != 3 || !CrashHandler::install(QByteArray(argv[1]))) {
-        std::fprintf(stderr, "usage: %s DUMP-PATH segv|abort|terminate|thread|threads\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DUMP-PATH segv|abort|terminate|thread|overflow|threads\n", argv[0]);
         return 2;
     }
     const char *mode = argv[2];
@@ -175,6 +209,8 @@ int main(int argc, char *argv[])
         kelvaraCrashByUncaughtException();
     else if (std::strcmp(mode, "thread") == 0)
         std::thread(kelvaraCrashByBadPointerWrite).join();
+    else if (std::strcmp(mode, "overflow") == 0)
+        std::thread(kelvaraCoveredThreadOverflowing).join();
     else if (std::strcmp(mode, "threads") == 0)
         crashAmongThreads();
     return 3;

@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("abort") << "abort" << SIGABRT << "kelvaraCrashByAbort";
         QTest::newRow("uncaught exception") << "terminate" << SIGABRT << "kelvaraCrashByUncaughtException";
         QTest::newRow("crash in a second thread") << "thread" << SIGSEGV << "kelvaraCrashByBadPointerWrite";
+        QTest::newRow("stack overflow in a second thread")
+            << "overflow" << SIGSEGV << "kelvaraCrashByStackOverflow";
     }
 
     void crashWritesDump()
@@ -67,8 +69,9 @@ private slots:
         QVERIFY2(report.contains(QStringLiteral(KELVARA_CRASH_CHILD)), qPrintable(report));
     }
 
-    // Each thread that ran is in the dump with registers and stack enough for a backtrace that
-    // reaches the function it was in, and the crashed one is the thread that stopped.
+    // Each thread that ran is in the dump with its whole context and a stack that a backtrace walks
+    // to the function it was in, also one that blocks every signal and one that runs; the crashed
+    // one is the thread that stopped.
     void dumpHoldsEveryThread()
     {
         QTemporaryDir folder;
@@ -90,7 +93,17 @@ private slots:
             if (match.hasMatch())
                 ran.insert(match.captured(1), match.captured(2));
         }
-        QCOMPARE(ran.size(), 6);
+        QCOMPARE(ran.size(), 7);
+
+        QFile file(dump);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Dump read;
+        QVERIFY(readDump(file.readAll(), read));
+        for (auto it = ran.cbegin(); it != ran.cend(); ++it) {
+            QVERIFY2(read.threads.contains(it.value()), qPrintable(it.key()));
+            const QString fault = faultOfContext(read, read.threads.value(it.value()));
+            QVERIFY2(fault.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + fault));
+        }
 
         const QString report = lldbReport(dump, {QStringLiteral("thread list"), QStringLiteral("bt all")});
         const QRegularExpression listed(QStringLiteral("^\\*? *thread #(\\d+): tid = (\\d+),.*$"),
@@ -124,13 +137,8 @@ private slots:
                 at.capturedEnd());
             const QString backtrace =
                 backtraces.mid(at.capturedStart(), next < 0 ? -1 : next - at.capturedStart());
-            // A thread that blocks every signal cannot record its own registers: the dump holds
-            // where the kernel shows it waiting, and how far a reader unwinds from only that
-            // depends on how the code was built.
-            const QString frame = function == QStringLiteral("kelvaraThreadBlockingSignals")
-                                      ? QStringLiteral("`(\\w*_)?read\\b")
-                                      : QStringLiteral("`(::)?%1\\b").arg(function);
-            QVERIFY2(backtrace.contains(QRegularExpression(frame)),
+            const QRegularExpression frame(QStringLiteral("`(::)?%1\\b").arg(function));
+            QVERIFY2(backtrace.contains(frame),
                      qPrintable(QStringLiteral("%1 (tid %2) has no frame of its function:\n%3")
                                     .arg(function, threadId, backtrace)));
         }

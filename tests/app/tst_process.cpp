@@ -1066,10 +1066,26 @@ private slots:
         QCOMPARE(other->state(), QProcess::Running);
     }
 
+    // The dump of the program, also of one that a normal user runs, holds each of its threads
+    // whole (Yama lets the handler's helper attach only when the program allows it).
+    void crashWritesNamedDumpThatLldbOpens_data()
+    {
+        QTest::addColumn<bool>("unprivileged");
+        QTest::newRow("as the test's user") << false;
+        QTest::newRow("unprivileged") << true;
+    }
+
     void crashWritesNamedDumpThatLldbOpens()
     {
-        QProcess *process = launchKelvara();
-        QVERIFY(runsHoldingTheGuard(process, geteuid()));
+        QFETCH(bool, unprivileged);
+        const uid_t uid = unprivileged ? kNobody : geteuid();
+        if (!canRunAs(uid))
+            QSKIP("starting the program as another user needs root");
+        QProcess *process = launchAs(uid, QStringLiteral(KELVARA_PROGRAM));
+        QVERIFY(runsHoldingTheGuard(process, uid));
+        // The guard comes before the application's threads: the dump is to hold some.
+        const QDir threads(QStringLiteral("/proc/%1/task").arg(process->processId()));
+        QTRY_VERIFY_WITH_TIMEOUT(threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > 1, 30000);
         ::kill(static_cast<pid_t>(process->processId()), SIGSEGV);
         QVERIFY(process->waitForFinished(60000));
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);
@@ -1085,7 +1101,17 @@ private slots:
 
         const QString report = lldbReport(dump);
         QVERIFY2(report.contains("stop reason = signal SIGSEGV"), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral(KELVARA_PROGRAM)), qPrintable(report));
+        QVERIFY2(report.contains(programFor(uid, QStringLiteral(KELVARA_PROGRAM))), qPrintable(report));
+
+        QFile file(dump);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Dump read;
+        QVERIFY(readDump(file.readAll(), read));
+        QVERIFY2(read.threads.size() > 1, qPrintable(report));
+        for (auto it = read.threads.cbegin(); it != read.threads.cend(); ++it) {
+            const QString fault = faultOfContext(read, it.value());
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("tid %1: %2").arg(it.key(), fault)));
+        }
     }
 
     void qmlReadsVersion()

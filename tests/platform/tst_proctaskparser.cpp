@@ -13,37 +13,24 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("parsed");
         QTest::addColumn<QChar>("state");
-        QTest::addColumn<quint64>("blocked");
 
         const QByteArray head("Name:\tkelvara\nUmask:\t0022\n");
         const QByteArray tail("SigIgn:\t0000000000001000\nSigCgt:"
                               "\t0000000180004a02\nCapInh:\t0000000000000000\n");
-        QTest::newRow("sleeping, nothing blocked")
-            << head +
-                   "State:\tS "
-                   "(sleeping)\nTgid:\t42\nSigQ:\t0/"
-                   "62811\nSigPnd:\t0000000000000000\n"
-                   "ShdPnd:\t0000000000000000\nSigBlk:\t0000000000000000\n" +
-                   tail
-            << true << QChar('S') << 0ULL;
-        QTest::newRow("every signal blocked")
-            << head + "State:\tS (sleeping)\nSigBlk:\tfffffffe7ffbfeff\n" + tail << true << QChar('S')
-            << 0xfffffffe7ffbfeffULL;
-        QTest::newRow("running, one real-time signal blocked")
-            << head + "State:\tR (running)\nSigBlk:\t0000000200000000\n"
-            << true << QChar('R') << 0x200000000ULL;
-        QTest::newRow("zombie, last line without newline")
-            << head + "State:\tZ (zombie)\nSigBlk:\t0000000000000000" << true << QChar('Z') << 0ULL;
-        QTest::newRow("pending is not blocked") << head + "State:\tS (sleeping)\nSigPnd:\t0000000000000001\n"
-                                                << false << QChar() << 0ULL;
-        QTest::newRow("no state") << QByteArray("SigBlk:\t0000000000000000\n") << false << QChar() << 0ULL;
-        QTest::newRow("mask cut short")
-            << QByteArray("State:\tS (sleeping)\nSigBlk:\t\n") << false << QChar() << 0ULL;
-        QTest::newRow("mask too long")
-            << QByteArray("State:\tS (sleeping)\nSigBlk:\t10000000000000000\n") << false << QChar() << 0ULL;
-        QTest::newRow("mask not hex")
-            << QByteArray("State:\tS (sleeping)\nSigBlk:\t00000000000zz000\n") << false << QChar() << 0ULL;
-        QTest::newRow("empty") << QByteArray() << false << QChar() << 0ULL;
+        QTest::newRow("sleeping") << head +
+                                         "State:\tS "
+                                         "(sleeping)\nTgid:\t42\nSigQ:\t0/"
+                                         "62811\nSigPnd:\t0000000000000000\n"
+                                         "ShdPnd:\t0000000000000000\nSigBlk:\t0000000000000000\n" +
+                                         tail
+                                  << true << QChar('S');
+        QTest::newRow("running") << head + "State:\tR (running)\nSigBlk:\t0000000200000000\n"
+                                 << true << QChar('R');
+        QTest::newRow("zombie, last line") << head + "State:\tZ (zombie)" << true << QChar('Z');
+        QTest::newRow("no state") << QByteArray("SigBlk:\t0000000000000000\n") << false << QChar();
+        QTest::newRow("state not a letter") << QByteArray("State:\t? (unknown)\n") << false << QChar();
+        QTest::newRow("state cut short") << QByteArray("State:\t") << false << QChar();
+        QTest::newRow("empty") << QByteArray() << false << QChar();
     }
 
     void parseStatus()
@@ -52,10 +39,29 @@ private slots:
         QFETCH(bool, parsed);
         ProcTaskParser::Status status{};
         QCOMPARE(ProcTaskParser::parseStatus(text.constData(), size_t(text.size()), status), parsed);
-        if (!parsed)
-            return;
-        QTEST(QChar(status.state), "state");
-        QTEST(quint64(status.blockedSignals), "blocked");
+        if (parsed)
+            QTEST(QChar(status.state), "state");
+    }
+
+    void path_data()
+    {
+        QTest::addColumn<uint>("process");
+        QTest::addColumn<uint>("thread");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("process file") << 42u << 0u << 64 << QByteArray("/proc/42/maps");
+        QTest::newRow("thread file") << 4294967295u << 7u << 64 << QByteArray("/proc/4294967295/task/7/maps");
+        QTest::newRow("cut short") << 42u << 1234u << 16 << QByteArray("/proc/42/task/1");
+    }
+
+    void path()
+    {
+        QFETCH(uint, process);
+        QFETCH(uint, thread);
+        QFETCH(int, capacity);
+        QByteArray path(capacity, '#');
+        ProcTaskParser::path(path.data(), size_t(capacity), process, thread, "maps");
+        QTEST(QByteArray(path.constData()), "path");
     }
 
     void parseSyscall_data()
