@@ -7,43 +7,39 @@ import QtQuick.Controls
 ScrollView {
     id: view
 
-    component Bar: ScrollBar {
-        id: bar
+    // The handle and its track show while the bar does, also at rest where its policy says so.
+    component Handle: Rectangle {
+        required property ScrollBar bar
 
-        readonly property bool shown: bar.policy === ScrollBar.AlwaysOn || bar.active && bar.size < 1.0
-        readonly property real length: bar.orientation === Qt.Horizontal ? bar.availableWidth : bar.availableHeight
-
-        minimumSize: bar.length > 24 ? 24 / bar.length : 1
-
-        contentItem: Rectangle {
-            objectName: "scrollBarHandle"
-            implicitWidth: bar.interactive ? 6 : 2
-            implicitHeight: bar.interactive ? 6 : 2
-            radius: Math.min(width, height) / 2
-            color: bar.pressed ? Style.scrollBarPressedColor : Style.scrollBarHandleColor
-            visible: bar.shown
-        }
-
-        background: Rectangle {
-            objectName: "scrollBarTrack"
-            color: Style.scrollBarTrackColor
-            visible: bar.shown
-        }
+        objectName: "scrollBarHandle"
+        implicitWidth: bar.interactive ? 6 : 2
+        implicitHeight: bar.interactive ? 6 : 2
+        radius: Math.min(width, height) / 2
+        color: bar.pressed ? Style.scrollBarPressedColor : Style.scrollBarHandleColor
+        visible: bar.policy === ScrollBar.AlwaysOn || bar.active && bar.size < 1.0
     }
 
-    ScrollBar.vertical: Bar {
-        parent: view
-        x: view.mirrored ? 0 : view.width - width
-        y: view.topPadding
-        height: view.availableHeight
-        active: view.ScrollBar.horizontal.active
+    component Track: Rectangle {
+        required property ScrollBar bar
+
+        objectName: "scrollBarTrack"
+        color: Style.scrollBarTrackColor
+        visible: bar.policy === ScrollBar.AlwaysOn || bar.active && bar.size < 1.0
     }
 
-    ScrollBar.horizontal: Bar {
-        parent: view
-        x: view.leftPadding
-        y: view.height - height
-        width: view.availableWidth
-        active: view.ScrollBar.vertical.active
+    ScrollBar.vertical.minimumSize: view.ScrollBar.vertical.availableHeight > 24 ? 24 / view.ScrollBar.vertical.availableHeight : 1
+    ScrollBar.vertical.contentItem: Handle {
+        bar: view.ScrollBar.vertical
+    }
+    ScrollBar.vertical.background: Track {
+        bar: view.ScrollBar.vertical
+    }
+
+    ScrollBar.horizontal.minimumSize: view.ScrollBar.horizontal.availableWidth > 24 ? 24 / view.ScrollBar.horizontal.availableWidth : 1
+    ScrollBar.horizontal.contentItem: Handle {
+        bar: view.ScrollBar.horizontal
+    }
+    ScrollBar.horizontal.background: Track {
+        bar: view.ScrollBar.horizontal
     }
 }
