@@ -4,6 +4,7 @@
 #include "ExchangeAbort.h"
 #include "PeltraxDevice.h"
 #include "QueuedCall.h"
+#include "ThreadName.h"
 
 #include <QtDebug>
 
@@ -29,6 +30,9 @@ DeviceExchanges::DeviceExchanges(PeltraxDevice *device)
     });
     connect(device, &PeltraxDevice::deviceConnected, this, [this] { m_left = false; });
     m_thread = std::thread([this] { run(); });
+    // Named after its device, so that a stuck thread tells which switcher it serves.
+    Kelvara::Platform::ThreadName::set(m_thread.native_handle(),
+                                       Kelvara::Platform::ThreadName::forDevice("xchg ", device->uniqueID()));
 }
 
 DeviceExchanges::~DeviceExchanges()

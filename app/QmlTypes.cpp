@@ -2,10 +2,17 @@
 
 #include "ApplicationController.h"
 #include "ConnectedDevicesModel.h"
+#include "Details.h"
 #include "DetailsPoller.h"
 #include "DeviceUpdaterFactory.h"
+#include "Firmware.h"
+#include "IOVideo.h"
+#include "IOVideoDetails.h"
 #include "IUpdaterFactory.h"
 #include "JuniperController.h"
+#include "PeltraxDevice.h"
+#include "PeltraxJuniper.h"
+#include "Product.h"
 #include "SystemSectionController.h"
 
 #include <QtQml>
@@ -28,6 +35,17 @@ template<typename T> void registerSingleton(const char *ownModule, const char *n
     qmlRegisterSingletonInstance<T>(ownModule, 1, 0, name, instance);
 }
 
+// The device and its details, which the pages name to type what they hold; QML never creates
+// them, the device factory does.
+constexpr const char *kDevicesModule = "Kelvara.Devices";
+
+template<typename T> void registerDeviceType(const char *name)
+{
+    const QString reason = QStringLiteral("%1 is made by the device factory").arg(QLatin1String(name));
+    qmlRegisterUncreatableType<T>(kModule, 1, 0, name, reason);
+    qmlRegisterUncreatableType<T>(kDevicesModule, 1, 0, name, reason);
+}
+
 } // namespace
 
 void QmlTypes::registerAll(ApplicationController *applicationController, DeviceUpdaterFactory *updaterFactory)
@@ -39,4 +57,11 @@ void QmlTypes::registerAll(ApplicationController *applicationController, DeviceU
     registerElement<SystemSectionController>("Kelvara.SystemSectionController", "SystemSectionController");
     registerElement<JuniperController>("Kelvara.JuniperController", "JuniperController");
     registerSingleton<IUpdaterFactory>("Kelvara.DeviceUpdaterFactory", "DeviceUpdaterFactory", updaterFactory);
+    registerDeviceType<Peltrax::Devices::PeltraxDevice>("PeltraxDevice");
+    registerDeviceType<Peltrax::Devices::PeltraxJuniper>("PeltraxJuniper");
+    registerDeviceType<Peltrax::DeviceDetail::Details>("Details");
+    registerDeviceType<Peltrax::DeviceDetail::Product>("Product");
+    registerDeviceType<Peltrax::DeviceDetail::Firmware>("Firmware");
+    registerDeviceType<Peltrax::DeviceDetail::IOVideoDetails>("IOVideoDetails");
+    registerDeviceType<Peltrax::DeviceDetail::IOVideo>("IOVideo");
 }

@@ -266,8 +266,9 @@ bool PeltraxDevice::readWriteUARTCommand(QString *command, QString *reply, unsig
             chunks < REPLY_CHUNK_LIMIT && !expired ? readAllUARTCommand(reads, abort) : QString();
         if (chunk.isEmpty()) {
             if (chunks >= REPLY_CHUNK_LIMIT || Protocol::ExchangeDeadline::current().hasExpired()) {
-                Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *m_bridge, *m_descriptor);
-                qCWarning(lcDevices) << "No complete reply to" << command->trimmed() << "within"
+                qCWarning(lcDevices) << Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *m_bridge,
+                                                                         *m_descriptor)
+                                     << "No complete reply to" << command->trimmed() << "within"
                                      << REPLY_CHUNK_LIMIT << "chunks or" << limit << "ms";
             }
             return false;

@@ -243,12 +243,13 @@ std::optional<qint16> PeltraxJuniper::query(const QString &text, QueryParser par
     // keeps failing it is told once, until it answers again.
     if (!isAbandoned(abort) && !m_failingQueries.contains(text)) {
         m_failingQueries.insert(text);
-        Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *bridge(), *descriptor());
+        const auto name = Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *bridge(), *descriptor());
         if (answered) {
-            qCWarning(lcDevices) << "The device's answer to" << text.trimmed()
+            qCWarning(lcDevices) << name << "The device's answer to" << text.trimmed()
                                  << "holds no readable value: the last value read stays";
         } else {
-            qCWarning(lcDevices) << "The device refused" << text.trimmed() << "or gave no complete answer:"
+            qCWarning(lcDevices) << name << "The device refused" << text.trimmed()
+                                 << "or gave no complete answer:"
                                  << "the last value read stays";
         }
     }
@@ -403,8 +404,8 @@ bool PeltraxJuniper::applySerialNumber()
     const QString serial = descriptor()->serialNumber;
     // The serial goes into a text command: nothing that could end it or start another.
     if (!Kelvara::DeviceLogic::SerialNumbers::isPrintableAscii(serial, 1, SERIAL_NUMBER_MAX_LENGTH)) {
-        Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *bridge(), *descriptor());
-        qCWarning(lcDevices) << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
+        qCWarning(lcDevices) << Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *bridge(), *descriptor())
+                             << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
                              << "printable ASCII characters";
         return false;
     }

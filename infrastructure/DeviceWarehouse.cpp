@@ -120,9 +120,9 @@ void DeviceWarehouse::handleDevicePluggedIn(const Descriptor &descriptor)
     }
     if (reconnectKnownDevice(descriptor))
         return;
-    Kelvara::DeviceLogic::nameDevice(lcDiscoveryDevice(),
-                                     Kelvara::DeviceLogic::DeviceLogName::of(descriptor));
-    qCDebug(lcDiscovery) << "create a new device in the system";
+    qCDebug(lcDiscovery) << Kelvara::DeviceLogic::nameDevice(
+                                lcDiscoveryDevice(), Kelvara::DeviceLogic::DeviceLogName::of(descriptor))
+                         << "create a new device in the system";
     proceedWithDeviceCreation(descriptor);
 }
 

@@ -2,6 +2,7 @@
 
 #include "DeviceLookup.h"
 #include "HarluneLogging.h"
+#include "HidSearches.h"
 
 #include "SystemClock.h"
 #include "UdevDeviceSystem.h"
@@ -16,7 +17,9 @@ namespace Lookup = Kelvara::DeviceLogic::DeviceLookup;
 
 OperatingSystemConnectionEvents::OperatingSystemConnectionEvents()
     : m_ownSystem(std::make_unique<UdevDeviceSystem>(PELTRAX_VENDOR_ID)),
-      m_ownClock(std::make_unique<SystemClock>()), m_system(m_ownSystem.get()), m_clock(m_ownClock.get())
+      m_ownClock(std::make_unique<SystemClock>()), m_system(m_ownSystem.get()), m_clock(m_ownClock.get()),
+      m_searches(std::make_unique<Lookup::HidSearches>(*m_system, *m_clock,
+                                                       [this](const auto &found) { announceArrival(found); }))
 {
     m_registrationRetry.setSingleShot(true);
     connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
@@ -24,7 +27,9 @@ OperatingSystemConnectionEvents::OperatingSystemConnectionEvents()
 }
 
 OperatingSystemConnectionEvents::OperatingSystemConnectionEvents(IDeviceSystem *system, IClock *clock)
-    : m_system(system), m_clock(clock)
+    : m_system(system), m_clock(clock),
+      m_searches(std::make_unique<Lookup::HidSearches>(*m_system, *m_clock,
+                                                       [this](const auto &found) { announceArrival(found); }))
 {
     m_registrationRetry.setSingleShot(true);
     connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
@@ -60,6 +65,10 @@ bool OperatingSystemConnectionEvents::nativeEventFilter(const QByteArray &eventT
         qCDebug(lcDiscovery) << "a device has been removed-- DBT_DEVICEARRIVAL EVENT";
         return HandleNewDeviceDisconnected(msg);
     }
+    if (msg->wParam == hidInterfaceArrival && msg->lParam) {
+        m_searches->wake(*msg->lParam);
+        return true;
+    }
     return handled;
 }
 
@@ -86,17 +95,25 @@ bool OperatingSystemConnectionEvents::handleMessage(const NativeDeviceMessage *m
 void OperatingSystemConnectionEvents::handleEvent(DeviceConnectionEventMessage &message,
                                                   const DeviceBroadcast *broadcast, bool removal)
 {
-    const auto found = Lookup::findBroadcastDevice(*m_system, *m_clock, *broadcast, removal);
+    const auto found = m_searches->handle(*broadcast, removal);
     if (!found)
         return;
     message.descriptor = Lookup::toDescriptor<DeviceDescriptor>(*found);
     emit deviceConnectionChanged(message);
 }
 
+void OperatingSystemConnectionEvents::announceArrival(const Lookup::FoundDevice &found)
+{
+    DeviceConnectionEventMessage message;
+    message.connectionState = 0;
+    message.descriptor = Lookup::toDescriptor<DeviceDescriptor>(found);
+    emit deviceConnectionChanged(message);
+}
+
 QList<DeviceDescriptor> OperatingSystemConnectionEvents::enumerateAlreadyConnectedDevices()
 {
     QList<DeviceDescriptor> present;
-    for (const Lookup::FoundDevice &found : Lookup::findPresentDevices(*m_system, *m_clock))
+    for (const Lookup::FoundDevice &found : m_searches->present())
         present.append(Lookup::toDescriptor<DeviceDescriptor>(found));
     return present;
 }

@@ -13,11 +13,17 @@
 #include <QTimer>
 #include <memory>
 
+namespace Kelvara::DeviceLogic::DeviceLookup {
+class HidSearches;
+struct FoundDevice;
+} // namespace Kelvara::DeviceLogic::DeviceLookup
+
 namespace Peltrax::Infrastructure {
 
 // Turns the system's device-change messages for USB devices into connection messages and lists
 // the supported devices present at start-up. It is installed as a native event filter of the
-// application; the device system hands its messages to those filters.
+// application; the device system hands its messages to those filters. An arrival whose HID interface
+// is not there yet is announced later, from this object's thread, once its search ends.
 class HARLUNE_EXPORT OperatingSystemConnectionEvents : public IOperatingSystemConnectionEvents,
                                                        public QAbstractNativeEventFilter
 {
@@ -44,6 +50,7 @@ private:
     bool handleMessage(const Kelvara::Platform::NativeDeviceMessage *message, bool removal);
     void handleEvent(DeviceConnectionEventMessage &message,
                      const Kelvara::Platform::DeviceBroadcast *broadcast, bool removal);
+    void announceArrival(const Kelvara::DeviceLogic::DeviceLookup::FoundDevice &found);
 
     std::unique_ptr<Kelvara::Platform::IDeviceSystem> m_ownSystem;
     std::unique_ptr<Kelvara::Platform::IClock> m_ownClock;
@@ -52,6 +59,8 @@ private:
     bool notificationRegistered = false;
     QTimer m_registrationRetry;
     int m_registrationAttempts = 0;
+    // The arrivals whose HID interface is not there yet.
+    std::unique_ptr<Kelvara::DeviceLogic::DeviceLookup::HidSearches> m_searches;
 };
 
 // The steps of the device look-up, over a device system.

@@ -102,8 +102,8 @@ bool HIDDeviceBridge::UARTWrite(QString *text)
     const QByteArray bytes = local.left(local.indexOf('\0') < 0 ? local.size() : local.indexOf('\0'));
     // Byte 1 counts the text, so a longer text cannot be cut without lying about it.
     if (bytes.size() > UART_COMMAND_MAX_LENGTH) {
-        Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *m_core, *m_descriptor);
-        qCWarning(lcDevices) << "UART command of" << bytes.size() << "bytes refused: at most"
+        qCWarning(lcDevices) << Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), *m_core, *m_descriptor)
+                             << "UART command of" << bytes.size() << "bytes refused: at most"
                              << UART_COMMAND_MAX_LENGTH << "fit one report";
         return false;
     }

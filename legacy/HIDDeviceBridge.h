@@ -19,7 +19,8 @@ namespace Peltrax::HIDProtocol {
 // The 64-byte request/response reports between a device object and its device over hidapi: each
 // request is one output report, answered by one input report (interrupt read with a 300 ms
 // time-out, or a fetched input report). A text command goes out as one report. The mutex covers one
-// exchange, one raw write or read, and every use of the handle. The descriptor is borrowed from the
+// report and its reply (a busy device's resends each on their own), one slice of a raw read, one raw
+// write, and every use of the handle. The descriptor is borrowed from the
 // device object that holds this bridge. The exchanges are those of the bridge core that Corvane
 // carries too, with its rules for a changed or missing HID path; what differs is the UART text.
 class WENDRIX_EXPORT HIDDeviceBridge

@@ -27,12 +27,14 @@ namespace Peltrax::Devices {
 // thread): a device is deleted on its own only once it is away, or right after it was reported
 // disconnected. So a host's thread uses a device only while it is connected: the host stops and
 // joins that thread on deviceDisconnected, and before it calls deleteDevice or destroys the
-// warehouse. A read in progress there (readAllUARTCommand) ends within one read once the device is
-// away.
+// warehouse. A read in progress there (readAllUARTCommand) ends within one read or wait once the
+// device is away.
 //
 // The thread that handles the connection events (the host's GUI thread) may itself be inside a
 // device when these signals come: readAllUARTCommand waits in an event loop between its reads, where
-// the handling of a removal or an arrival runs. No lock is held while a signal runs a receiver's
+// the handling of a removal or an arrival runs, and once on a device that is away before it returns,
+// so that a host that reads in a loop until the device answers sees it come back (or its
+// deviceReconnectionFailed). No lock is held while a signal runs a receiver's
 // code: a receiver of deviceDisconnected (the warehouse's or the device's) may look devices up, talk
 // to them and delete them, also the device that this thread is reading, and the warehouse deletes
 // that one itself when a newcomer takes its identity. The read then returns the empty text of a gone

@@ -206,12 +206,12 @@ QString PeltraxDevice::readAllUARTCommand(unsigned int reads)
     elapsed.start();
     QString text;
     for (unsigned int done = 1;; ++done) {
-        // Away, it has no node and every read fails at once: the reply is lost, and a host that joins
-        // its reading thread on deviceDisconnected waits for one read at most.
-        if (!isConnected()) {
-            return {};
-        }
-        const QString piece = readUARTCommand();
+        // Away, it has no node and a read would fail at once: it reads nothing and the reply is lost.
+        // It still waits once, so that a host retrying the read on its own thread runs its event
+        // loop, where the device's return or its reboot timer comes; a host that joins its reading
+        // thread on deviceDisconnected waits for the read or wait in progress at most.
+        const bool awayBefore = !isConnected();
+        const QString piece = awayBefore ? QString() : readUARTCommand();
         if (piece.isEmpty()) {
             QEventLoop wait;
             QTimer::singleShot(EMPTY_READ_WAIT_MS, &wait, &QEventLoop::quit);
@@ -221,6 +221,9 @@ QString PeltraxDevice::readAllUARTCommand(unsigned int reads)
             }
         } else {
             text += piece;
+        }
+        if (awayBefore || !isConnected()) {
+            return {};
         }
         if (done >= limit || piece.endsWith(QLatin1String("ACK\r\n")) ||
             elapsed.elapsed() > REPLY_TIME_LIMIT_MS) {

@@ -65,10 +65,11 @@ public:
     void updateDescriptor(Infrastructure::DeviceDescriptor descriptor);
     // Reads until a piece ends with "ACK\r\n" or reads pieces have been read (0: at most
     // REPLY_READ_LIMIT), waiting 10 ms in a local event loop after each empty read; never longer than
-    // REPLY_TIME_LIMIT_MS. The pieces joined. A device that is away, or goes away during the read,
-    // returns an empty text at once (after the read or wait in progress). A slot that runs in that
-    // loop may delete the device (the warehouse may too): the read then returns an empty text, and
-    // its caller checks its QPointer before it touches the device again.
+    // REPLY_TIME_LIMIT_MS. The pieces joined. A device that is away reads nothing and returns an
+    // empty text after one such wait, one that goes away during the read after the read or wait in
+    // progress. A slot that runs in that loop may delete the device (the warehouse may too): the read
+    // then returns an empty text, and its caller checks its QPointer before it touches the device
+    // again.
     QString readAllUARTCommand(unsigned int reads);
     QByteArray getWebToken() const;
     void saveWebToken(QByteArray token);

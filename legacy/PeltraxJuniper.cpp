@@ -54,8 +54,8 @@ bool PeltraxJuniper::applySerialNumber()
     const QString serial = descriptor().serialNumber;
     // The serial number becomes a text command: nothing that could end it or start another.
     if (!Kelvara::DeviceLogic::SerialNumbers::isPrintableAscii(serial, 1, SERIAL_NUMBER_MAX_LENGTH)) {
-        Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), bridge(), descriptor());
-        qCWarning(lcDevices) << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
+        qCWarning(lcDevices) << Kelvara::DeviceLogic::nameDevice(lcDevicesDevice(), bridge(), descriptor())
+                             << "Serial number refused: not 1 to" << SERIAL_NUMBER_MAX_LENGTH
                              << "printable ASCII characters";
         return false;
     }

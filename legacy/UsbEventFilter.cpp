@@ -2,6 +2,7 @@
 #include "UsbEventFilterLookup.h"
 
 #include "DeviceLookup.h"
+#include "HidSearches.h"
 #include "WendrixLogging.h"
 
 #include "SystemClock.h"
@@ -16,14 +17,19 @@ namespace Lookup = Kelvara::DeviceLogic::DeviceLookup;
 
 UsbEventFilter::UsbEventFilter()
     : m_ownSystem(std::make_unique<UdevDeviceSystem>(PELTRAX_VENDOR_ID)),
-      m_ownClock(std::make_unique<SystemClock>()), m_system(m_ownSystem.get()), m_clock(m_ownClock.get())
+      m_ownClock(std::make_unique<SystemClock>()), m_system(m_ownSystem.get()), m_clock(m_ownClock.get()),
+      m_searches(std::make_unique<Lookup::HidSearches>(*m_system, *m_clock,
+                                                       [this](const auto &found) { announce(0, found); }))
 {
     m_registrationRetry.setSingleShot(true);
     connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
     setEventFilter();
 }
 
-UsbEventFilter::UsbEventFilter(IDeviceSystem *system, IClock *clock) : m_system(system), m_clock(clock)
+UsbEventFilter::UsbEventFilter(IDeviceSystem *system, IClock *clock)
+    : m_system(system), m_clock(clock),
+      m_searches(std::make_unique<Lookup::HidSearches>(*m_system, *m_clock,
+                                                       [this](const auto &found) { announce(0, found); }))
 {
     m_registrationRetry.setSingleShot(true);
     connect(&m_registrationRetry, &QTimer::timeout, this, [this] { setEventFilter(); });
@@ -58,6 +64,10 @@ bool UsbEventFilter::nativeEventFilter(const QByteArray &eventType, void *messag
         qCDebug(lcDiscovery) << "a device has been removed-- DBT_DEVICEARRIVAL EVENT";
         return handleMessage(msg, true);
     }
+    if (msg->wParam == hidInterfaceArrival && msg->lParam) {
+        m_searches->wake(*msg->lParam);
+        return true;
+    }
     return false;
 }
 
@@ -65,19 +75,23 @@ bool UsbEventFilter::handleMessage(const NativeDeviceMessage *message, bool remo
 {
     if (!message->lParam || message->lParam->deviceType != deviceTypeInterface)
         return false;
-    if (const auto found = Lookup::findBroadcastDevice(*m_system, *m_clock, *message->lParam, removal)) {
-        DeviceConnectionEventMessage event;
-        event.connectionState = removal ? 1 : 0;
-        event.descriptor = Lookup::toDescriptor<DeviceDescriptor>(*found);
-        emit deviceConnectionChanged(event);
-    }
+    if (const auto found = m_searches->handle(*message->lParam, removal))
+        announce(removal ? 1 : 0, *found);
     return true;
+}
+
+void UsbEventFilter::announce(int connectionState, const Lookup::FoundDevice &found)
+{
+    DeviceConnectionEventMessage event;
+    event.connectionState = connectionState;
+    event.descriptor = Lookup::toDescriptor<DeviceDescriptor>(found);
+    emit deviceConnectionChanged(event);
 }
 
 QList<DeviceDescriptor> UsbEventFilter::enumerateAlreadyConnectedDevices()
 {
     QList<DeviceDescriptor> present;
-    for (const Lookup::FoundDevice &found : Lookup::findPresentDevices(*m_system, *m_clock))
+    for (const Lookup::FoundDevice &found : m_searches->present())
         present.append(Lookup::toDescriptor<DeviceDescriptor>(found));
     return present;
 }

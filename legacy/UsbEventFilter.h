@@ -18,12 +18,18 @@ class IClock;
 class IDeviceSystem;
 struct NativeDeviceMessage;
 } // namespace Kelvara::Platform
+namespace Kelvara::DeviceLogic::DeviceLookup {
+class HidSearches;
+struct FoundDevice;
+} // namespace Kelvara::DeviceLogic::DeviceLookup
 
 namespace Peltrax::Infrastructure {
 
 // Turns the system's device-change messages for USB devices into connection messages and lists the
 // supported devices present at start-up. Nothing in this library installs it: its host installs it
 // as a native event filter of the application, through which the device system hands its messages.
+// An arrival whose HID interface is not there yet is announced later, from this object's thread
+// (which must run an event loop, as it must to receive the messages), once its search ends.
 class WENDRIX_EXPORT UsbEventFilter : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -47,6 +53,7 @@ signals:
 private:
     void setEventFilter();
     bool handleMessage(const Kelvara::Platform::NativeDeviceMessage *message, bool removal);
+    void announce(int connectionState, const Kelvara::DeviceLogic::DeviceLookup::FoundDevice &found);
 
     std::unique_ptr<Kelvara::Platform::IDeviceSystem> m_ownSystem;
     std::unique_ptr<Kelvara::Platform::IClock> m_ownClock;
@@ -55,6 +62,8 @@ private:
     bool notificationRegistered = false;
     QTimer m_registrationRetry;
     int m_registrationAttempts = 0;
+    // The arrivals whose HID interface is not there yet.
+    std::unique_ptr<Kelvara::DeviceLogic::DeviceLookup::HidSearches> m_searches;
 };
 
 WENDRIX_EXPORT bool isDeviceNotSupported(quint16 vendorID, quint16 productID);

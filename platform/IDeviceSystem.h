@@ -73,6 +73,9 @@ public:
 
     // Starts delivering device-change messages through the application's native event filters.
     virtual bool registerDeviceNotifications() = 0;
+    // Whether the messages include the arrivals of HID nodes (hidInterfaceArrival), which only a
+    // search that waits for a device's interface needs; off until turned on.
+    virtual void setHidNodeNotifications(bool on) = 0;
 };
 
 } // namespace Kelvara::Platform

@@ -15,6 +15,9 @@ constexpr quint32 deviceChangeMessage = 0x0219;
 constexpr quintptr deviceArrival = 0x8000;
 constexpr quintptr deviceRemoveComplete = 0x8004;
 constexpr quint32 deviceTypeInterface = 5;
+// Not a system value: a HID node under a USB device is ready (udev has applied its rules to it); the
+// broadcast names the USB device. A search waiting for that device's HID interface tries again.
+constexpr quintptr hidInterfaceArrival = 0x8100;
 
 // The class identity that ends every USB device-interface name.
 inline const QString usbDeviceInterfaceClass = QStringLiteral("{A5DCBF10-6530-11D2-901F-00C04FB951ED}");

@@ -378,8 +378,7 @@ bool UdevDeviceSystem::registerDeviceNotifications()
     if (!m_udev || !QCoreApplication::instance())
         return false;
     UdevHandle<udev_monitor> monitor(udev_monitor_new_from_netlink(m_udev.get(), "udev"));
-    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "usb", "usb_device") < 0 ||
-        udev_monitor_enable_receiving(monitor.get()) < 0)
+    if (!monitor || !applyFilter(monitor.get()) || udev_monitor_enable_receiving(monitor.get()) < 0)
         return false;
     const int fd = udev_monitor_get_fd(monitor.get());
     if (fd < 0)
@@ -397,6 +396,24 @@ bool UdevDeviceSystem::registerDeviceNotifications()
     return true;
 }
 
+void UdevDeviceSystem::setHidNodeNotifications(bool on)
+{
+    if (on == m_hidNodeNotifications)
+        return;
+    m_hidNodeNotifications = on;
+    if (m_monitor && (udev_monitor_filter_remove(m_monitor.get()) < 0 || !applyFilter(m_monitor.get()) ||
+                      udev_monitor_filter_update(m_monitor.get()) < 0))
+        qCWarning(lcUdev) << "the udev monitor's filter could not be changed: HID nodes"
+                          << (on ? "appearing are not seen at once" : "go on being reported");
+}
+
+bool UdevDeviceSystem::applyFilter(udev_monitor *monitor) const
+{
+    return udev_monitor_filter_add_match_subsystem_devtype(monitor, "usb", "usb_device") >= 0 &&
+           (!m_hidNodeNotifications ||
+            udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) >= 0);
+}
+
 QString UdevDeviceSystem::interfaceName(const QString &instanceId)
 {
     QString name = instanceId;
@@ -409,6 +426,11 @@ void UdevDeviceSystem::receiveEvents()
     // The monitor's socket does not block: take every event that is queued.
     while (UdevHandle<udev_device> device{udev_monitor_receive_device(m_monitor.get())}) {
         const QString action = fromUdev(udev_device_get_action(device.get()));
+        if (fromUdev(udev_device_get_subsystem(device.get())) == QLatin1String("hidraw")) {
+            if (action == QLatin1String("add"))
+                deliverHidNode(device.get());
+            continue;
+        }
         const QString syspath = fromUdev(udev_device_get_syspath(device.get()));
         // The event's own enumeration number; the device's attributes, by contrast, are read from
         // sysfs, which holds whatever stands at its path by now.
@@ -443,6 +465,15 @@ void UdevDeviceSystem::receiveEvents()
             m_removing = outer;
         }
     }
+}
+
+// udev sends a node's add once its rules ran, the access rule included, and after its USB device's
+// add: a search that waits for the device's HID interface can open the node from now on.
+void UdevDeviceSystem::deliverHidNode(udev_device *hidraw)
+{
+    udev_device *usb = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device");
+    if (const auto entry = usb ? entryFor(usb) : std::nullopt)
+        deliver(hidInterfaceArrival, entry->instanceId);
 }
 
 void UdevDeviceSystem::deliver(quintptr change, const QString &instanceId)

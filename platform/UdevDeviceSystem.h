@@ -42,6 +42,7 @@ public:
     std::unique_ptr<IHidInterface> openHidInterface(const QString &path, int *error) override;
 
     bool registerDeviceNotifications() override;
+    void setHidNodeNotifications(bool on) override;
 
     // The interface name of a USB device, from its instance ID.
     static QString interfaceName(const QString &instanceId);
@@ -79,11 +80,16 @@ private:
     QStringList hidrawNodes(const QString &syspath);
     void receiveEvents();
     void deliver(quintptr change, const QString &instanceId);
+    void deliverHidNode(udev_device *hidraw);
+    bool applyFilter(udev_monitor *monitor) const;
     void hintIfInaccessible(const QString &nodePath, udev_device *hidraw);
 
     UdevHandle<udev> m_udev;
     UdevHandle<udev_monitor> m_monitor;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    // The monitor passes hidraw nodes' events only while asked to: every event it passes queues on
+    // its socket until this thread takes it.
+    bool m_hidNodeNotifications = false;
     // What was seen of each device in this run, in the order first seen: sysfs no longer holds a
     // device once its removal arrives.
     std::vector<SeenDevice> m_seen;

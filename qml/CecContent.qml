@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import "SettingCommands.js" as Commands
 
 // CEC DISPLAY CONTROL: the display's power and volume as its remote control sends them, and
@@ -8,15 +9,17 @@ import "SettingCommands.js" as Commands
 RowLayout {
     id: content
 
-    // The selected room switcher, null while none is selected.
-    property var device: null
+    // The selected device, null while none is selected; its settings are a Juniper switcher's,
+    // and another model has none.
+    property PeltraxDevice device: null
+    readonly property PeltraxJuniper switcher: device as PeltraxJuniper
 
     spacing: 25
 
-    function setAutoCecPower(on) {
-        if (!device)
+    function setAutoCecPower(on: bool) {
+        if (!content.switcher)
             return;
-        device.autoHdmiCecPwr = on;
+        content.switcher.autoHdmiCecPwr = on;
         ApplicationController.sendUartCommand(Commands.autoCecPower(on));
     }
 
@@ -121,7 +124,7 @@ RowLayout {
                 text: qsTr("On")
                 lightStyle: true
                 highlightText: true
-                selected: !!content.device && content.device.autoHdmiCecPwrKnown && content.device.autoHdmiCecPwr
+                selected: !!content.switcher && content.switcher.autoHdmiCecPwrKnown && content.switcher.autoHdmiCecPwr
                 onTriggered: content.setAutoCecPower(true)
             }
             ChoiceButton {
@@ -131,7 +134,7 @@ RowLayout {
                 text: qsTr("Off")
                 lightStyle: true
                 highlightText: true
-                selected: !!content.device && content.device.autoHdmiCecPwrKnown && !content.device.autoHdmiCecPwr
+                selected: !!content.switcher && content.switcher.autoHdmiCecPwrKnown && !content.switcher.autoHdmiCecPwr
                 onTriggered: content.setAutoCecPower(false)
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import "SettingCommands.js" as Commands
 
 // GPI: the function of each of the device's two GPI inputs, and the level of its VOUT output.
@@ -8,8 +9,10 @@ ColumnLayout {
     id: content
     objectName: "contentGpin"
 
-    // The selected room switcher, null while none is selected.
-    property var device: null
+    // The selected device, null while none is selected; its settings are a Juniper switcher's,
+    // and another model has none.
+    property PeltraxDevice device: null
+    readonly property PeltraxJuniper switcher: device as PeltraxJuniper
 
     spacing: 0
 
@@ -83,11 +86,11 @@ ColumnLayout {
             { text: qsTr("Share-Out video<br/>source control"), value: 4, padding: 20, wrap: true },
             { text: qsTr("None"), value: 0, padding: 20, wrap: true }
         ]
-        current: content.device ? content.device.gpin1Mode : undefined
+        current: content.switcher ? content.switcher.gpin1Mode : undefined
         onChosen: value => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.gpin1Mode = value;
+            content.switcher.gpin1Mode = value;
             ApplicationController.sendUartCommand(Commands.gpiFunction(1, value));
         }
     }
@@ -109,11 +112,11 @@ ColumnLayout {
             { text: qsTr("Share-Out video<br/>source control"), value: 4, padding: 20, wrap: false },
             { text: qsTr("None"), value: 0, padding: 0, wrap: false }
         ]
-        current: content.device ? content.device.gpin2Mode : undefined
+        current: content.switcher ? content.switcher.gpin2Mode : undefined
         onChosen: value => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.gpin2Mode = value;
+            content.switcher.gpin2Mode = value;
             ApplicationController.sendUartCommand(Commands.gpiFunction(2, value));
         }
     }
@@ -133,11 +136,11 @@ ColumnLayout {
             { text: qsTr("Logic-low"), value: 1, padding: 20, wrap: false },
             { text: qsTr("Logic-high"), value: 2, padding: 20, wrap: false }
         ]
-        current: content.device ? content.device.voutLevel : undefined
+        current: content.switcher ? content.switcher.voutLevel : undefined
         onChosen: value => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.voutLevel = value;
+            content.switcher.voutLevel = value;
             ApplicationController.sendUartCommand(Commands.vout(value));
         }
     }

@@ -2,14 +2,17 @@ import QtQuick
 import QtQuick.Layouts
 import KelvaraModule
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import "SettingCommands.js" as Commands
 
 // RS-232: the baud rate of the device's serial port. The box's index is the rate's number.
 ColumnLayout {
     id: content
 
-    // The selected room switcher, null while none is selected.
-    property var device: null
+    // The selected device, null while none is selected; its settings are a Juniper switcher's,
+    // and another model has none.
+    property PeltraxDevice device: null
+    readonly property PeltraxJuniper switcher: device as PeltraxJuniper
 
     spacing: 0
 
@@ -32,7 +35,7 @@ ColumnLayout {
         Layout.bottomMargin: 10
         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
         model: ["9600", "19200", "38400", "115200"]
-        source: content.device
+        source: content.switcher
         propertyName: "rs232BaudRate"
         // Without a device the box shows its first entry.
         noDeviceValue: 0

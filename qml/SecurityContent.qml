@@ -1,14 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import "SettingCommands.js" as Commands
 
 // SECURITY: the device's Telnet and HTTP servers, each switched on or off.
 RowLayout {
     id: content
 
-    // The selected room switcher, null while none is selected.
-    property var device: null
+    // The selected device, null while none is selected; its settings are a Juniper switcher's,
+    // and another model has none.
+    property PeltraxDevice device: null
+    readonly property PeltraxJuniper switcher: device as PeltraxJuniper
 
     component ServerSwitch: ColumnLayout {
         id: serverSwitch
@@ -62,12 +65,12 @@ RowLayout {
     ServerSwitch {
         caption: qsTr("Telnet connection")
         objectPrefix: "telnet"
-        isOn: !!content.device && content.device.telnetEnabledKnown && content.device.telnetEnabled
-        isOff: !!content.device && content.device.telnetEnabledKnown && !content.device.telnetEnabled
+        isOn: !!content.switcher && content.switcher.telnetEnabledKnown && content.switcher.telnetEnabled
+        isOff: !!content.switcher && content.switcher.telnetEnabledKnown && !content.switcher.telnetEnabled
         onSwitched: on => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.telnetEnabled = on;
+            content.switcher.telnetEnabled = on;
             ApplicationController.sendUartCommand(Commands.telnet(on));
         }
     }
@@ -75,12 +78,12 @@ RowLayout {
     ServerSwitch {
         caption: qsTr("HTTP server")
         objectPrefix: "http"
-        isOn: !!content.device && content.device.httpEnabledKnown && content.device.httpEnabled
-        isOff: !!content.device && content.device.httpEnabledKnown && !content.device.httpEnabled
+        isOn: !!content.switcher && content.switcher.httpEnabledKnown && content.switcher.httpEnabled
+        isOff: !!content.switcher && content.switcher.httpEnabledKnown && !content.switcher.httpEnabled
         onSwitched: on => {
-            if (!content.device)
+            if (!content.switcher)
                 return;
-            content.device.httpEnabled = on;
+            content.switcher.httpEnabled = on;
             ApplicationController.sendUartCommand(Commands.http(on));
         }
     }

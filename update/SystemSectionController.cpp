@@ -3,6 +3,7 @@
 #include "HappensBefore.h"
 #include "IUpdater.h"
 #include "IUpdaterFactory.h"
+#include "ThreadName.h"
 
 #include <QUrl>
 
@@ -12,6 +13,7 @@ using Peltrax::Devices::PeltraxDevice;
 using Peltrax::Devices::PeltraxPID;
 
 using Kelvara::Platform::HappensBefore;
+using Kelvara::Platform::ThreadName;
 
 SystemSectionController::SystemSectionController(QObject *parent) : QObject(parent)
 {
@@ -192,6 +194,8 @@ bool SystemSectionController::startRun(bool restartAllowed)
     m_givenUp = false;
     m_running = true;
     m_completed = false;
+    // Qt names the thread after its object when it starts: after the device this run updates.
+    m_worker.setObjectName(QString::fromLatin1(ThreadName::forDevice("update ", m_device->uniqueID())));
     m_worker.start();
     emit update();
     return true;

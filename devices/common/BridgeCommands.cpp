@@ -65,8 +65,8 @@ Command setFPGARegister(quint8 reg, quint8 value)
 Command getFPGARegister(quint8 reg, quint8 control, short length, const DeviceLogName &device)
 {
     if (length < 0 || length > REGISTER_READ_MAX_LENGTH) {
-        nameDevice(lcBridgeDevice(), device);
-        qCWarning(lcBridge) << "Video-processor register read of" << length << "bytes refused";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), device) << "Video-processor register read of"
+                            << length << "bytes refused";
         return {};
     }
     return make(HIDCommand::GetFPGARegister, {0x05, control, reg, byte(length), 0});
@@ -90,8 +90,8 @@ Command setSDIRXRegister(quint8 reg, quint8 value)
 Command getSDIRXRegister(quint8 reg, short length, const DeviceLogName &device)
 {
     if (length < 0 || length > SDI_READ_MAX_LENGTH) {
-        nameDevice(lcBridgeDevice(), device);
-        qCWarning(lcBridge) << "SDI register read of" << length << "bytes refused";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), device) << "SDI register read of" << length
+                            << "bytes refused";
         return {};
     }
     return make(HIDCommand::GetSDIRXRegister, {0x04, 0, 0, reg, byte(length)});
@@ -101,8 +101,8 @@ Command i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int leng
                  const DeviceLogName &device)
 {
     if (length < 0 || length > I2C_MAX_LENGTH || (length > 0 && data == nullptr)) {
-        nameDevice(lcBridgeDevice(), device);
-        qCWarning(lcBridge) << "I2C write of" << length << "bytes refused";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), device) << "I2C write of" << length
+                            << "bytes refused";
         return {};
     }
     Command command = make(HIDCommand::I2CWrite, {byte(length + 2), address, reg});
@@ -116,8 +116,8 @@ Command i2cWrite(quint8 address, quint8 reg, const unsigned char *data, int leng
 Command i2cRead(quint8 address, quint8 reg, short length, const DeviceLogName &device)
 {
     if (length < 0 || length > REGISTER_READ_MAX_LENGTH) {
-        nameDevice(lcBridgeDevice(), device);
-        qCWarning(lcBridge) << "I2C read of" << length << "bytes refused";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), device) << "I2C read of" << length
+                            << "bytes refused";
         return {};
     }
     return make(HIDCommand::I2CRead, {0x03, address, reg, byte(length), 0});
@@ -164,8 +164,8 @@ bool spiRead(quint32 address, quint64 size, QByteArray &contents, const Exchange
     constexpr quint64 maxSize = 1u << 24;
     contents.clear();
     if (size > maxSize) {
-        nameDevice(lcBridgeDevice(), device);
-        qCWarning(lcBridge) << "SPI read of" << size << "bytes refused";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), device) << "SPI read of" << size
+                            << "bytes refused";
         return false;
     }
     QByteArray bytes(static_cast<qsizetype>(size), '\0');

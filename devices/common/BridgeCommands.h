@@ -32,8 +32,8 @@ struct Command
     bool isRefused() const { return count == 0; }
 };
 
-// A request that its report cannot carry is refused; its line follows one that names device, the
-// device it was for (DeviceLogName.h).
+// A request that its report cannot carry is refused; its line names device, the device it was for
+// (DeviceLogName.h).
 Command clearUARTBuffer();
 Command uartRead();
 Command setFX3Register(quint8 reg, quint8 value);

@@ -68,8 +68,8 @@ void BridgeCore::sayInaccessibleLocked() const
         return;
     }
     m_inaccessibleSaidFor = path;
-    nameDevice(lcBridgeDevice(), logNameLocked());
-    qCWarning(lcBridge) << "Device not accessible by HID interface";
+    qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                        << "Device not accessible by HID interface";
 }
 
 bool BridgeCore::holdsTheDevice(const Node &node, hid_device_ *handle)
@@ -112,8 +112,8 @@ void BridgeCore::refuseLocked(const QString &path) const
         return;
     }
     m_refusedPath = path;
-    nameDevice(lcBridgeDevice(), logNameLocked());
-    qCWarning(lcBridge).noquote() << "HID node" << path << "belongs to another device now: not opened";
+    qCWarning(lcBridge).noquote() << nameDevice(lcBridgeDevice(), logNameLocked()) << "HID node" << path
+                                  << "belongs to another device now: not opened";
 }
 
 DeviceLogName BridgeCore::logName() const
@@ -159,15 +159,15 @@ bool BridgeCore::isOpen() const
 int BridgeCore::getInputReport(unsigned char *buffer, int length)
 {
     if (buffer == nullptr) {
-        nameDevice(lcBridgeDevice(), logName());
-        qCWarning(lcBridge) << "data while trying to get input report is NULL";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logName())
+                            << "data while trying to get input report is NULL";
         return -1;
     }
     QMutexLocker locker(&m_mutex);
     // hidapi has no answer for a null handle but a crash.
     if (!m_handle) {
-        nameDevice(lcBridgeDevice(), logNameLocked());
-        qCWarning(lcBridge) << "Input report asked of a device that is not open";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                            << "Input report asked of a device that is not open";
         return -1;
     }
     return hid_get_input_report(m_handle.get(), buffer, static_cast<size_t>(length));
@@ -251,8 +251,8 @@ int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, in
             if (!busyTime.isValid()) {
                 busyTime.start();
             } else if (busyTime.elapsed() > BUSY_RESEND_LIMIT_MS) {
-                nameDevice(lcBridgeDevice(), logNameLocked());
-                qCWarning(lcBridge) << "HID Device stayed busy for" << BUSY_RESEND_LIMIT_MS << "ms";
+                qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                                    << "HID Device stayed busy for" << BUSY_RESEND_LIMIT_MS << "ms";
                 closeLocked();
                 return -1;
             }
@@ -274,13 +274,13 @@ int BridgeCore::attemptLocked(const quint8 *request, const QDeadlineTimer &deadl
     if (aborted())
         return -1;
     if (deadline.hasExpired()) {
-        nameDevice(lcBridgeDevice(), logNameLocked());
-        qCWarning(lcBridge) << "HID Device exchange abandoned: its operation ran out of time";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                            << "HID Device exchange abandoned: its operation ran out of time";
         return -1;
     }
     if (hid_write(m_handle.get(), request, Frame::SIZE) < 0) {
-        nameDevice(lcBridgeDevice(), logNameLocked());
-        qCWarning(lcBridge) << "HID Device message writting error";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                            << "HID Device message writting error";
         return -1;
     }
     std::array<quint8, Frame::SIZE> reply{};
@@ -299,19 +299,19 @@ int BridgeCore::attemptLocked(const quint8 *request, const QDeadlineTimer &deadl
             // An exchange given up is closed by the caller, so a reply that comes later is never
             // taken for another's; only a wait that ran out is worth a warning.
             if (!aborted()) {
-                nameDevice(lcBridgeDevice(), logNameLocked());
-                qCWarning(lcBridge) << " HID Device message Read timeout issue";
+                qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                                    << " HID Device message Read timeout issue";
             }
             return -1;
         }
     } else if (hid_get_input_report(m_handle.get(), reply.data(), Frame::SIZE) < 0) {
-        nameDevice(lcBridgeDevice(), logNameLocked());
-        qCWarning(lcBridge) << "HID Device message Input Repport Issue";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                            << "HID Device message Input Repport Issue";
         return -1;
     }
     if (!Frame::answers(reply.data(), request)) {
-        nameDevice(lcBridgeDevice(), logNameLocked());
-        qCWarning(lcBridge) << "HID Device message id validation issue";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                            << "HID Device message id validation issue";
         return -1;
     }
     if (reply[Frame::STATUS] != Frame::BUSY && result != nullptr && resultLength > 0) {
@@ -456,8 +456,8 @@ bool BridgeCore::spiErase(int firstSector, int sectorCount)
 bool BridgeCore::write(const QByteArray &report)
 {
     if (report.isEmpty()) {
-        nameDevice(lcBridgeDevice(), logName());
-        qCWarning(lcBridge) << "data while trying to write is NULL";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logName())
+                            << "data while trying to write is NULL";
         return false;
     }
     QMutexLocker locker(&m_mutex);
@@ -474,8 +474,8 @@ QByteArray *BridgeCore::read(int length, const std::function<bool()> &abort)
 {
     auto bytes = std::make_unique<QByteArray>();
     if (length <= 0 || length > RAW_READ_MAX_LENGTH) {
-        nameDevice(lcBridgeDevice(), logName());
-        qCWarning(lcBridge) << "Raw read of" << length << "bytes refused";
+        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logName()) << "Raw read of" << length
+                            << "bytes refused";
         return bytes.release();
     }
     QByteArray buffer(length, '\0');
@@ -501,8 +501,8 @@ QByteArray *BridgeCore::read(int length, const std::function<bool()> &abort)
             return bytes.release();
         }
     }
-    nameDevice(lcBridgeDevice(), logName());
-    qCWarning(lcBridge) << "No HID report within" << RAW_READ_LIMIT_MS << "ms";
+    qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logName()) << "No HID report within"
+                        << RAW_READ_LIMIT_MS << "ms";
     return bytes.release();
 }
 

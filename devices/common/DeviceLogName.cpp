@@ -1,19 +1,29 @@
 #include "DeviceLogName.h"
 
-#include <QtDebug>
-
 namespace Kelvara::DeviceLogic {
 
-void nameDevice(const QLoggingCategory &category, const DeviceLogName &device)
+QDebug operator<<(QDebug debug, const DeviceNameTag &tag)
 {
+    if (tag.text.isEmpty())
+        return debug;
+    // A character string goes out unquoted, whatever the line's own quoting.
+    return debug << tag.text.constData();
+}
+
+DeviceNameTag nameDevice(const QLoggingCategory &category, const DeviceLogName &device)
+{
+    if (!category.isInfoEnabled())
+        return {};
+    QString name;
     if (!device.serialNumber.isEmpty())
-        qCInfo(category).noquote() << "Device with serial number" << device.serialNumber;
+        name = QStringLiteral("Device with serial number ") + device.serialNumber;
     else if (!device.locationPath.isEmpty())
-        qCInfo(category).noquote() << "Device at location" << device.locationPath;
+        name = QStringLiteral("Device at location ") + device.locationPath;
     else if (!device.hidPath.isEmpty())
-        qCInfo(category).noquote() << "Device on HID node" << device.hidPath;
+        name = QStringLiteral("Device on HID node ") + device.hidPath;
     else
-        qCInfo(category) << "Device of no known serial number, location or HID node";
+        name = QStringLiteral("Device of no known serial number, location or HID node");
+    return {(name + QLatin1Char(':')).toUtf8()};
 }
 
 } // namespace Kelvara::DeviceLogic

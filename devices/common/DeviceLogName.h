@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDebug>
 #include <QLoggingCategory>
 #include <QString>
 
@@ -19,20 +21,31 @@ struct Q_DECL_HIDDEN DeviceLogName
     }
 };
 
-// Writes a line that names device, at info level in category (a ".device" category, off unless a
-// rule turns it on), just before a line about that device.
-Q_DECL_HIDDEN void nameDevice(const QLoggingCategory &category, const DeviceLogName &device);
+// A device's name at the head of a line about it, in the line's own message, so that no line of
+// another device's thread can come between the two:
+//     qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), name) << "Device not accessible ...";
+// It holds text only while category (a ".device" category, off unless a rule turns it on) is on at
+// info level; empty, it adds nothing to the line, not even a space.
+struct Q_DECL_HIDDEN DeviceNameTag
+{
+    QByteArray text;
+};
+
+Q_DECL_HIDDEN QDebug operator<<(QDebug debug, const DeviceNameTag &tag);
+
+Q_DECL_HIDDEN DeviceNameTag nameDevice(const QLoggingCategory &category, const DeviceLogName &device);
 
 // The same for a device whose descriptor another thread may change: read while bridge lets no
 // exchange run, and only while category is on.
 template<typename Bridge, typename Descriptor>
-Q_DECL_HIDDEN void nameDevice(const QLoggingCategory &category, Bridge &bridge, const Descriptor &descriptor)
+Q_DECL_HIDDEN DeviceNameTag nameDevice(const QLoggingCategory &category, Bridge &bridge,
+                                       const Descriptor &descriptor)
 {
     if (!category.isInfoEnabled())
-        return;
+        return {};
     DeviceLogName name;
     bridge.runExclusive([&] { name = DeviceLogName::of(descriptor); });
-    nameDevice(category, name);
+    return nameDevice(category, name);
 }
 
 } // namespace Kelvara::DeviceLogic

@@ -15,7 +15,6 @@ namespace {
 constexpr int instanceIdBufferChars = 200;
 constexpr int productStringBufferBytes = 254;
 constexpr int serialStringBufferBytes = 512;
-constexpr int hidSearchTries = 11;
 constexpr int firstHidSearchWaitMs = 500;
 constexpr int hidSearchWaitStepMs = 250;
 constexpr int firstRegistrationRetryMs = 1000;
@@ -57,6 +56,8 @@ bool parseIds(const QString &text, FoundDevice &device)
     return deviceClass != DeviceClass::Unsupported;
 }
 
+} // namespace
+
 void takeHidInterface(FoundDevice &device, const HidInterface &hid)
 {
     device.productName = hid.productString;
@@ -64,7 +65,10 @@ void takeHidInterface(FoundDevice &device, const HidInterface &hid)
     device.serialNumber = hid.serialNumber;
 }
 
-} // namespace
+bool searchesHidInterface(const FoundDevice &device)
+{
+    return !device.isOnBootloaderMode;
+}
 
 bool isDeviceNotSupported(quint16 vendorID, quint16)
 {
@@ -82,13 +86,26 @@ HidInterface returnHIDInfo(IDeviceSystem &system, IClock &clock, const QString &
     DevNode node;
     system.locateNode(instanceId, &node);
     HidInterface info;
-    for (int attempt = 0; attempt < hidSearchTries; ++attempt) {
+    for (int attempt = 1; attempt <= hidSearchTries; ++attempt) {
         info = traverseTree(system, node);
         if (!info.path.isEmpty())
             return info;
-        clock.sleep(std::chrono::milliseconds(firstHidSearchWaitMs + hidSearchWaitStepMs * attempt));
+        clock.sleep(hidSearchWait(attempt));
     }
     return info;
+}
+
+// Located anew for each try: the port may hold another device by the time a try runs.
+HidInterface tryHidInterface(IDeviceSystem &system, const QString &instanceId)
+{
+    DevNode node;
+    system.locateNode(instanceId, &node);
+    return traverseTree(system, node);
+}
+
+std::chrono::milliseconds hidSearchWait(int failedTry)
+{
+    return std::chrono::milliseconds(firstHidSearchWaitMs + hidSearchWaitStepMs * (failedTry - 1));
 }
 
 HidInterface traverseTree(IDeviceSystem &system, const DevNode &node)
@@ -166,11 +183,22 @@ QString getDeviceProperty(const IDeviceSystem &system, const UsbDeviceEntry &ent
     return values.isEmpty() ? QString() : values.first();
 }
 
-std::optional<FoundDevice> findBroadcastDevice(IDeviceSystem &system, IClock &clock,
-                                               const DeviceBroadcast &broadcast, bool removal)
+QString broadcastName(const DeviceBroadcast &broadcast)
 {
     QString name = broadcast.name.toUpper();
     name.replace(QLatin1Char('#'), QLatin1Char('\\'));
+    return name;
+}
+
+bool namesInstanceId(const QString &name, const QString &instanceId)
+{
+    return name.contains(QLatin1Char('\\') + instanceId + QLatin1Char('\\'));
+}
+
+std::optional<FoundDevice> findBroadcastDevice(IDeviceSystem &system, const DeviceBroadcast &broadcast,
+                                               bool removal)
+{
+    const QString name = broadcastName(broadcast);
     FoundDevice found;
     if (!parseIds(name, found))
         return std::nullopt;
@@ -178,16 +206,15 @@ std::optional<FoundDevice> findBroadcastDevice(IDeviceSystem &system, IClock &cl
     const auto devices = system.usbDevices(removal ? DeviceSetScope::AllEverSeen : DeviceSetScope::Present);
     if (!devices)
         return std::nullopt;
-    // The whole instance ID between separators, so that one serial number is never taken for the
-    // start of another; the newest record wins when a device was seen more than once. The name is
-    // upper case, so an ID with lower-case letters names nothing.
+    // The newest record wins when a device was seen more than once. The name is upper case, so an
+    // ID with lower-case letters names nothing.
     const UsbDeviceEntry *device = nullptr;
     QString instanceId;
     for (const UsbDeviceEntry &entry : *devices) {
         QString id;
         if (!system.instanceId(entry, instanceIdBufferChars, &id))
             continue;
-        if (name.contains(QLatin1Char('\\') + id + QLatin1Char('\\'))) {
+        if (namesInstanceId(name, id)) {
             device = &entry;
             instanceId = id;
         }
@@ -198,12 +225,11 @@ std::optional<FoundDevice> findBroadcastDevice(IDeviceSystem &system, IClock &cl
     found.hardwareLocationPath = getDeviceProperty(system, *device, DeviceProperty::LocationPaths);
     found.productName = getDeviceProperty(system, *device, DeviceProperty::FriendlyName);
     found.serialNumber = instanceId.mid(instanceId.lastIndexOf(QLatin1Char('\\')) + 1);
-    if (!removal && !found.isOnBootloaderMode)
-        takeHidInterface(found, returnHIDInfo(system, clock, instanceId));
+    found.instanceId = instanceId;
     return found;
 }
 
-QList<FoundDevice> findPresentDevices(IDeviceSystem &system, IClock &clock)
+QList<FoundDevice> findPresentDevices(IDeviceSystem &system)
 {
     QList<FoundDevice> present;
     const auto devices = system.usbDevices(DeviceSetScope::Present);
@@ -217,8 +243,7 @@ QList<FoundDevice> findPresentDevices(IDeviceSystem &system, IClock &clock)
         if (!parseIds(instanceId, found))
             continue;
         found.hardwareLocationPath = getDeviceProperty(system, entry, DeviceProperty::LocationPaths);
-        if (!found.isOnBootloaderMode)
-            takeHidInterface(found, returnHIDInfo(system, clock, instanceId));
+        found.instanceId = instanceId;
         present.append(found);
     }
     return present;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,8 @@ struct FoundDevice
     QString hidPath;
     bool isOnBootloaderMode = false;
     bool isOnPeltraxBootloaderMode = false;
+    // Discovery's own: the instance ID the device was found by.
+    QString instanceId;
 };
 
 bool isDeviceNotSupported(quint16 vendorID, quint16 productID);
@@ -44,6 +47,12 @@ bool isDeviceUsagePageSupported(quint16 usagePage);
 // to 11 times, waiting on the clock after each try that found nothing.
 HidInterface returnHIDInfo(Platform::IDeviceSystem &system, Platform::IClock &clock,
                            const QString &instanceId);
+// One try of that search, which never waits.
+HidInterface tryHidInterface(Platform::IDeviceSystem &system, const QString &instanceId);
+// The number of tries of the search, and the wait after the given try (counted from 1) that found
+// nothing: 500 ms after the first, 250 ms longer after each further one, also after the last.
+constexpr int hidSearchTries = 11;
+std::chrono::milliseconds hidSearchWait(int failedTry);
 // Searches the descendants of a node, depth first in pre-order.
 HidInterface traverseTree(Platform::IDeviceSystem &system, const Platform::DevNode &node);
 // The first HID interface of one device whose usage page is one of the maker's.
@@ -54,12 +63,25 @@ std::unique_ptr<Platform::IHidInterface> open_device(Platform::IDeviceSystem &sy
 QString getDeviceProperty(const Platform::IDeviceSystem &system, const Platform::UsbDeviceEntry &entry,
                           Platform::DeviceProperty property);
 
+// A broadcast's interface name in the form instance IDs are matched against: upper case, with "\\"
+// for "#".
+QString broadcastName(const Platform::DeviceBroadcast &broadcast);
+// Whether that name stands for the instance ID: the whole ID between separators, so that one serial
+// number is never taken for the start of another.
+bool namesInstanceId(const QString &name, const QString &instanceId);
+
 // The supported device a device-interface broadcast names; none when it names no supported device
-// or the device is not (for a removal: no longer) known to the system.
-std::optional<FoundDevice> findBroadcastDevice(Platform::IDeviceSystem &system, Platform::IClock &clock,
+// or the device is not (for a removal: no longer) known to the system. Its HID interface is not
+// searched for here (see searchesHidInterface).
+std::optional<FoundDevice> findBroadcastDevice(Platform::IDeviceSystem &system,
                                                const Platform::DeviceBroadcast &broadcast, bool removal);
-// The supported devices present now.
-QList<FoundDevice> findPresentDevices(Platform::IDeviceSystem &system, Platform::IClock &clock);
+// The supported devices present now, their HID interfaces not searched for yet.
+QList<FoundDevice> findPresentDevices(Platform::IDeviceSystem &system);
+// Whether the arrival of the device takes the HID interface search: all but another vendor's
+// bootloader.
+bool searchesHidInterface(const FoundDevice &device);
+// The search's result replaces the device's names and HID path, also when it is empty.
+void takeHidInterface(FoundDevice &device, const HidInterface &hid);
 
 // Asks the system for device-change messages; attempt counts from 1. Empty once registered, else the
 // milliseconds to wait before the next attempt, growing from 1 s to 30 s, so that a failure does not

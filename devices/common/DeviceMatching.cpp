@@ -56,12 +56,14 @@ std::optional<qsizetype> arrival(const QList<KnownDevice> &known, const Reported
         if (const auto marked =
                 find(known, device, [](const KnownDevice &d) { return d.markedForSpecialCaseReboot; }))
             return marked;
-        nameDevice(lcLookupDevice(), {device.serialNumber, device.hardwareLocationPath, QString()});
-        qCDebug(lcLookup) << "find already created when bootloader mode ...";
+        qCDebug(lcLookup) << nameDevice(lcLookupDevice(),
+                                        {device.serialNumber, device.hardwareLocationPath, QString()})
+                          << "find already created when bootloader mode ...";
         return find(known, device, [&](const KnownDevice &d) { return d.vendorID == device.vendorID; });
     }
-    nameDevice(lcLookupDevice(), {device.serialNumber, device.hardwareLocationPath, QString()});
-    qCDebug(lcLookup) << "find already created when peltrax mode ...";
+    qCDebug(lcLookup) << nameDevice(lcLookupDevice(),
+                                    {device.serialNumber, device.hardwareLocationPath, QString()})
+                      << "find already created when peltrax mode ...";
     if (!device.serialNumber.isEmpty())
         return find(known, device, nullptr);
     // Known by its entered serial number, a unit is still the one at its location when it comes

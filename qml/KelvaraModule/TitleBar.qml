@@ -66,7 +66,8 @@ Item {
                 width: 16
                 height: 16
                 source: "assets/icons/application-icon.svg"
-                sourceSize: Qt.size(256, 256)
+                sourceSize.width: 256
+                sourceSize.height: 256
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
             }
@@ -179,7 +180,8 @@ Item {
                 width: 16
                 height: 16
                 source: root.windowMaximized ? "assets/icons/UnmaximizedWindow.svg" : "assets/icons/MaximizedWindow.svg"
-                sourceSize: Qt.size(32, 32)
+                sourceSize.width: 32
+                sourceSize.height: 32
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
             }

@@ -35,7 +35,8 @@ Item {
                 width: 75
                 height: 75
                 source: "assets/icons/ProgressCompleted.svg"
-                sourceSize: Qt.size(150, 150)
+                sourceSize.width: 150
+                sourceSize.height: 150
                 fillMode: Image.PreserveAspectFit
                 mipmap: true
                 visible: progressBar.value === 1

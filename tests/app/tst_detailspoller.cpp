@@ -5,6 +5,7 @@
 #include "HIDDeviceBridge.h"
 #include "JuniperController.h"
 #include "Product.h"
+#include "ThreadNames.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -96,6 +97,19 @@ private slots:
         KelvaraRig::EmulatedBus::instance().clear();
         m_bus.emulators.clear();
         m_bus.devices.clear();
+    }
+
+    // Each device's exchange thread says whose it is: the end of the serial number, as much as fits
+    // in the 15 characters Linux keeps.
+    void exchangeThreadIsNamedAfterItsDevice()
+    {
+        PeltraxDevice *longSerial = device(QStringLiteral("JNP20240917001"));
+        PeltraxDevice *shortSerial = device(QStringLiteral("JNP7"));
+        DeviceExchanges::of(longSerial);
+        DeviceExchanges::of(shortSerial);
+        const QStringList names = KelvaraRig::threadNames();
+        QVERIFY2(names.contains(QStringLiteral("xchg 0240917001")), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY2(names.contains(QStringLiteral("xchg JNP7")), qPrintable(names.join(QLatin1Char(','))));
     }
 
     void readsAboutOncePerSecond()

@@ -1,6 +1,6 @@
 // The log's categories: a line goes out under its library's category at its own level, every level
-// by default; rules turn a category off and on; a line about one device follows a line that names
-// the device, in a category of its own that is off unless turned on.
+// by default; rules turn a category off and on; a line about one device names the device at its head
+// while a category of its own, off unless turned on, is on.
 #include "DeviceFactory.h"
 #include "DeviceMatching.h"
 #include "HIDDeviceBridge.h"
@@ -58,7 +58,7 @@ const QStringList kWrittenByTheProgram = {QStringLiteral("raw read refused"),
 
 QStringList *captured = nullptr;
 
-// Every line but Qt's own, as "category level: text".
+// Every message but Qt's own, as "category level: text".
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     const QString category = QString::fromLatin1(context.category);
@@ -107,27 +107,29 @@ private slots:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("naming");
-        const QString bySerial = QStringLiteral("Device with serial number JNP00042");
+        QTest::addColumn<QString>("deviceCategory");
+        QTest::addColumn<QString>("name");
+        const QString bySerial = QStringLiteral("Device with serial number JNP00042:");
         QTest::newRow("bridge, outside an exchange") << "raw read refused"
                                                      << "kelvara.bridge warning: Raw read of 65 bytes refused"
-                                                     << "kelvara.bridge.device info: " + bySerial;
+                                                     << "kelvara.bridge.device" << bySerial;
         QTest::newRow("bridge, inside an exchange")
             << "reply of another request"
             << "kelvara.bridge warning: HID Device message id validation issue"
-            << "kelvara.bridge.device info: " + bySerial;
+            << "kelvara.bridge.device" << bySerial;
         QTest::newRow("bridge, a request its report cannot carry")
             << "request refused"
             << "kelvara.bridge warning: Video-processor register read of 17 bytes refused"
-            << "kelvara.bridge.device info: " + bySerial;
+            << "kelvara.bridge.device" << bySerial;
         QTest::newRow("device model, without a serial number")
             << "serial number refused"
             << "kelvara.devices warning: Serial number refused: not 1 to 32 printable ASCII characters"
-            << "kelvara.devices.device info: Device at location PCIROOT(0)#USB(1)";
+            << "kelvara.devices.device"
+            << "Device at location PCIROOT(0)#USB(1):";
         QTest::newRow("look-up, at debug level")
             << "arrival matched"
             << "kelvara.lookup debug: find already created when peltrax mode ..."
-            << "kelvara.lookup.device info: " + bySerial;
+            << "kelvara.lookup.device" << bySerial;
     }
     // By default each line goes out under its category, and the line that names its device does not.
     void deviceLines()
@@ -149,15 +151,19 @@ private slots:
         QCOMPARE(linesUnder(QStringLiteral("kelvara.update=false"), which), QStringList{line});
     }
 
+    // The name is in the line's own message, so that no line of another device's thread comes
+    // between them; the line's text follows it whole.
     void deviceCategoryNamesTheDeviceWhenOn_data() { deviceLines_data(); }
     void deviceCategoryNamesTheDeviceWhenOn()
     {
         QFETCH(QString, which);
         QFETCH(QString, line);
-        QFETCH(QString, naming);
-        const QString category = naming.section(QLatin1Char(' '), 0, 0);
-        QCOMPARE(linesUnder(category + QStringLiteral(".info=true"), which), (QStringList{naming, line}));
-        QCOMPARE(linesUnder(category + QStringLiteral(".info=false"), which), QStringList{line});
+        QFETCH(QString, deviceCategory);
+        QFETCH(QString, name);
+        const qsizetype textAt = line.indexOf(QLatin1String(": ")) + 2;
+        const QString named = line.left(textAt) + name + QLatin1Char(' ') + line.mid(textAt);
+        QCOMPARE(linesUnder(deviceCategory + QStringLiteral(".info=true"), which), QStringList{named});
+        QCOMPARE(linesUnder(deviceCategory + QStringLiteral(".info=false"), which), QStringList{line});
     }
 
     // QT_LOGGING_RULES as a user sets it for the program, and the lines as they show on its standard
@@ -169,19 +175,19 @@ private slots:
         QTest::addColumn<QStringList>("hidden");
         const QString bridge = QStringLiteral("kelvara.bridge: Raw read of 65 bytes refused");
         const QString lookup = QStringLiteral("kelvara.lookup: find already created when peltrax mode ...");
-        const QString named = QStringLiteral("kelvara.bridge.device: Device with serial number JNP00042");
+        const QString named = QStringLiteral(
+            "kelvara.bridge: Device with serial number JNP00042: Raw read of 65 bytes refused");
         QTest::newRow("none") << QString() << QStringList{bridge, lookup} << QStringList{named};
         QTest::newRow("debug lines off")
             << "kelvara.*.debug=false" << QStringList{bridge} << QStringList{lookup, named};
         QTest::newRow("one category off")
             << "kelvara.bridge=false" << QStringList{lookup} << QStringList{bridge, named};
         QTest::newRow("the bridge's device lines on")
-            << "kelvara.bridge.device.info=true" << QStringList{named + QLatin1Char('\n') + bridge, lookup}
-            << QStringList();
+            << "kelvara.bridge.device.info=true" << QStringList{named, lookup} << QStringList{bridge};
         QTest::newRow("two categories off") << "kelvara.lookup=false;kelvara.bridge.warning=false"
                                             << QStringList() << QStringList{bridge, lookup, named};
         QTest::newRow("two rules") << "kelvara.bridge.device.info=true;kelvara.lookup=false"
-                                   << QStringList{named + QLatin1Char('\n') + bridge} << QStringList{lookup};
+                                   << QStringList{named} << QStringList{bridge, lookup};
     }
     void environmentRules()
     {

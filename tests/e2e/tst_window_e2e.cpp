@@ -33,14 +33,18 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using Kelvara::Testbed::EmulatedUsbDevice;
 using Kelvara::Testbed::RigTestbed;
@@ -1766,6 +1770,166 @@ void bootloaderUpload(const WindowDriver &driver, RigTestbed &rig, const Emulate
     // Quitting mid-upload cancels the run rather than waiting for its end.
 }
 
+// Devices of supported vendors whose HID search never finds an interface of the maker's usage
+// pages: another product of the maker without a HID interface and with only a consumer-control one,
+// and a plain device of the chip vendor.
+std::vector<EmulatedUsbDevice> devicesWithoutSwitcherInterface(const QString &firstPort)
+{
+    EmulatedUsbDevice bare;
+    bare.vendorId = Peltrax::Infrastructure::OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID;
+    bare.productId = 0x30;
+    bare.serialNumber = QStringLiteral("SPK0001");
+    bare.productName = QStringLiteral("Speakerphone");
+    bare.hasHidInterface = false;
+    EmulatedUsbDevice consumerControl = bare;
+    consumerControl.serialNumber = QStringLiteral("SPK0002");
+    consumerControl.hasHidInterface = true;
+    consumerControl.usagePage = 0x000C;
+    EmulatedUsbDevice chipPlain;
+    chipPlain.vendorId = 0x0483;
+    chipPlain.productId = 0x5740;
+    chipPlain.serialNumber = QStringLiteral("206B3C4E5542");
+    chipPlain.productName = QStringLiteral("Virtual COM Port");
+    chipPlain.hasHidInterface = false;
+    std::vector<EmulatedUsbDevice> devices{bare, consumerControl, chipPlain};
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        devices[i].port = firstPort + QString::number(i + 1);
+    return devices;
+}
+
+EmulatedUsbDevice namedSwitcher(const EmulatedUsbDevice &base, const char *serial, const char *room)
+{
+    EmulatedUsbDevice usb = base;
+    usb.serialNumber = QString::fromLatin1(serial);
+    usb.productName = QStringLiteral("%1 %2").arg(QLatin1String(room), usb.serialNumber);
+    return usb;
+}
+
+// Discovery never holds the window. With two switchers listed and the first one polled, each device
+// whose HID search never ends in an interface is plugged in, and rows and pages answer meanwhile; a
+// switcher whose HID interface comes a second after its USB device is listed as its node appears; one
+// unplugged while its search waits never shows, and the next switcher on its port and node is
+// itself. Once every search is over, no row has come of them, and no tick of the window's timer came
+// more than 0.5 s late throughout.
+bool discoveryNeverHoldsTheWindow(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
+                                  const EmulatedUsbDevice &first)
+{
+    auto *list = driver.find("deviceList");
+    const EmulatedUsbDevice second = namedSwitcher(first, "JU000151", "Annex");
+    rig.plug(second, std::make_shared<KelvaraRig::JuniperEmulator>());
+    if (!waitFor("two switchers are listed", [&] { return list->property("count").toInt() == 2; }))
+        return false;
+    TickWatch ticks;
+    ticks.start();
+    for (const EmulatedUsbDevice &device : devicesWithoutSwitcherInterface(QStringLiteral("3-"))) {
+        std::printf("-- %04x:%04x %s plugged in\n", device.vendorId, device.productId,
+                    device.hasHidInterface ? "with a consumer-control interface" : "without HID interface");
+        testbed.plug(device);
+        if (!selectSwitcher(driver, second) ||
+            !check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked") ||
+            !waitFor("the settings page shows",
+                     [&] { return pageItem(driver, "selectedUSBSourceComboBox") != nullptr; }) ||
+            !backToTheFirstSwitcher(driver, first))
+            return false;
+    }
+
+    std::printf("-- a switcher whose HID interface comes a second after its USB device\n");
+    EmulatedUsbDevice late = namedSwitcher(first, "JU000152", "Late");
+    late.hasHidInterface = false;
+    RigTestbed::Device latePlugged = rig.plug(late, std::make_shared<KelvaraRig::JuniperEmulator>());
+    QTest::qWait(1000);
+    late.hasHidInterface = true;
+    rig.addHidInterface(latePlugged, late, std::make_shared<KelvaraRig::JuniperEmulator>());
+    QElapsedTimer sinceNode;
+    sinceNode.start();
+    if (!waitFor("it is listed", [&] { return rowNamed(driver, late.productName); }))
+        return false;
+    std::printf("  listed %lld ms after its node appeared\n", static_cast<long long>(sinceNode.elapsed()));
+    if (!check(sinceNode.elapsed() <= 200, "it is listed within 0.2 s of its node's appearance"))
+        return false;
+
+    std::printf("-- a switcher unplugged while its search waits, then the next one on its port and node\n");
+    EmulatedUsbDevice gone = namedSwitcher(first, "JU000153", "Gone");
+    gone.port = QStringLiteral("3-9");
+    gone.hidrawNumber = 40;
+    gone.hasHidInterface = false;
+    const RigTestbed::Device gonePlugged = rig.plug(gone, std::make_shared<KelvaraRig::JuniperEmulator>());
+    QElapsedTimer sinceGone;
+    sinceGone.start();
+    // Past the search's first wait, so that its tries are under way.
+    QTest::qWait(750);
+    rig.unplug(gonePlugged);
+    EmulatedUsbDevice next = namedSwitcher(first, "JU000154", "Next");
+    next.port = gone.port;
+    next.hidrawNumber = gone.hidrawNumber;
+    rig.plug(next, std::make_shared<KelvaraRig::JuniperEmulator>());
+    if (!selectSwitcher(driver, next) || !waitFor("its header shows its own serial number", [&] {
+            return textOf(driver.find("deviceHeader")->findChild<QObject *>("serialNumber")) ==
+                   next.serialNumber;
+        }))
+        return false;
+
+    std::printf("-- every search is over (19.25 s after its arrival)\n");
+    QTest::qWait(int(std::max<qint64>(0, 20500 - sinceGone.elapsed())));
+    const qint64 latestTick = ticks.stop();
+    std::printf("  the latest tick came %lld ms late\n", static_cast<long long>(latestTick));
+    return check(list->property("count").toInt() == 4 && !rowNamed(driver, gone.productName),
+                 "only the four switchers are listed") &&
+           check(latestTick <= TickWatch::kBoundMs, "no tick of the window's timer is more than 0.5 s late");
+}
+
+// Two switchers are there when the program starts, and but in the reference run, the devices of
+// devicesWithoutSwitcherInterface.
+void presentAtStart(UsbTestbed &testbed, RigTestbed &rig, bool reference)
+{
+    EmulatedUsbDevice switcher;
+    switcher.vendorId = Peltrax::Infrastructure::OperatingSystemConnectionEvents::PELTRAX_VENDOR_ID;
+    switcher.productId = 0x21;
+    for (const char *serial : {"JU000161", "JU000162"})
+        rig.add(namedSwitcher(switcher, serial, "Hall"), std::make_shared<KelvaraRig::JuniperEmulator>());
+    for (const EmulatedUsbDevice &device : devicesWithoutSwitcherInterface(QStringLiteral("3-"))) {
+        if (!reference)
+            testbed.add(device);
+    }
+}
+
+// Set in the run that starts the program as a scenario's prepare has it, but without the devices
+// whose start it times, to time the start without them.
+constexpr char kReferenceStart[] = "KELVARA_E2E_REFERENCE_START";
+
+// How long after its start the program's window shows in the reference run of a scenario with a
+// prepare, a run of this test of its own; negative when that run fails.
+qint64 startWithoutDevices(const char *program)
+{
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kReferenceStart), QStringLiteral("1"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(QString::fromLocal8Bit(program), {});
+    if (!run.waitForFinished(WindowDriver::kDeadlineMs * 4) || run.exitCode() != 0)
+        return -1;
+    static const QRegularExpression shown(QStringLiteral("the window showed (\\d+) ms after the start"));
+    const QRegularExpressionMatch match = shown.match(QString::fromLocal8Bit(run.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+qint64 referenceStartMs = -1;
+
+// The window shows within a second of the start without them, the two switchers listed, whatever
+// searches wait.
+bool shownAtOnce(const WindowDriver &driver, qint64 sinceStartMs)
+{
+    std::printf("  the window showed %lld ms after the start, %lld ms without the devices\n",
+                static_cast<long long>(sinceStartMs), static_cast<long long>(referenceStartMs));
+    auto *list = driver.find("deviceList");
+    return check(sinceStartMs <= referenceStartMs + 1000,
+                 "the window shows within 1 s of the start without the devices") &&
+           check(list && list->property("count").toInt() == 2, "the two switchers present are listed") &&
+           waitFor("a switcher is selected",
+                   [&] { return driver.window()->property("selectedDevice").value<QObject *>(); });
+}
+
 // The scenarios, each a ctest entry of its own (tst_window_e2e_<name>, listed by name in
 // CMakeLists.txt), picked by KELVARA_E2E_SCENARIO. A run holds one scenario from the program's fresh
 // start, so that a failure hides no other scenario and each one passes alone.
@@ -1773,6 +1937,11 @@ const struct Scenario
 {
     const char *name;
     void (*run)(Fixture &fixture);
+    // With these two, the devices the run starts with (fewer in its reference run, see
+    // startWithoutDevices), and the run in place of the usual start: the window shown (and how long
+    // after the start), no switcher plugged yet.
+    void (*prepare)(UsbTestbed &testbed, RigTestbed &rig, bool reference) = nullptr;
+    bool (*atStart)(const WindowDriver &driver, qint64 sinceStartMs) = nullptr;
 } scenarios[] = {
     {"pages", [](Fixture &f) { pages(f.driver, f.windowManager); }},
     {"smallestSize", [](Fixture &f) { smallestSize(f.driver, f.rig, f.switcher, f.plugged); }},
@@ -1801,6 +1970,9 @@ const struct Scenario
      [](Fixture &f) { windowNeverWaitsOnASwitcher(f.driver, f.rig, f.switcher, f.switcherEmulator); }},
     {"misbehavingReturn",
      [](Fixture &f) { windowNeverWaitsOnAReturningSwitcher(f.driver, f.testbed, f.rig, f.switcher); }},
+    {"discoveryNeverWaits",
+     [](Fixture &f) { discoveryNeverHoldsTheWindow(f.driver, f.testbed, f.rig, f.switcher); }},
+    {"discoveryAtStart", nullptr, presentAtStart, shownAtOnce},
 };
 
 // The scenario that the run names. Running without a name, or with one not in the table, is a
@@ -1859,6 +2031,12 @@ int main(int argc, char *argv[])
         layoutRun.isEmpty() ? scenarioNamed(qEnvironmentVariable("KELVARA_E2E_SCENARIO")) : nullptr;
     if (layoutRun.isEmpty() && !scenario)
         return 1;
+    const bool reference = qEnvironmentVariableIsSet(kReferenceStart);
+    if (scenario && scenario->prepare && !reference) {
+        referenceStartMs = startWithoutDevices(argv[0]);
+        if (!check(referenceStartMs >= 0, "the program starts without the devices"))
+            return 1;
+    }
     UsbTestbed testbed;
     RigTestbed rig(testbed);
     FakeWindowManager windowManager;
@@ -1867,6 +2045,10 @@ int main(int argc, char *argv[])
     if (!layoutRun.isEmpty())
         windowManager.reserveTaskBar(40);
 
+    if (scenario && scenario->prepare)
+        scenario->prepare(testbed, rig, reference);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const int rc = Startup::run(argc, argv, [&](QQmlApplicationEngine &engine) {
         // However far the run gets, the program quits after it.
         const auto quit = qScopeGuard(
@@ -1877,6 +2059,15 @@ int main(int argc, char *argv[])
             return;
         if (!check(QTest::qWaitForWindowExposed(window, WindowDriver::kDeadlineMs), "the window shows"))
             return;
+        if (reference) {
+            std::printf("the window showed %lld ms after the start\n",
+                        static_cast<long long>(sinceStart.elapsed()));
+            return;
+        }
+        if (scenario && scenario->atStart) {
+            scenario->atStart(driver, sinceStart.elapsed());
+            return;
+        }
 
         auto *idle = driver.find("initialApplicationStateMessage");
         if (!check(idle && idle->isVisible(), "without a device the idle view shows"))

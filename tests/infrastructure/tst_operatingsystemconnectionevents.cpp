@@ -1,4 +1,5 @@
 #include "DeviceWarehouse.h"
+#include "HidSearchScenarios.h"
 #include "MemoryDeviceSystem.h"
 #include "OperatingSystemConnectionEvents.h"
 #include "RecordingClock.h"
@@ -322,6 +323,9 @@ private slots:
         Fixture f;
         const QString id = addSwitcher(f.system, maker, 0x21, "SLOW", 0xFF00);
         QVERIFY(f.send(deviceArrival, interfaceNameOf(id)));
+        QCOMPARE(f.spy->size(), 0);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("no HID interface"));
+        f.clock.runAll();
         QCOMPARE(f.clock.sleeps,
                  QList<int>({500, 750, 1000, 1250, 1500, 1750, 2000, 2250, 2500, 2750, 3000}));
         QCOMPARE(std::accumulate(f.clock.sleeps.begin(), f.clock.sleeps.end(), 0), 19250);
@@ -345,6 +349,7 @@ private slots:
                 f.system.addInterface(id + "/if0", hid("/dev/late", 0xFFFF));
         };
         QVERIFY(f.send(deviceArrival, interfaceNameOf(id)));
+        f.clock.runAll();
         QCOMPARE(f.clock.sleeps, QList<int>({500, 750}));
         QCOMPARE(f.message().descriptor.hidPath, "/dev/late");
     }
@@ -411,6 +416,8 @@ private slots:
         QVERIFY(!QAbstractEventDispatcher::instance()->filterNativeEvent(deviceMessageEventType, &message,
                                                                          &result));
     }
+
+    KELVARA_HID_SEARCH_SCENARIOS(OperatingSystemConnectionEvents, DeviceConnectionEventMessage)
 
     void udevRuleNamesTheVendorId()
     {

@@ -2,8 +2,10 @@
 #include "IdentityScenarios.h"
 #include "JuniperEmulator.h"
 #include "LifecycleScenario.h"
+#include "PeltraxAspen.h"
 #include "RigTestbed.h"
 #include "RigTestbedSuite.h"
+#include "TickWatch.h"
 #include "UsbEventFilter.h"
 
 #include <QCoreApplication>
@@ -160,6 +162,42 @@ private slots:
     }
 
     KELVARA_IDENTITY_SCENARIOS(Discovery, PeltraxDevice)
+
+    // The host's thread never waits in the search for a HID interface: while devices arrive whose
+    // interface of the maker's usage pages never comes, a timer of its own ticks in time, and a
+    // switcher plugged after them is announced at once; one whose interface comes later is announced
+    // when its node appears.
+    void hostThreadNeverWaitsInTheSearch()
+    {
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        TickWatch ticks;
+        ticks.start();
+        auto consumerControl = usbDevice(0x30, "SPK0001", "Speakerphone", 0x000C);
+        auto bare = usbDevice(0x30, "SPK0002", "Speakerphone", 0xFFFF);
+        bare.hasHidInterface = false;
+        EmulatedUsbDevice chipPlain;
+        chipPlain.vendorId = 0x0483;
+        chipPlain.productId = 0x5740;
+        chipPlain.serialNumber = QStringLiteral("206B3C4E5542");
+        chipPlain.hasHidInterface = false;
+        for (const EmulatedUsbDevice &device : {consumerControl, bare, chipPlain})
+            testbed.plug(device);
+        auto late = usbDevice(0x21, "JU0120", "Juniper", 0xFFFF);
+        late.hasHidInterface = false;
+        RigTestbed::Device lateSwitcher = rig.plug(late, std::make_shared<KelvaraRig::JuniperEmulator>());
+        rig.plug(usbDevice(0x21, "JU0121", "Juniper", 0xFFFF),
+                 std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 1);
+        QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0121");
+        late.hasHidInterface = true;
+        rig.addHidInterface(lateSwitcher, late, std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), 2);
+        QCOMPARE(discovery.lastConnected()->uniqueID(), "JU0120");
+        QCOMPARE(discovery.lastConnected()->hardwareLocationPath(), lateSwitcher.usb.locationPath);
+        QVERIFY(ticks.stop() <= TickWatch::kBoundMs);
+    }
 
     // Marked for the special-case reboot, the switcher goes through a chip vendor's bootloader on its
     // port and comes back in normal mode: connected, it talks to its own device through the node it
@@ -512,6 +550,88 @@ private slots:
         if (deletion == "newcomer")
             QTRY_COMPARE(discovery.connected.size(), 2);
         QCOMPARE(discovery.warehouse.getDeviceByID(id) != nullptr, deletion == "newcomer");
+    }
+
+    void hostReadingAnAwayDeviceInALoop_data()
+    {
+        QTest::addColumn<QString>("deletion");
+        QTest::addColumn<int>("others");
+        for (const int others : {0, 2}) {
+            const char *beside = others == 0 ? "alone" : "beside two others";
+            QTest::addRow("back, it answers, %s", beside) << QString() << others;
+            for (const char *signal : {"the warehouse's deviceConnected", "its own deviceConnected",
+                                       "detailsChanged", "deviceReconnectionFailed"})
+                QTest::addRow("deleted on %s, %s", signal, beside) << QString::fromLatin1(signal) << others;
+        }
+    }
+
+    // A host reads a switcher on the thread that handles the connection events, over and over until
+    // the switcher answers (its register 144 reads 172 once it is back); the switcher is unplugged
+    // during a read. Its reads keep waiting in the event loop while it is away, where its return or
+    // the end of its wait for a reboot is handled: the host reads the answer, or deletes it from that
+    // signal's receiver.
+    void hostReadingAnAwayDeviceInALoop()
+    {
+        QFETCH(QString, deletion);
+        QFETCH(int, others);
+        UsbTestbed testbed;
+        RigTestbed rig(testbed);
+        Discovery discovery;
+        for (int i = 0; i < others; ++i)
+            rig.plug(
+                Scenarios::juniper(QStringLiteral("JU009%1").arg(i + 1), QStringLiteral("1-%1").arg(i + 4)),
+                std::make_shared<KelvaraRig::JuniperEmulator>());
+        QTRY_COMPARE(discovery.connected.size(), others);
+        // A capture device waits the shortest for a reboot.
+        const bool neverBack = deletion == "deviceReconnectionFailed";
+        const EmulatedUsbDevice usb =
+            neverBack ? Scenarios::aspen(QStringLiteral("AS0090"), QStringLiteral("1-3"))
+                      : Scenarios::juniper(QStringLiteral("JU0090"), QStringLiteral("1-3"));
+        auto switcher = std::make_shared<KelvaraRig::JuniperEmulator>();
+        const auto plugged = neverBack ? rig.plug(usb, Scenarios::aspenEmulator()) : rig.plug(usb, switcher);
+        QTRY_COMPARE(discovery.connected.size(), others + 1);
+        QPointer<PeltraxDevice> device = discovery.lastConnected();
+        const QString id = device->uniqueID();
+        const auto deleteIt = [&] { discovery.warehouse.deleteDevice(id); };
+        if (deletion == "the warehouse's deviceConnected")
+            connect(&discovery.warehouse, &IDeviceWarehouse::deviceConnected, &discovery.warehouse,
+                    [&](PeltraxDevice *connected) {
+                        if (connected == device)
+                            deleteIt();
+                    });
+        else if (deletion == "its own deviceConnected")
+            connect(device.data(), &PeltraxDevice::deviceConnected, device.data(), deleteIt);
+        else if (deletion == "detailsChanged")
+            connect(device.data(), &PeltraxDevice::detailsChanged, device.data(), deleteIt);
+        else if (neverBack)
+            connect(device.data(), &PeltraxDevice::deviceReconnectionFailed, device.data(), deleteIt);
+        QTimer::singleShot(0, &discovery.warehouse, [&] { rig.unplug(plugged); });
+
+        const QDeadlineTimer deadline(neverBack ? PeltraxAspen::BOOT_DELAY_MS + 30000 : 30000);
+        qint64 reads = 0;
+        bool returning = false;
+        bool answered = false;
+        while (device != nullptr && !answered && !deadline.hasExpired()) {
+            const bool away = !device->isConnected();
+            device->readAllUARTCommand(0);
+            ++reads;
+            if (device == nullptr)
+                break;
+            answered = deletion.isEmpty() && device->getUSBControllerRegister(DeviceRegisters(144)) == 172;
+            // Back only once the host has read it away: its return comes in a later read's wait.
+            if (away && !neverBack && !returning) {
+                returning = true;
+                QTimer::singleShot(0, &discovery.warehouse, [&] {
+                    switcher->setUsbControllerRegister(144, 172);
+                    rig.plug(usb, switcher);
+                });
+            }
+        }
+        QVERIFY2(!deadline.hasExpired(),
+                 qPrintable(QStringLiteral("still reading after %1 reads").arg(reads)));
+        QCOMPARE(device.isNull(), !deletion.isEmpty());
+        QCOMPARE(discovery.warehouse.getDeviceByID(id) != nullptr, deletion.isEmpty());
+        QCOMPARE(discovery.warehouse.connectedDevices().size(), others + (deletion.isEmpty() ? 1 : 0));
     }
 };
 

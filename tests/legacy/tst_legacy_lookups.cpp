@@ -1,5 +1,6 @@
 #include "DeviceWarehouse.h"
 #include "EmulatedBus.h"
+#include "HidSearchScenarios.h"
 #include "LookUpScenarios.h"
 #include "MemoryDeviceSystem.h"
 #include "RecordingClock.h"
@@ -39,6 +40,9 @@ private slots:
 
     void byNameAConnectedDeviceFirst() { Scenarios::byNameAConnectedDeviceFirst<Harness, PeltraxDevice>(); }
     void usedFromAnotherThread() { Scenarios::usedFromAnotherThread<Harness, PeltraxDevice>(); }
+
+    KELVARA_HID_SEARCH_SCENARIOS(Peltrax::Infrastructure::UsbEventFilter,
+                                 Peltrax::Infrastructure::DeviceConnectionEventMessage)
 };
 
 QTEST_GUILESS_MAIN(TestLegacyLookUps)

@@ -38,6 +38,7 @@ public:
     bool failEnumeration = false;
     bool failRegistration = false;
     int registrations = 0;
+    bool hidNodeNotifications = false;
     QStringList calls;
 
     std::optional<QList<UsbDeviceEntry>> usbDevices(DeviceSetScope scope) override;
@@ -52,6 +53,7 @@ public:
     int errorCode(TreeResult result) const override;
     std::unique_ptr<IHidInterface> openHidInterface(const QString &path, int *error) override;
     bool registerDeviceNotifications() override;
+    void setHidNodeNotifications(bool on) override { hidNodeNotifications = on; }
 
 private:
     struct UsbDevice

@@ -41,7 +41,7 @@ public:
 };
 
 // Looks each message's device up as the discovery logic does, at once: an arrival among the present
-// devices, a removal among all seen.
+// devices, a removal among all seen. A HID node's arrival names no device to look up.
 class LookingUpRecorder : public QAbstractNativeEventFilter
 {
 public:
@@ -59,7 +59,7 @@ public:
         if (eventType != deviceMessageEventType)
             return false;
         const auto *msg = static_cast<const NativeDeviceMessage *>(message);
-        if (msg->message != deviceChangeMessage)
+        if (msg->message != deviceChangeMessage || msg->wParam == hidInterfaceArrival)
             return false;
         const bool removal = msg->wParam == deviceRemoveComplete;
         const auto devices =
@@ -434,21 +434,48 @@ private slots:
         UdevDeviceSystem system;
         QVERIFY(system.registerDeviceNotifications());
         QVERIFY(system.registerDeviceNotifications());
+        system.setHidNodeNotifications(true);
         MessageRecorder recorder;
         QCoreApplication::instance()->installNativeEventFilter(&recorder);
 
         const auto device = testbed.plug(switcher(QStringLiteral("cd34")));
-        QTRY_COMPARE(recorder.seen.size(), 1);
+        QTRY_COMPARE(recorder.seen.size(), 2);
         const QString name =
             QStringLiteral("\\\\?\\USB#VID_2F8A&PID_0021#CD34#{A5DCBF10-6530-11D2-901F-00C04FB951ED}");
         QCOMPARE(recorder.seen.at(0).change, deviceArrival);
         QCOMPARE(recorder.seen.at(0).deviceType, deviceTypeInterface);
         QCOMPARE(recorder.seen.at(0).name, name);
+        // Its hidraw node's add follows, naming the USB device it lies under.
+        QCOMPARE(recorder.seen.at(1).change, hidInterfaceArrival);
+        QCOMPARE(recorder.seen.at(1).deviceType, deviceTypeInterface);
+        QCOMPARE(recorder.seen.at(1).name, name);
 
         testbed.unplug(device);
-        QTRY_COMPARE(recorder.seen.size(), 2);
-        QCOMPARE(recorder.seen.at(1).change, deviceRemoveComplete);
-        QCOMPARE(recorder.seen.at(1).name, name);
+        QTRY_COMPARE(recorder.seen.size(), 3);
+        QCOMPARE(recorder.seen.at(2).change, deviceRemoveComplete);
+        QCOMPARE(recorder.seen.at(2).name, name);
+
+        // A node made later under a USB device that is there already comes on its own.
+        auto bare = switcher(QStringLiteral("ef56"));
+        bare.hasHidInterface = false;
+        auto later = testbed.plug(bare);
+        QTRY_COMPARE(recorder.seen.size(), 4);
+        QCOMPARE(recorder.seen.at(3).change, deviceArrival);
+        bare.hasHidInterface = true;
+        testbed.addHidInterface(later, bare);
+        QTRY_COMPARE(recorder.seen.size(), 5);
+        QCOMPARE(recorder.seen.at(4).change, hidInterfaceArrival);
+        QCOMPARE(recorder.seen.at(4).name, recorder.seen.at(3).name);
+
+        // Turned off, the next node's add does not come; the next USB device's does.
+        system.setHidNodeNotifications(false);
+        testbed.unplug(later);
+        testbed.plug(switcher(QStringLiteral("ab78")));
+        QTRY_COMPARE(recorder.seen.size(), 7);
+        QCOMPARE(recorder.seen.at(5).change, deviceRemoveComplete);
+        QCOMPARE(recorder.seen.at(6).change, deviceArrival);
+        QTest::qWait(100);
+        QCOMPARE(recorder.seen.size(), 7);
         QCoreApplication::instance()->removeNativeEventFilter(&recorder);
     }
 };

@@ -55,8 +55,17 @@ inline const QList<quint64> ciSeeds{2, 5, 8, 11, 12, 20, 28, 29, 35};
 constexpr int ciSteps = 300;
 // Longer walks CI takes, each as far as it needs: (where the library has marks) a receiver deletes
 // a newcomer that shares its identity with the serial-less switcher's marked device object standing
-// beside it, and the walk goes on with that mark, through further reboots.
-inline const QList<std::pair<quint64, int>> ciLongWalks{{4001, 800}};
+// beside it, and the walk goes on with that mark, through further reboots. A walk marked so must come
+// where a device of another model on that switcher's port, sharing its identity, is deleted while the
+// marked device object stands elsewhere: the mark stays with that object, in the walk as in the
+// library.
+struct LongWalk
+{
+    quint64 seed;
+    int steps;
+    bool markKeptBesideANewcomer;
+};
+inline const QList<LongWalk> ciLongWalks{{4001, 800, true}};
 
 // A walk without a host of its own: the test's receivers are all there is.
 struct NoHost
@@ -88,10 +97,12 @@ inline void addSeedRows()
 {
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("markKeptBesideANewcomer");
     const bool stepsGiven = qEnvironmentVariableIsSet("KELVARA_LIFECYCLE_STEPS");
     const int steps = stepsGiven ? qEnvironmentVariableIntValue("KELVARA_LIFECYCLE_STEPS") : ciSteps;
     if (qEnvironmentVariableIsSet("KELVARA_LIFECYCLE_SEED")) {
-        QTest::newRow("replay") << qEnvironmentVariable("KELVARA_LIFECYCLE_SEED").toULongLong() << steps;
+        QTest::newRow("replay") << qEnvironmentVariable("KELVARA_LIFECYCLE_SEED").toULongLong() << steps
+                                << false;
         return;
     }
     if (qEnvironmentVariableIsSet("KELVARA_LIFECYCLE_SEEDS")) {
@@ -99,13 +110,15 @@ inline void addSeedRows()
         const quint64 first = range.section(QLatin1Char('-'), 0, 0).toULongLong();
         const quint64 last = range.section(QLatin1Char('-'), -1).toULongLong();
         for (quint64 seed = first; seed <= last; ++seed)
-            QTest::addRow("seed %llu", seed) << seed << steps;
+            QTest::addRow("seed %llu", seed) << seed << steps << false;
         return;
     }
     for (const quint64 seed : ciSeeds)
-        QTest::addRow("seed %llu", seed) << seed << steps;
-    for (const auto &[seed, longSteps] : ciLongWalks)
-        QTest::addRow("seed %llu", seed) << seed << (stepsGiven ? steps : longSteps);
+        QTest::addRow("seed %llu", seed) << seed << steps << false;
+    // Fewer steps than its own may not get a walk where it must come.
+    for (const LongWalk &walk : ciLongWalks)
+        QTest::addRow("seed %llu", walk.seed) << walk.seed << (stepsGiven ? steps : walk.steps)
+                                              << (walk.markKeptBesideANewcomer && !stepsGiven);
 }
 
 // Host, where given, is a host that lists and selects devices as the program does, built over the
@@ -195,7 +208,10 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
     static constexpr int maxUnhandled = 6;
 
 public:
-    Walk(quint64 seed, int steps) : m_seed(seed), m_steps(steps), m_random(seed)
+    // markKeptBesideANewcomer: the walk must come where otherModelStep() keeps a mark beside a
+    // newcomer that shares its identity.
+    Walk(quint64 seed, int steps, bool markKeptBesideANewcomer = false)
+        : m_seed(seed), m_steps(steps), m_markKeptRequired(markKeptBesideANewcomer), m_random(seed)
     {
         QObject::connect(&m_discovery.events, &Events::deviceConnectionChanged, &m_discovery.events,
                          [this](const auto &message) {
@@ -251,6 +267,15 @@ public:
             m_log << QStringLiteral("%1: an event-loop turn").arg(m_step);
             if (settle())
                 check();
+        }
+        if constexpr (canMark) {
+            if (!m_stopped && m_markKeptRequired && m_marksKeptBesideANewcomer == 0)
+                broke(
+                    QStringLiteral(
+                        "the walk deletes a newcomer beside a marked device object of its identity"),
+                    QStringLiteral("in %1 steps no device of another model came and went on the serial-less "
+                                   "switcher's port while its marked device object stood elsewhere")
+                        .arg(m_steps));
         }
         // A walk that seldom gets every plug and unplug handled checks little of what it did.
         if (!m_stopped && m_fullyChecked * 4 < m_steps)
@@ -656,6 +681,8 @@ private:
         usb.usagePage = 0xFFA0;
         Stranger stranger;
         stranger.label = QStringLiteral("a capture device without a serial number");
+        // The serial-less switcher's marked device object standing elsewhere, beside the newcomer.
+        const QPointer<Device> markedBeside = unit.marked ? unit.markedDevice : nullptr;
         m_log << QStringLiteral("%1: %2 on %3 /dev/hidraw%4, a turn, it leaves, a turn")
                      .arg(m_step)
                      .arg(stranger.label, usb.port)
@@ -676,6 +703,21 @@ private:
         // The switcher's device object may be gone with the other one's arrival.
         if (!unit.markedDevice)
             unit.marked = false;
+        if constexpr (canMark) {
+            // The newcomer's deletion takes no mark with it.
+            if (markedBeside) {
+                ++m_marksKeptBesideANewcomer;
+                const bool stillMarked = markedBeside->isDeviceOnSpecialCaseReboot();
+                if (!unit.marked || !stillMarked)
+                    broke(
+                        QStringLiteral("a newcomer's deletion leaves the mark of a device object beside it"),
+                        QStringLiteral("the marked device object of %1 stays, %2 marked, and the walk %3 it "
+                                       "marked")
+                            .arg(unit.label,
+                                 stillMarked ? QStringLiteral("still") : QStringLiteral("no longer"),
+                                 unit.marked ? QStringLiteral("knows") : QStringLiteral("no longer knows")));
+            }
+        }
     }
 
     void strangerLeaves()
@@ -1256,6 +1298,7 @@ private:
 
     const quint64 m_seed;
     const int m_steps;
+    const bool m_markKeptRequired;
     Random m_random;
     UsbTestbed m_testbed;
     RigTestbed m_rig{m_testbed};
@@ -1289,6 +1332,7 @@ private:
     bool m_freedBeforeArrival = false;
     int m_lastUnpluggedNode = -1;
     int m_fullyChecked = 0;
+    int m_marksKeptBesideANewcomer = 0;
     int m_unhandled = 0;
     Receivers m_receivers = Receivers::None;
     Kind m_lastStep = Kind::Write;
@@ -1304,7 +1348,8 @@ template<typename Discovery, typename Device, bool canMark, typename Host = NoHo
 {
     QFETCH(quint64, seed);
     QFETCH(int, steps);
-    Walk<Discovery, Device, canMark, Host> walk(seed, steps);
+    QFETCH(bool, markKeptBesideANewcomer);
+    Walk<Discovery, Device, canMark, Host> walk(seed, steps, markKeptBesideANewcomer);
     const QString broken = walk.run();
     if (!broken.isEmpty())
         QFAIL(qPrintable(broken));

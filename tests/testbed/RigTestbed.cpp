@@ -8,18 +8,31 @@ RigTestbed::Device RigTestbed::add(const EmulatedUsbDevice &device,
                                    std::shared_ptr<KelvaraRig::DevicePersonality> personality)
 {
     Device added;
-    if (device.hasHidInterface) {
-        KelvaraRig::HidIdentity identity;
-        identity.path = m_testbed.hidPathOf(device);
-        identity.vendorId = device.vendorId;
-        identity.productId = device.productId;
-        identity.serialNumber = device.serialNumber;
-        identity.product = device.productName;
-        identity.manufacturer = QStringLiteral("Peltrax");
-        added.hid = KelvaraRig::EmulatedBus::instance().plug(identity, std::move(personality));
-    }
+    if (device.hasHidInterface)
+        added.hid = plugOnBus(device, std::move(personality));
     added.usb = m_testbed.add(device);
     return added;
+}
+
+void RigTestbed::addHidInterface(Device &added, const EmulatedUsbDevice &device,
+                                 std::shared_ptr<KelvaraRig::DevicePersonality> personality)
+{
+    added.hid = plugOnBus(device, std::move(personality));
+    m_testbed.addHidInterface(added.usb, device);
+}
+
+std::shared_ptr<KelvaraRig::EmulatedHidDevice>
+RigTestbed::plugOnBus(const EmulatedUsbDevice &device,
+                      std::shared_ptr<KelvaraRig::DevicePersonality> personality)
+{
+    KelvaraRig::HidIdentity identity;
+    identity.path = m_testbed.hidPathOf(device);
+    identity.vendorId = device.vendorId;
+    identity.productId = device.productId;
+    identity.serialNumber = device.serialNumber;
+    identity.product = device.productName;
+    identity.manufacturer = QStringLiteral("Peltrax");
+    return KelvaraRig::EmulatedBus::instance().plug(identity, std::move(personality));
 }
 
 void RigTestbed::unplug(const Device &device)

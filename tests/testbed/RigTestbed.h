@@ -31,10 +31,16 @@ public:
     {
         return add(device, std::move(personality));
     }
+    // The HID interface of device under added, plugged without one: the bus device first, as add().
+    void addHidInterface(Device &added, const EmulatedUsbDevice &device,
+                         std::shared_ptr<KelvaraRig::DevicePersonality> personality);
     // The remove uevent and the sysfs tree go first, then the device leaves the bus.
     void unplug(const Device &device);
 
 private:
+    std::shared_ptr<KelvaraRig::EmulatedHidDevice>
+    plugOnBus(const EmulatedUsbDevice &device, std::shared_ptr<KelvaraRig::DevicePersonality> personality);
+
     UsbTestbed &m_testbed;
 };
 

@@ -98,9 +98,17 @@ UsbTestbed::Device UsbTestbed::add(const EmulatedUsbDevice &device)
     if (!device.productName.isEmpty())
         umockdev_testbed_set_attribute(m_testbed, usb.constData(), "product",
                                        device.productName.toUtf8().constData());
-    if (!device.hasHidInterface)
-        return added;
+    if (device.hasHidInterface)
+        addHidInterface(added, device);
+    return added;
+}
 
+void UsbTestbed::addHidInterface(Device &added, const EmulatedUsbDevice &device)
+{
+    const QByteArray usb = added.syspath.toUtf8();
+    const QByteArray port = QFileInfo(added.syspath).fileName().toUtf8();
+    const QByteArray vendor = hex4(device.vendorId);
+    const QByteArray product = hex4(device.productId);
     const QByteArray interfaceName = port + ":1.0";
     const QString interface = takeString(
         umockdev_testbed_add_device(m_testbed, "usb", interfaceName.constData(), usb.constData(),
@@ -120,7 +128,6 @@ UsbTestbed::Device UsbTestbed::add(const EmulatedUsbDevice &device)
     takeString(umockdev_testbed_add_device(m_testbed, "hidraw", hidraw.constData(), hid.toUtf8().constData(),
                                            nullptr, "DEVNAME", devnode.constData(), nullptr));
     added.hidPath = QString::fromUtf8(devnode);
-    return added;
 }
 
 void UsbTestbed::unplug(const Device &device)

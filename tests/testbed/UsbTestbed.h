@@ -38,6 +38,9 @@ public:
     Device add(const EmulatedUsbDevice &device);
     // The same as add(), named for a device plugged in while the program runs.
     Device plug(const EmulatedUsbDevice &device) { return add(device); }
+    // Lays out the HID interface of device (as add() does with hasHidInterface) under a usb device
+    // already there, as the kernel makes it a moment after the usb device; sets its hidPath.
+    void addHidInterface(Device &added, const EmulatedUsbDevice &device);
     // Sends the remove uevent of the usb device, then takes its tree out of sysfs.
     void unplug(const Device &device);
     void sendUevent(const Device &device, const char *action);

@@ -7,6 +7,7 @@
 #include "EmulatedBus.h"
 #include "JuniperEmulator.h"
 #include "PrivateDataHomeMain.h"
+#include "ThreadNames.h"
 #include "ZipMaker.h"
 
 #include <QElapsedTimer>
@@ -174,6 +175,7 @@ private slots:
     void departureDuringTheRunIsSaid_data();
     void departureDuringTheRunIsSaid();
     void destructionWaitsForTheWorker();
+    void workerIsNamedAfterItsDevice();
     void everyRunEndsOnce_data();
     void everyRunEndsOnce();
     void destructionCancelsFirst_data();
@@ -548,6 +550,25 @@ void SystemSectionControllerTest::retryPreventingError()
     QCOMPARE(controller.getRetryPreventingError(), notConnected);
     rig.device.reset();
     QCOMPARE(controller.getRetryPreventingError(), notConnected);
+}
+
+// The update's worker says whose it is, as much of the end of the serial number as fits in the 15
+// characters Linux keeps: here while it waits for the switcher, which never comes back.
+void SystemSectionControllerTest::workerIsNamedAfterItsDevice()
+{
+    UpdateRig rig;
+    rig.device->getDetails()->product()->setActifUSBHost(0);
+    rig.bootloader->setReturns(false);
+    const QFileInfo package = UpdateRig::writePackage(m_dir.path(), UpdateRig::image(100));
+    DeviceUpdaterFactory factory;
+    auto controller = controllerFor(&factory, rig, package);
+    QSignalSpy reboot(controller.get(), &SystemSectionController::rebootRequested);
+    QVERIFY(controller->updateDevice());
+    QVERIFY(reboot.wait());
+    const QStringList names = KelvaraRig::threadNames();
+    QVERIFY2(names.contains(QStringLiteral("update NP123456")), qPrintable(names.join(QLatin1Char(','))));
+    // Its destruction ends the wait and joins the worker.
+    controller.reset();
 }
 
 void SystemSectionControllerTest::cancelDuringUpload()

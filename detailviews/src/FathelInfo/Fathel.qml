@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The details of one device: the view of its model, or a pulsing message once the host has said
 // there is no device. The view is chosen and loaded only when `device` changes; the states never

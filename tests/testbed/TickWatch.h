@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-// How late the window's thread takes the ticks of a 10 ms timer of its own, from start() on: the
+// How late a thread takes the ticks of a 10 ms timer of its own, from start() on: the
 // worst delay past a tick's due time, the wait since the last tick included.
 class TickWatch
 {
