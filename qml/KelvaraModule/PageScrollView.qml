@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 
 // The scroll view of a page and of the device list: its bars lie on a track of their own, on which
 // the handle stands out whatever the page shows under the bar, and a handle is never shorter than
@@ -9,7 +10,7 @@ ScrollView {
 
     // The handle and its track show while the bar does, also at rest where its policy says so.
     component Handle: Rectangle {
-        required property ScrollBar bar
+        required property T.ScrollBar bar
 
         objectName: "scrollBarHandle"
         implicitWidth: bar.interactive ? 6 : 2
@@ -20,7 +21,7 @@ ScrollView {
     }
 
     component Track: Rectangle {
-        required property ScrollBar bar
+        required property T.ScrollBar bar
 
         objectName: "scrollBarTrack"
         color: Style.scrollBarTrackColor
