@@ -22,9 +22,14 @@ DeviceExchanges *DeviceExchanges::of(PeltraxDevice *device)
     return exchanges ? exchanges : new DeviceExchanges(device);
 }
 
-DeviceExchanges::DeviceExchanges(PeltraxDevice *device) : QObject(device), m_lease(device->lease())
+DeviceExchanges::DeviceExchanges(PeltraxDevice *device)
+    : QObject(device), m_lease(device->lease()), m_left(!device->isConnected())
 {
-    connect(device, &PeltraxDevice::deviceDisconnected, this, &DeviceExchanges::endReads);
+    connect(device, &PeltraxDevice::deviceDisconnected, this, [this] {
+        m_left = true;
+        endReads();
+    });
+    connect(device, &PeltraxDevice::deviceConnected, this, [this] { m_left = false; });
     m_thread = std::thread([this] {
         CrashHandler::coverThisThread();
         run();
@@ -114,7 +119,7 @@ void DeviceExchanges::run()
         m_wake.wait(lock, [this] { return m_quit || !m_commands.empty() || !m_reads.empty(); });
         if (m_quit) {
             for (const Command &command : m_commands)
-                qCWarning(lcApp) << "Dropped a command for a device that left:" << describe(command);
+                sayDropped(command, m_left);
             return;
         }
         if (!m_commands.empty()) {
@@ -159,11 +164,20 @@ QString DeviceExchanges::describe(const Command &command)
     return command.report.isEmpty() ? command.text.trimmed() : QStringLiteral("a raw report");
 }
 
+void DeviceExchanges::sayDropped(const Command &command, bool left)
+{
+    if (left)
+        qCWarning(lcApp) << "Dropped a command for a device that left:" << describe(command);
+    else
+        qCWarning(lcApp) << "Dropped a command as the program closes:" << describe(command);
+}
+
 bool DeviceExchanges::execute(const Command &command)
 {
     const DeviceLease::Hold device(m_lease);
+    // Gone while it was still there (its lease revoked for its deletion): the program is closing.
     if (!device || !device->isConnected()) {
-        qCWarning(lcApp) << "Dropped a command for a device that left:" << describe(command);
+        sayDropped(command, device || m_left);
         return false;
     }
     // A deletion of the device, or of this, ends the command's waits at once.

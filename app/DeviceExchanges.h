@@ -88,6 +88,8 @@ private:
     void run();
     // The command as a log line names it.
     static QString describe(const Command &command);
+    // Logs that the command is dropped: for the device's departure, else for the program's end.
+    static void sayDropped(const Command &command, bool left);
     bool execute(const Command &command);
     // Whether the reading was taken.
     bool readDetails();
@@ -107,6 +109,9 @@ private:
     // The read in progress checks it between its exchanges; cleared only while none runs.
     std::atomic_bool m_readStops{false};
     std::atomic_bool m_quit{false};
+    // The device has left (and not come back): what its deletion drops is dropped for that, not
+    // for the program's end.
+    std::atomic_bool m_left{false};
     // Last: started once everything it uses stands.
     std::thread m_thread;
 };

@@ -49,14 +49,37 @@ Rectangle {
         return videoText(selectedDevice ? selectedDevice.details.IOVideoDetailsOutputs : null, i, qsTr("No Output"));
     }
 
-    // The editor opens with what its validator accepts, so it can always commit what it shows.
-    function editableName(name) {
-        return name.replace(/[^ 0-9A-Za-z]/g, "");
+    // What the user adds to a name can only be blanks, digits and ASCII letters; what the name held
+    // already stays as the switcher has it, so that opening and closing the editor changes nothing.
+    function typedOnly(text: string): string {
+        return text.replace(/[^ 0-9A-Za-z]/g, "");
+    }
+
+    // The field's text after an edit, with what the edit put in between the text kept before and
+    // after it cleaned of every other character.
+    function keepTypedOnly(): void {
+        const field = deviceFriendlyNameTextInput;
+        const before = field.textBefore;
+        const after = field.text;
+        let head = 0;
+        while (head < before.length && head < after.length && before[head] === after[head])
+            ++head;
+        let tail = 0;
+        while (tail < before.length - head && tail < after.length - head && before[before.length - 1 - tail] === after[after.length - 1 - tail])
+            ++tail;
+        const inserted = after.substring(head, after.length - tail);
+        const cleaned = typedOnly(inserted);
+        if (cleaned !== inserted) {
+            field.text = after.substring(0, head) + cleaned + after.substring(after.length - tail);
+            field.cursorPosition = head + cleaned.length;
+        }
+        field.textBefore = field.text;
     }
 
     function openEditor() {
         editedDevice = selectedDevice;
-        deviceFriendlyNameTextInput.text = editableName(deviceFriendlyNameText.text);
+        deviceFriendlyNameTextInput.text = deviceFriendlyNameText.text;
+        deviceFriendlyNameTextInput.textBefore = deviceFriendlyNameTextInput.text;
         editingFriendlyName = true;
         // The keys typed next replace the name, and Return commits them.
         deviceFriendlyNameTextInput.selectAll();
@@ -76,9 +99,12 @@ Rectangle {
         ApplicationController.sendUartCommandTo(device, Commands.hostName(name));
     }
 
+    // The hidden field lets go of the keyboard, which would otherwise go on typing into it, its
+    // cursor blinking unseen.
     function closeEditor() {
         editingFriendlyName = false;
         editedDevice = null;
+        deviceFriendlyNameTextInput.focus = false;
     }
 
     // Taller by the name's own line where the name stands apart, less the room its titles give up.
@@ -232,7 +258,9 @@ Rectangle {
         readonly property real nameWidth: restWidth - actionWidth
         // A name that its cell cannot hold beside the pencil stands on a line of its own above the
         // information blocks, which move down under it, their titles 10 px under its line.
-        readonly property bool nameApart: deviceFriendlyNameText.implicitWidth + 5 + pencil.width + 30 > nameWidth
+        // So does the open editor where the cell gives it less than about twelve characters.
+        readonly property real nameRoom: nameWidth - 30 - pencil.width - 5
+        readonly property bool nameApart: deviceFriendlyNameText.implicitWidth > nameRoom || editingFriendlyName && nameRoom < editorMetrics.averageCharacterWidth * 12 + deviceFriendlyNameTextInput.leftPadding + deviceFriendlyNameTextInput.rightPadding
         readonly property real nameLineShift: nameApart ? nameRow.height : 0
         readonly property real blockTop: nameApart ? 10 : 24
 
@@ -507,6 +535,10 @@ Rectangle {
             TextField {
                 id: deviceFriendlyNameTextInput
                 objectName: "deviceFriendlyNameTextInput"
+
+                // The text before the user's last edit.
+                property string textBefore: ""
+
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: pencil.left
@@ -515,16 +547,21 @@ Rectangle {
                 visible: editingFriendlyName
                 font.pointSize: Style.main.friendlyNameFontPointSize
                 placeholderText: qsTr("enter a friendly name...")
-                validator: RegularExpressionValidator {
-                    regularExpression: /([ 0-9A-Za-z])+$/
-                }
-                // Reported only while the validator accepts the whole text.
+
+                onTextEdited: deviceHeader.keepTypedOnly()
+                // An empty name is incomplete: Return leaves the editor open.
                 onAccepted: {
-                    if (editingFriendlyName) {
+                    if (editingFriendlyName && text.length > 0) {
                         deviceHeader.commitFriendlyName();
                         deviceHeader.closeEditor();
                     }
                 }
+                Keys.onEscapePressed: deviceHeader.closeEditor()
+            }
+
+            FontMetrics {
+                id: editorMetrics
+                font: deviceFriendlyNameTextInput.font
             }
 
             Image {
@@ -546,9 +583,9 @@ Rectangle {
                             deviceHeader.openEditor();
                             return;
                         }
-                        // A name the validator does not accept (an empty one) is never sent;
-                        // the pencil then leaves the editor with the shown name unchanged.
-                        if (deviceFriendlyNameTextInput.acceptableInput)
+                        // An empty name is never sent; the pencil then leaves the editor with the
+                        // shown name unchanged.
+                        if (deviceFriendlyNameTextInput.text.length > 0)
                             deviceHeader.commitFriendlyName();
                         deviceHeader.closeEditor();
                     }

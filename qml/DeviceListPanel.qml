@@ -39,6 +39,35 @@ ColumnLayout {
     Layout.fillWidth: true
     Layout.fillHeight: true
 
+    // While switchers are listed, one is selected: once the selected one has left, the switcher
+    // now in the current row is, and is read as a click would read it.
+    function selectCurrentRow(): void {
+        const count = deviceList.count;
+        if (ApplicationController.selectedDevice || count === 0)
+            return;
+        const row = Math.min(Math.max(deviceList.currentIndex, 0), count - 1);
+        if (deviceList.currentIndex === row)
+            ApplicationController.select(row);
+        else
+            deviceList.currentIndex = row;
+    }
+
+    // Later, so that the selection's read is not made inside the handling of the departure.
+    Timer {
+        id: reselection
+        interval: 0
+        onTriggered: panel.selectCurrentRow()
+    }
+
+    Connections {
+        target: ApplicationController
+
+        function onSelectedDeviceChanged(): void {
+            if (!ApplicationController.selectedDevice)
+                reselection.restart();
+        }
+    }
+
     component DeviceRowText: Text {
         font.pointSize: Style.main.detectedDevicesInfosFontPointSize
         color: Style.fontColor
@@ -91,7 +120,7 @@ ColumnLayout {
 
     // The list holds at least one whole row. Its bar shows, also at rest, while its rows
     // do not fit, in the panel's right margin, so that the rows keep their width.
-    ScrollView {
+    PageScrollView {
         Layout.leftMargin: 10
         Layout.rightMargin: 10 - rightPadding
         Layout.fillWidth: true
@@ -163,9 +192,23 @@ ColumnLayout {
                     // The values keep their whole width in the right column; the
                     // name and the labels take what is left and are cut short.
                     DeviceRowLabel {
+                        id: nameText
                         objectName: "nameText"
                         // The name the header shows for this row's device, typed or read.
                         text: deviceRow.device ? panel.header.nameOf(deviceRow.device) || deviceRow.device.serialNumber : ""
+
+                        // Two names alike but for their ends tell apart: one cut short shows whole
+                        // while the pointer is on its row.
+                        ToolTip {
+                            objectName: "nameToolTip"
+                            visible: nameText.truncated && rowHover.hovered
+                            delay: 500
+                            contentItem: Text {
+                                text: nameText.text
+                                textFormat: Text.PlainText
+                                color: Style.fontColor
+                            }
+                        }
                     }
                     DeviceRowValue {
                         objectName: "typeText"
@@ -200,6 +243,10 @@ ColumnLayout {
                     width: parent.width
                     height: 2
                     color: "#262626"
+                }
+
+                HoverHandler {
+                    id: rowHover
                 }
 
                 MouseArea {

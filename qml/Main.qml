@@ -442,8 +442,8 @@ ApplicationWindow {
         }
     }
 
-    // An update whose switcher left, told once the page that ran it has gone: the switcher is
-    // gone too, so both buttons only close it.
+    // An update whose switcher left, told once the page that ran it has gone: the switcher and the
+    // package chosen for it are gone too, so there is nothing to retry, and the message only closes.
     CenteredMessageDialog {
         id: updateLostDialog
         objectName: "updateLostDialog"
@@ -452,7 +452,7 @@ ApplicationWindow {
             id: updateLostMessage
             objectName: "updateLostMessage"
 
-            onRetryBtnClicked: updateLostDialog.close()
+            retryShown: false
             onCancelBtnClicked: updateLostDialog.close()
         }
     }

@@ -148,7 +148,7 @@ Item {
         color: Style.section.backgroundColor
 
         // Where the page is lower than its buttons, they scroll, and the bar shows, also at rest.
-        ScrollView {
+        PageScrollView {
             anchors.fill: parent
             clip: true
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff

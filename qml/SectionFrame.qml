@@ -28,7 +28,7 @@ Rectangle {
     color: Style.section.backgroundColor
     onRowsWidthChanged: Qt.callLater(settleRowsWidth) // qmllint disable type
 
-    ScrollView {
+    PageScrollView {
         id: scrollView
         objectName: "scrollView"
         anchors.fill: parent

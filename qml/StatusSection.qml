@@ -139,7 +139,7 @@ Item {
         anchors.fill: parent
         color: Style.section.backgroundColor
 
-        ScrollView {
+        PageScrollView {
             id: scrollView
             anchors.fill: parent
             clip: true

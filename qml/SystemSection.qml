@@ -395,6 +395,23 @@ Item {
         onAccepted: {
             if (openedFor && openedFor === ApplicationController.selectedDevice)
                 backend.selectFile(String(selectedFile));
+            else
+                packageDroppedDialog.open();
+        }
+    }
+
+    // A package chosen in a dialog that outlived its switcher's selection is nobody's: it is not
+    // taken, and the user is told so rather than left to find no package shown.
+    CenteredMessageDialog {
+        id: packageDroppedDialog
+        objectName: "packageDroppedDialog"
+        parent: Overlay.overlay
+
+        contentItem: ErrorMessageDialog {
+            objectName: "packageDroppedMessage"
+            retryShown: false
+            onCancelBtnClicked: packageDroppedDialog.close()
+            Component.onCompleted: setMessage(qsTr("Package not taken"), qsTr("The package was chosen for a device that is no longer selected.<br/>Choose it again for the device shown. "))
         }
     }
 

@@ -56,7 +56,20 @@ void BridgeCore::openLocked() const
     m_openPath = node.hidPath;
     if (m_handle) {
         m_refusedPath.clear();
+        m_inaccessibleSaidFor.reset();
     }
+}
+
+void BridgeCore::sayInaccessibleLocked() const
+{
+    // Every exchange of a read or an update that follows would say it again, many times a second.
+    const QString path = m_node().hidPath;
+    if (m_inaccessibleSaidFor == path) {
+        return;
+    }
+    m_inaccessibleSaidFor = path;
+    qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
+                        << "Device not accessible by HID interface";
 }
 
 bool BridgeCore::holdsTheDevice(const Node &node, hid_device_ *handle)
@@ -225,8 +238,7 @@ int BridgeCore::sendMessage(const quint8 *command, int count, quint8 *result, in
         QMutexLocker locker(&m_mutex);
         openLocked();
         if (!m_handle) {
-            qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
-                                << "Device not accessible by HID interface";
+            sayInaccessibleLocked();
             return -1;
         }
         if (!built) {
@@ -451,8 +463,7 @@ bool BridgeCore::write(const QByteArray &report)
     QMutexLocker locker(&m_mutex);
     openLocked();
     if (!m_handle) {
-        qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
-                            << "Device not accessible by HID interface";
+        sayInaccessibleLocked();
         return false;
     }
     return hid_write(m_handle.get(), reinterpret_cast<const unsigned char *>(report.constData()),
@@ -477,8 +488,7 @@ QByteArray *BridgeCore::read(int length, const std::function<bool()> &abort)
         QMutexLocker locker(&m_mutex);
         openLocked();
         if (!m_handle) {
-            qCWarning(lcBridge) << nameDevice(lcBridgeDevice(), logNameLocked())
-                                << "Device not accessible by HID interface";
+            sayInaccessibleLocked();
             return bytes.release();
         }
         const int read = hid_read_timeout(m_handle.get(), reinterpret_cast<unsigned char *>(buffer.data()),

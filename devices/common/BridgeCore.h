@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct hid_device_;
 
@@ -153,6 +154,8 @@ private:
     DeviceLogName logNameLocked() const;
     // Logs, once a path, that its node is another device's.
     void refuseLocked(const QString &path) const;
+    // Logs that the device cannot be reached, once until it is reached again or its node changes.
+    void sayInaccessibleLocked() const;
     void closeLocked();
     // Closes a handle opened on another node than path names.
     void closeStaleLocked(const QString &path) const;
@@ -171,6 +174,9 @@ private:
     mutable QString m_openPath;
     // The path last found on another device's node, for the log.
     mutable QString m_refusedPath;
+    // The node path (empty while the device has none) for which the device was last said to be out
+    // of reach; none since it was last reached.
+    mutable std::optional<QString> m_inaccessibleSaidFor;
     mutable std::array<QString, UsbStringCount> m_knownStrings;
     mutable QMutex m_mutex;
     quint8 m_sequence = 0;

@@ -6,6 +6,9 @@ import QtQuick.Layouts
 Item {
     id: root
 
+    // A host whose Retry could not retry anything shows none.
+    property bool retryShown: true
+
     signal retryBtnClicked
     signal cancelBtnClicked
 
@@ -32,6 +35,7 @@ Item {
                 Button {
                     id: retryBtn
                     objectName: "retryBtn"
+                    visible: root.retryShown
                     Layout.preferredWidth: 100
                     Layout.preferredHeight: 40
                     background: Rectangle {

@@ -30,6 +30,10 @@ QtObject {
     readonly property color menuExpandedColor: "#C6CCD3"
     readonly property real menuExpandedTopMargin: 10
     readonly property color menuNotExpandedColor: "#E9EDF1"
+    // A scroll bar's handle on its track: at least 3:1 apart, whatever the bar lies over.
+    readonly property color scrollBarHandleColor: "#666666"
+    readonly property color scrollBarPressedColor: "#000000"
+    readonly property color scrollBarTrackColor: "#FFFFFF"
 
     // The maker's web site, base of the support link and of the document links.
     readonly property string makerSite: "https://peltrax.example"

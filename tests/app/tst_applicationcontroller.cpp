@@ -118,6 +118,21 @@ private:
         return QUrl::fromLocalFile(path).toString();
     }
 
+    // The second of two switchers, which stays busy, selected with "OPMODE 1" under way and
+    // "REBOOT" waiting behind it.
+    void queueBehindABusyCommand()
+    {
+        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
+        misbehavingSecond(QString());
+        start();
+        m_controller->select(1);
+        const auto busy = m_bus.devices["JU0002"];
+        QTRY_VERIFY_WITH_TIMEOUT(busy->receivedCount() > 0, 10000);
+        QVERIFY(m_controller->sendUartCommand(QStringLiteral("OPMODE 1\r\n")));
+        QVERIFY(m_controller->sendUartCommand(QStringLiteral("REBOOT\r\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(busy->receivedCount(0x0A) > 0, 10000);
+    }
+
 private slots:
     void init()
     {
@@ -674,15 +689,9 @@ private slots:
     // it waits for one resend at most, and the one not yet begun is dropped with a log line.
     void commandsForADeviceThatLeftReachNoOther()
     {
-        m_events.present = {m_bus.add("JU0001"), m_bus.add("JU0002")};
-        misbehavingSecond(QString());
-        start();
-        m_controller->select(1);
-        const auto leaving = m_bus.devices["JU0002"];
-        QTRY_VERIFY_WITH_TIMEOUT(leaving->receivedCount() > 0, 10000);
-        QVERIFY(m_controller->sendUartCommand(QStringLiteral("OPMODE 1\r\n")));
-        QVERIFY(m_controller->sendUartCommand(QStringLiteral("REBOOT\r\n")));
-        QTRY_VERIFY_WITH_TIMEOUT(leaving->receivedCount(0x0A) > 0, 10000);
+        queueBehindABusyCommand();
+        if (QTest::currentTestFailed())
+            return;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "Dropped a command for a device that left:.*REBOOT")));
         m_log.clear();
@@ -699,6 +708,20 @@ private slots:
         const QStringList toFirst = m_bus.emulators["JU0001"]->receivedCommands();
         QVERIFY2(!toFirst.contains("OPMODE 1\r\n") && !toFirst.contains("REBOOT\r\n"),
                  qPrintable(toFirst.join(' ')));
+    }
+
+    // Commands still waiting when the program closes are dropped for that, not for a departure of
+    // a switcher that never left.
+    void commandsDroppedAtTheCloseSaySo()
+    {
+        queueBehindABusyCommand();
+        if (QTest::currentTestFailed())
+            return;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device that left")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "Dropped a command as the program closes:.*REBOOT")));
+        m_controller.reset();
+        m_warehouse.reset();
     }
 
     void edidWriteFailureGivesZero()

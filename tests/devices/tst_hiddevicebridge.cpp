@@ -213,7 +213,7 @@ private slots:
         if (!reached) {
             QTest::ignoreMessage(QtWarningMsg,
                                  "HID node /dev/hidraw-juniper0 belongs to another device now: not opened");
-            QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
+            // Once for the node, however often it is asked.
             QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
         }
         QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), reached ? 7 : -1);
@@ -231,17 +231,30 @@ private slots:
         QCOMPARE(rig->emulator->usbControllerRegister(5), quint8(2));
     }
 
+    // A device that cannot be opened is said to be out of reach once, whatever is asked of it
+    // (every exchange of a read or an update would say it again), and again once it has been
+    // reached in between.
     void deviceThatCannotBeOpened()
     {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not accessible")));
         rig->device->injectFault(Fault::OpenFailure, 100);
         QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
         QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), -1);
-        QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
         QString text = QStringLiteral("STATUS\r\n");
         QVERIFY(!bridge->UARTWrite(&text));
         QVERIFY(bridge->getSerialNumber().isEmpty());
         QVERIFY(!bridge->write(QByteArray(64, '\0')));
+        std::unique_ptr<QByteArray> read(bridge->read(64));
+        QVERIFY(read->isEmpty());
         QCOMPARE(rig->device->receivedCount(), 0);
+
+        rig->device->clearFaults();
+        QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), 2);
+        bridge->close();
+        rig->device->injectFault(Fault::OpenFailure, 100);
+        QTest::ignoreMessage(QtWarningMsg, "Device not accessible by HID interface");
+        QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), -1);
+        QCOMPARE(bridge->getFX3Register(Devices::DeviceRegisters(5)), -1);
     }
 
     void stringDescriptors()

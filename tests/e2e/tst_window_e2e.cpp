@@ -716,9 +716,12 @@ bool rowClickDuringASilentRead(const WindowDriver &driver, RigTestbed &rig, cons
     return backToTheFirstSwitcher(driver, first) && failures() == failuresBefore;
 }
 
-// A switcher renamed, then updated: it reboots into its bootloader and back and is the same device
-// all along, so its header and its row keep the typed name, which the program never reads back.
-// The window is left on the status page with the first switcher's row selected.
+// A switcher whose name holds characters that no one can type in the editor ("Room 4.12-A"): the
+// pencil opens the editor with the name as the switcher has it, Escape closes it and sends nothing,
+// and a commit of the name unchanged, by the pencil or by Return, sends it unchanged; a closed
+// editor keeps no keyboard focus. Then renamed and updated: it reboots into its bootloader and back
+// and is the same device all along, so its header and its row keep the typed name, which the program
+// never reads back. The window is left on the status page with the first switcher's row selected.
 bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
                               const EmulatedUsbDevice &first)
 {
@@ -728,7 +731,7 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
     // Its port and node stay its own through every reboot, as the kernel's do for one device.
     EmulatedUsbDevice renamed = first;
     renamed.serialNumber = QStringLiteral("JU000081");
-    renamed.productName = QStringLiteral("Juniper JU000081");
+    renamed.productName = QStringLiteral("Room 4.12-A");
     renamed.port = QStringLiteral("1-7.2");
     renamed.hidrawNumber = 81;
     const auto firmware = std::make_shared<KelvaraRig::JuniperEmulator>();
@@ -769,8 +772,52 @@ bool typedNameThroughAnUpdate(const WindowDriver &driver, UsbTestbed &testbed, R
     };
     if (!waitFor("the switcher to rename is listed", [&] { return rowNamed(driver, renamed.productName); }) ||
         !check(driver.click(rowNamed(driver, renamed.productName)), "its row can be clicked") ||
-        !waitFor("it is selected", [&] { return selectedSerial(driver) == renamed.serialNumber; }) ||
-        !check(driver.click(driver.find("pencil")), "the pencil can be clicked") ||
+        !waitFor("it is selected", [&] { return selectedSerial(driver) == renamed.serialNumber; }))
+        return false;
+
+    auto *editor = driver.find("deviceFriendlyNameTextInput");
+    const auto openEditor = [&] {
+        return check(driver.click(driver.find("pencil")), "the pencil can be clicked") &&
+               check(editor->isVisible() && editor->hasActiveFocus() && textOf(editor) == renamed.productName,
+                     "the editor opens with the name as the switcher has it, with the keyboard");
+    };
+    const auto editorLetGo = [&](const char *what) {
+        return check(!editor->isVisible() && !editor->hasActiveFocus() &&
+                         !editor->property("cursorVisible").toBool(),
+                     what);
+    };
+    const qsizetype commandsBefore = settingCommands(*firmware).size();
+    if (!openEditor())
+        return false;
+    QTest::keyClick(window, Qt::Key_Escape);
+    if (!editorLetGo("Escape closes the editor, which keeps no keyboard focus") || !exchangesDone(driver) ||
+        !check(settingCommands(*firmware).size() == commandsBefore, "Escape sends nothing"))
+        return false;
+    const struct
+    {
+        const char *by;
+        std::function<void()> commit;
+    } commits[] = {
+        {"the pencil", [&] { driver.click(driver.find("pencil")); }},
+        {"Return", [&] { QTest::keyClick(window, Qt::Key_Return); }},
+    };
+    for (const auto &commit : commits) {
+        std::printf("-- the unchanged name committed by %s\n", commit.by);
+        const qsizetype before = settingCommands(*firmware).size();
+        if (!openEditor())
+            return false;
+        commit.commit();
+        if (!waitFor("the name is sent unchanged",
+                     [&] {
+                         return settingCommands(*firmware).mid(before) ==
+                                QStringList{QStringLiteral("HOSTNAME Room 4.12-A\r\n")};
+                     }) ||
+            !editorLetGo("after the commit the editor keeps no keyboard focus") ||
+            !check(headerName() == renamed.productName, "the header shows the name unchanged"))
+            return false;
+    }
+
+    if (!check(driver.click(driver.find("pencil")), "the pencil can be clicked") ||
         !check(typeInto(driver, driver.find("deviceFriendlyNameTextInput"), typed), "a name is typed"))
         return false;
     QTest::keyClick(window, Qt::Key_Return);
@@ -1078,7 +1125,7 @@ bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &tes
 
 // The only switcher listed, updated from its bootloader, is unplugged during the upload: the
 // window goes idle, which takes the system page away, and the window itself says that the update
-// was not installed. Several runs, each a little later in the upload, so that neither order of the
+// was not installed, with no Retry, which would have nothing to retry. Several runs, each a little later in the upload, so that neither order of the
 // updater's error and the departure hides a silent end.
 bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
                                          const EmulatedUsbDevice &base)
@@ -1105,8 +1152,13 @@ bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed 
                            .startsWith(QLatin1String("The device was disconnected")),
                    "the window says that the update was not installed"))
             return false;
-        QMetaObject::invokeMethod(driver.find<QObject>("updateLostMessage"), "retryBtnClicked");
-        if (!waitFor("its Retry only closes it", [&] { return !visible(driver, "updateLostDialog"); }))
+        // The switcher and its package are gone with the page: nothing could be retried.
+        auto *message = driver.find<QObject>("updateLostMessage");
+        auto *retry = message ? message->findChild<QQuickItem *>(QStringLiteral("retryBtn")) : nullptr;
+        if (!check(retry && !retry->isVisible(), "the message offers no Retry") ||
+            !check(driver.click(message->findChild<QQuickItem *>(QStringLiteral("cancelBtn"))),
+                   "its Cancel can be clicked") ||
+            !waitFor("its Cancel closes it", [&] { return !visible(driver, "updateLostDialog"); }))
             return false;
     }
     return true;
@@ -1539,8 +1591,10 @@ bool toSmallestSize(const WindowDriver &driver)
 // At the window's smallest size, every label and value of the header and the status page stays in
 // its cell, with the emulator's values whole; a second switcher with a 40-character name and another
 // firmware version: each row shows its own device's name and version, whichever is selected, and the
-// long name ends in an ellipsis with the row's values inside the side panel.
-void smallestSize(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher)
+// long name ends in an ellipsis with the row's values inside the side panel. The first switcher,
+// selected, then leaves: the second one is selected within a second.
+void smallestSize(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsbDevice &switcher,
+                  RigTestbed::Device &plugged)
 {
     QQuickWindow *window = driver.window();
     if (!toSmallestSize(driver))
@@ -1552,7 +1606,7 @@ void smallestSize(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsb
         return;
 
     const EmulatedUsbDevice second = secondSwitcher(switcher);
-    const RigTestbed::Device secondPlugged = plugSecondSwitcher(rig, second);
+    plugSecondSwitcher(rig, second);
     QObject *const firstDevice = window->property("selectedDevice").value<QObject *>();
     if (!waitFor("the second switcher is listed", [&] { return deviceRow(driver, 1) != nullptr; }) ||
         !check(rowText(driver, 0, "nameText") == switcher.productName &&
@@ -1582,9 +1636,21 @@ void smallestSize(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsb
         !waitFor("the first switcher is selected again",
                  [&] { return window->property("selectedDevice").value<QObject *>() == firstDevice; }))
         return;
-    rig.unplug(secondPlugged);
-    waitFor("the second switcher is gone",
-            [&] { return driver.find("deviceList")->property("count").toInt() == 1; });
+    // The selected switcher of the first row leaves: the second moves into that row, which was
+    // current already, and is selected and read as a click would have it.
+    rig.unplug(plugged);
+    QElapsedTimer sinceUnplug;
+    sinceUnplug.start();
+    const auto header = [&](const char *name) {
+        return textOf(driver.find("deviceHeader")->findChild<QObject *>(QLatin1String(name)));
+    };
+    if (!waitFor("the second switcher, alone in the list, is selected, its name in the header", [&] {
+            QObject *selected = window->property("selectedDevice").value<QObject *>();
+            return selected && selected != firstDevice && header("deviceFriendlyNameText") == second.productName;
+        }) ||
+        !check(sinceUnplug.elapsed() < 1000, "within a second of the unplug"))
+        return;
+    waitFor("its details are read", [&] { return header("firmwareVersion") == QLatin1String("3.14"); });
 }
 
 // At the window's smallest size, with three switchers (see checkBegunForOneSwitcher).
@@ -1878,7 +1944,7 @@ const struct Scenario
     bool (*atStart)(const WindowDriver &driver, qint64 sinceStartMs) = nullptr;
 } scenarios[] = {
     {"pages", [](Fixture &f) { pages(f.driver, f.windowManager); }},
-    {"smallestSize", [](Fixture &f) { smallestSize(f.driver, f.rig, f.switcher); }},
+    {"smallestSize", [](Fixture &f) { smallestSize(f.driver, f.rig, f.switcher, f.plugged); }},
     {"begunForOneSwitcher", begunForOneSwitcher},
     {"longTexts", [](Fixture &f) { longTexts(f.driver, f.rig, f.switcher, f.plugged, f.idle); }},
     {"packageStays", [](Fixture &f) { packageStaysWithItsSwitcher(f.driver, f.rig, f.plugged, f.switcher); }},

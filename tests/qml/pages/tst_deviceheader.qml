@@ -204,14 +204,15 @@ Item {
 
         // At every width the name shows whole, in its cell or on a line of its own above the
         // information blocks, clear of the GENERAL block and of the pencil. The pencil opens the
-        // editor in its place with the keyboard: what is typed goes into it, scrolls inside it, and
-        // Return commits it.
+        // editor in its place with the keyboard, wide enough for at least 12 characters: what is
+        // typed goes into it, scrolls inside it, and Return commits it.
         function test_theNameAndItsEditorAtEveryWidth_data() {
             const longName = "Conference Room 12 North Wing, 3rd Floor";
             return [
                 { tag: "wide, short name", width: 1400, name: "Juniper" },
                 { tag: "wide, long name", width: 1400, name: longName },
                 { tag: "narrow, short name", width: 750, name: "Juniper" },
+                { tag: "narrow, shortest name", width: 750, name: "Lab" },
                 { tag: "narrow, long name", width: 750, name: longName }
             ];
         }
@@ -256,6 +257,12 @@ Item {
             place(field, "the editor");
             if (!field.activeFocus)
                 misfits.push("the editor opens without the keyboard");
+            // Where the name's cell is narrower, the editor opens on the name's own line.
+            const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", root);
+            metrics.font = field.font;
+            waitForRendering(header.item);
+            if (field.width - field.leftPadding - field.rightPadding < 12 * metrics.averageCharacterWidth)
+                misfits.push("the editor shows fewer than 12 characters (" + field.width + " px)");
             const typed = "North Wing Room 3 of the East Meeting Wing";
             for (const c of typed)
                 keyClick(c);
@@ -293,34 +300,46 @@ Item {
             compare(settings(), []);
         }
 
-        // A name holding characters the editor refuses never keeps the user in the editor.
-        function test_refusedCharactersInTheName_data() {
+        // A name holding characters that no one can type in the editor (set by the switcher's web
+        // page or another tool) opens as the switcher has it: Escape closes the editor and sends
+        // nothing, a commit of it unchanged sends it unchanged, and what is typed into it can only
+        // be blanks, digits and ASCII letters. A closed editor keeps no keyboard focus.
+        function test_aNameIsEditedAsTheSwitcherHasIt_data() {
             return [
-                { tag: "pencil", name: "Room-1 (B)", opened: "Room1 B", enter: false, sent: ["HOSTNAME Room1 B\r\n"] },
-                { tag: "enter", name: "Room-1 (B)", opened: "Room1 B", enter: true, sent: ["HOSTNAME Room1 B\r\n"] },
-                { tag: "nothing left", name: "--", opened: "", enter: false, sent: [] }
+                { tag: "escape", keys: "", close: Qt.Key_Escape, sent: [] },
+                { tag: "pencil", keys: "", close: null, sent: ["HOSTNAME Room 4.12-A\r\n"] },
+                { tag: "return", keys: "", close: Qt.Key_Return, sent: ["HOSTNAME Room 4.12-A\r\n"] },
+                { tag: "typed into", keys: " (b)-2", close: Qt.Key_Return, sent: ["HOSTNAME Room 4.12-A b2\r\n"] },
+                { tag: "typed, then escape", keys: "xyz", close: Qt.Key_Escape, sent: [] }
             ];
         }
 
-        function test_refusedCharactersInTheName(data) {
+        function test_aNameIsEditedAsTheSwitcherHasIt(data) {
+            const name = "Room 4.12-A";
             rig.plug();
-            rig.setProductName(data.name);
+            rig.setProductName(name);
             rig.fetch();
             ApplicationController.select(0);
             verify(rig.settle());
             waitForRendering(header.item);
-            compare(header.item.friendlyNameText, data.name);
+            compare(header.item.friendlyNameText, name);
             mouseClick(item("pencil"));
-            compare(editor().text, data.opened);
-            if (data.enter) {
-                editor().forceActiveFocus();
-                keyClick(Qt.Key_Return);
-            } else {
+            const field = editor();
+            compare(field.text, name);
+            verify(field.activeFocus);
+            field.cursorPosition = field.text.length;
+            for (const c of data.keys)
+                keyClick(c);
+            if (data.close === null)
                 mouseClick(item("pencil"));
-            }
+            else
+                keyClick(data.close);
             verify(!root.editingFriendlyName);
+            verify(!field.activeFocus);
+            verify(!field.cursorVisible);
+            verify(rig.settle());
             compare(settings(), data.sent);
-            compare(header.item.friendlyNameText, data.sent.length ? data.opened : data.name);
+            compare(header.item.friendlyNameText, data.sent.length ? data.sent[0].slice(9, -2) : name);
         }
 
         function test_enterCommitsAndTheValidatorRefusesControls() {

@@ -156,6 +156,49 @@ Item {
                 compare(rowItem(1, "nameText").truncated, data.cut);
             compare(rowMisfits(0), []);
             compare(rowMisfits(1), []);
+            // A name cut short shows whole in a tool tip while the pointer is on its row.
+            const tip = rowItem(1, "nameToolTip");
+            mouseMove(list.itemAtIndex(1));
+            if (rowItem(1, "nameText").truncated) {
+                tryVerify(() => tip.visible);
+                compare(tip.contentItem.text, data.shown);
+            } else {
+                wait(tip.delay * 2);
+                verify(!tip.visible);
+            }
+        }
+
+        // While switchers are listed, one is selected: the selected one leaves, and the switcher
+        // that moves into its row (which stays the current one) is selected and read, as a click
+        // would have it, its name in the header and no fall-back beside it.
+        function test_theSwitcherTakingTheSelectedOnesRowIsSelected_data() {
+            return [
+                { tag: "first of two", others: 1, row: 0 },
+                { tag: "middle of three", others: 2, row: 1 }
+            ];
+        }
+
+        function test_theSwitcherTakingTheSelectedOnesRowIsSelected(data) {
+            connect();
+            const serials = ["JNP00077", "JNP00078"].slice(0, data.others);
+            for (const serial of serials)
+                rig.plugAnother(serial, "Room " + serial, { "IP": "10.0.0." + serial.slice(-2) });
+            const list = item("deviceList");
+            tryCompare(list, "count", data.others + 1);
+            list.currentIndex = data.row;
+            tryCompare(ApplicationController, "selectedDevice", ApplicationController.connectedDevices[data.row]);
+            verify(rig.settle());
+            if (data.row === 0)
+                rig.disconnect();
+            else
+                rig.unplugAnother(serials[0]);
+            const taking = ApplicationController.connectedDevices[data.row];
+            const serial = serials[data.row];
+            tryCompare(ApplicationController, "selectedDevice", taking);
+            compare(list.currentIndex, data.row);
+            compare(findChild(item("deviceHeader"), "deviceFriendlyNameText").text, "Room " + serial);
+            tryCompare(findChild(item("deviceHeader"), "ipAddress"), "text", "10.0.0." + serial.slice(-2));
+            verify(rig.polling(window));
         }
 
         // The side panel holds its heading, its notes and its rows at every scale (the scaled runs

@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
+import KelvaraModule
 
 Item {
     id: root
@@ -26,6 +28,7 @@ Item {
         }
 
         function cleanup() {
+            root.height = 700;
             root.selectedDevice = null;
             page.active = false;
             rig.unplug();
@@ -337,6 +340,33 @@ Item {
             compare(flickable.contentX, 0);
             verify(data.height > 1000 ? limit === 0 : limit > 0);
             root.height = 700;
+        }
+
+        // The contrast of two opaque colours, as the web's accessibility guidelines count it.
+        function contrast(a, b) {
+            const channel = c => c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+            const luminance = c => 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+            const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+            return (light + 0.05) / (dark + 0.05);
+        }
+
+        // A page far taller than its view: the bar's handle lies on an opaque track of its own,
+        // whatever the page shows under it, at least 3:1 against it at rest and pressed, and is at
+        // least 24 px long.
+        function test_scrollBarHandleStandsOut() {
+            root.height = 120;
+            plugAndSelect();
+            const flickable = findChild(page.item, "flickable");
+            waitForRendering(page.item);
+            const view = flickable.parent;
+            const bar = view.ScrollBar.vertical;
+            verify(bar.visible);
+            verify(bar.contentItem.visible && bar.background.visible, "handle and track shown");
+            compare(bar.contentItem.opacity * bar.background.opacity, 1, "opaque");
+            compare(bar.background.color.a, 1, "the track hides what lies under it");
+            verify(contrast(bar.contentItem.color, bar.background.color) >= 3, "handle against its track");
+            verify(contrast(Style.scrollBarPressedColor, bar.background.color) >= 3, "pressed handle against its track");
+            verify(bar.contentItem.height >= 24, "handle " + bar.contentItem.height + " px long");
         }
     }
 }

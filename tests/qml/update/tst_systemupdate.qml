@@ -178,7 +178,7 @@ Item {
 
         // The package dialog belongs to the switcher it was opened for: a package accepted once
         // that one is no longer selected (a platform dialog that did not close when asked) is
-        // chosen for none, and Upload starts nothing.
+        // chosen for none, which the page says, and Upload starts nothing.
         function test_aPackageAcceptedAfterTheMoveIsNobodys_data() {
             return [
                 { tag: "another switcher selected", leaves: false },
@@ -208,6 +208,14 @@ Item {
             }
             compare(updateRig.rebootTargets(), []);
             verify(dialogsClosed());
+            // The user is told why the package chosen shows nowhere; the message only closes.
+            const dropped = pageChild("packageDroppedDialog");
+            verify(dropped.visible);
+            const message = findChild(dropped, "packageDroppedMessage");
+            compare(findChild(message, "contentDialog").header, "Error: Package not taken");
+            verify(!findChild(message, "retryBtn").visible);
+            mouseClick(findChild(message, "cancelBtn"));
+            verify(!dropped.visible);
         }
 
         // The bootloader dialog's "Update" opens the page on the update with the file dialog, once.
@@ -339,10 +347,10 @@ Item {
 
         // The switcher leaves during its upload just after the window was told of a reboot, so the
         // window keeps it listed, taking the departure for the reboot's; the reboot cannot be sent.
-        // The window then lets go of it, and the error says that it left: the page's, or, where the
-        // window goes idle with it, the window's own.
+        // The window then lets go of it, selecting the other switcher listed, and the error says
+        // that it left: the page's, or, where the window goes idle with it, the window's own.
         function test_departureTakenForTheRebootsIsSaid(data) {
-            connect(true);
+            const updated = connect(true);
             openUpdateMenu();
             updateRig.setLinkLatency(400);
             choose(updateRig.packageUrl(40000));
@@ -354,8 +362,9 @@ Item {
             ApplicationController.rebootRequested();
             updateRig.leave();
             compare(ApplicationController.connectedDevices.length, 1 + data.others);
-            tryCompare(window, "selectedDevice", null);
-            compare(ApplicationController.connectedDevices.length, data.others);
+            tryVerify(() => ApplicationController.connectedDevices.length === data.others &&
+                      window.selectedDevice === (data.others > 0 ? ApplicationController.connectedDevices[0] : null));
+            verify(window.selectedDevice !== updated);
             verify(!window.isApplicationBusy);
             if (data.others > 0) {
                 verify(pageChild("uploadProgressionErrorDialog").visible);
