@@ -17,7 +17,7 @@ RowLayout {
         if (!device)
             return;
         device.autoHdmiCecPwr = on;
-        ApplicationController.sendUartCommand(Commands.autoCecPower(on));
+        ApplicationController.sendSetting(Commands.autoCecPower(on));
     }
 
     // A key of the display's remote control: no state, one command per click.

@@ -88,7 +88,7 @@ ColumnLayout {
             if (!content.device)
                 return;
             content.device.gpin1Mode = value;
-            ApplicationController.sendUartCommand(Commands.gpiFunction(1, value));
+            ApplicationController.sendSetting(Commands.gpiFunction(1, value));
         }
     }
 
@@ -114,7 +114,7 @@ ColumnLayout {
             if (!content.device)
                 return;
             content.device.gpin2Mode = value;
-            ApplicationController.sendUartCommand(Commands.gpiFunction(2, value));
+            ApplicationController.sendSetting(Commands.gpiFunction(2, value));
         }
     }
 
@@ -138,7 +138,7 @@ ColumnLayout {
             if (!content.device)
                 return;
             content.device.voutLevel = value;
-            ApplicationController.sendUartCommand(Commands.vout(value));
+            ApplicationController.sendSetting(Commands.vout(value));
         }
     }
 }

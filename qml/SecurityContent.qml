@@ -68,7 +68,7 @@ RowLayout {
             if (!content.device)
                 return;
             content.device.telnetEnabled = on;
-            ApplicationController.sendUartCommand(Commands.telnet(on));
+            ApplicationController.sendSetting(Commands.telnet(on));
         }
     }
 
@@ -81,7 +81,7 @@ RowLayout {
             if (!content.device)
                 return;
             content.device.httpEnabled = on;
-            ApplicationController.sendUartCommand(Commands.http(on));
+            ApplicationController.sendSetting(Commands.http(on));
         }
     }
 }
