@@ -77,6 +77,15 @@ ColumnLayout {
         }
     }
 
+    component FaultLine: Text {
+        required property AddressField field
+
+        Layout.leftMargin: 90
+        visible: field.faulty
+        color: Style.errorColor
+        textFormat: Text.PlainText
+    }
+
     component AddressValue: Text {
         Layout.leftMargin: 40
         Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
@@ -192,18 +201,21 @@ ColumnLayout {
             }
         }
 
-        // Which fields kept the form from being sent.
-        Text {
-            id: staticIpMenuFault
-            objectName: "staticIpMenuFault"
-
-            readonly property list<string> faults: [staticIpMenuIpTextField.faulty ? qsTr("the IP address is not four numbers from 0 to 255") : "", staticIpMenuMaskTextField.faulty ? qsTr("the subnet mask is not a mask of four numbers from 0 to 255") : "", staticIpMenuGatewayTextField.faulty ? qsTr("the gateway is not four numbers from 0 to 255") : ""].filter(fault => fault !== "")
-
-            Layout.leftMargin: 90
-            visible: faults.length > 0
-            text: qsTr("Not sent: %1.").arg(faults.join(qsTr("; ")))
-            color: Style.errorColor
-            textFormat: Text.PlainText
+        // Which fields kept the form from being sent, one line each.
+        FaultLine {
+            objectName: "staticIpMenuIpFault"
+            field: staticIpMenuIpTextField
+            text: qsTr("Not sent: the IP address is not four numbers from 0 to 255.")
+        }
+        FaultLine {
+            objectName: "staticIpMenuMaskFault"
+            field: staticIpMenuMaskTextField
+            text: qsTr("Not sent: the subnet mask is not a mask of four numbers from 0 to 255.")
+        }
+        FaultLine {
+            objectName: "staticIpMenuGatewayFault"
+            field: staticIpMenuGatewayTextField
+            text: qsTr("Not sent: the gateway is not four numbers from 0 to 255.")
         }
     }
 

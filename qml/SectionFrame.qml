@@ -23,7 +23,7 @@ Rectangle {
     // that follows them within their own pass keeps the drop-downs from growing.
     property real settledRowsWidth: 0
     // The settings the selected switcher did not take, by name, each said once until it takes it.
-    property list<string> untakenSettings: []
+    property var untakenSettings: []
 
     function settleRowsWidth() {
         settledRowsWidth = rowsWidth;
@@ -56,7 +56,6 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: visible ? implicitHeight : 0
         visible: background.untakenSettings.length > 0
         leftPadding: Style.menuTextLeftMargin
         topPadding: 6
@@ -73,7 +72,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.top: untakenNotice.bottom
+        anchors.top: untakenNotice.visible ? untakenNotice.bottom : parent.top
         clip: true
         // Each bar shows, also at rest, while the page is wider (or taller) than its view.
         ScrollBar.horizontal.policy: flickable.contentWidth > flickable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff

@@ -11,7 +11,6 @@ Flickable {
     readonly property real keyStep: 60
     // Room kept between a focused control and the view's edge.
     readonly property real focusMargin: 10
-    readonly property Item focusedItem: Window.activeFocusItem
 
     function scrollTo(x: real, y: real): void {
         flickable.contentX = Math.max(0, Math.min(flickable.contentWidth - flickable.width, x));
@@ -36,30 +35,37 @@ Flickable {
     }
 
     function showFocusedItem(): void {
-        const item = flickable.focusedItem;
+        const item = flickable.Window.activeFocusItem;
         if (!item || !flickable.holds(item))
             return;
         const area = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height);
         flickable.scrollTo(flickable.shown(flickable.contentX, flickable.width, area.x, area.x + area.width), flickable.shown(flickable.contentY, flickable.height, area.y, area.y + area.height));
     }
 
-    // No control holds the focus: no item, or the window's own.
+    // No control holds the focus: no item does, or one that holds the page (the window's own).
     function takeIdleFocus(): void {
-        const item = flickable.focusedItem;
-        const window = flickable.Window.window;
-        if (flickable.visible && (!item || !item.parent || (window && item === window.contentItem)))
+        const item = flickable.Window.activeFocusItem;
+        let idle = !item;
+        for (let ancestor = flickable.parent; ancestor && !idle; ancestor = ancestor.parent)
+            idle = ancestor === item;
+        if (flickable.visible && idle)
             flickable.forceActiveFocus();
     }
 
     objectName: "flickable"
     boundsBehavior: Flickable.StopAtBounds
 
-    onFocusedItemChanged: {
-        showFocusedItem();
-        takeIdleFocus();
-    }
     onVisibleChanged: takeIdleFocus()
     Component.onCompleted: takeIdleFocus()
+
+    Connections {
+        target: flickable.Window.window
+
+        function onActiveFocusItemChanged(): void {
+            flickable.showFocusedItem();
+            flickable.takeIdleFocus();
+        }
+    }
 
     Keys.onPressed: event => {
         if (!flickable.activeFocus)
