@@ -249,7 +249,8 @@ public:
             for (const QByteArray &report : device->receivedReports()) {
                 if (report.size() <= kUartData || static_cast<quint8>(report.at(2)) != kUartWrite)
                     continue;
-                const QString text = QString::fromLatin1(report.mid(kUartData, static_cast<quint8>(report.at(3))));
+                const QString text =
+                    QString::fromLatin1(report.mid(kUartData, static_cast<quint8>(report.at(3))));
                 const bool skipped = (closesQuery && text.isEmpty()) || query.match(text).hasMatch();
                 closesQuery = !text.isEmpty() && skipped;
                 if (!skipped)
