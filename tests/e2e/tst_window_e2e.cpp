@@ -1825,22 +1825,19 @@ void settingNotTakenShows(Fixture &fixture)
         return;
     auto *on = pageItem(driver, "telnetOn");
     auto *off = pageItem(driver, "telnetOff");
-    auto *notice = pageItem(driver, "untakenSettingsNotice");
-    if (!check(on && off && notice && on->property("selected").toBool() && !notice->isVisible(),
-               "Telnet shows On, with no notice"))
+    if (!check(on && off && on->property("selected").toBool(), "Telnet shows On"))
         return;
     // The switcher answers the next UART write, the command's, with an error status.
     fixture.plugged.hid->injectFault(KelvaraRig::Fault::ErrorStatus, 1, 2, 0x0A);
     if (!check(driver.click(off), "Telnet Off can be clicked") ||
         !check(off->property("selected").toBool(), "Off shows as written at once"))
         return;
-    QElapsedTimer clock;
-    clock.start();
-    if (!waitFor("the page shows the switcher's On again",
-                 [&] { return on->property("selected").toBool() && notice->isVisible(); }))
+    if (!check(WindowDriver::waitUntil([&] { return on->property("selected").toBool(); }, 2000),
+               "within 2 s the page shows the switcher's On again"))
         return;
-    check(clock.elapsed() < 2000, "within 2 s") &&
-        check(textOf(notice).contains(QLatin1String("Telnet connection")), "the notice names the setting");
+    auto *notice = pageItem(driver, "untakenSettingsNotice");
+    check(notice && notice->isVisible() && textOf(notice).contains(QLatin1String("Telnet connection")),
+          "a line names the setting the switcher did not take");
 }
 
 // The scenarios, each a ctest entry of its own (tst_window_e2e_<name>, listed by name in
