@@ -11,6 +11,7 @@ Flickable {
     readonly property real keyStep: 60
     // Room kept between a focused control and the view's edge.
     readonly property real focusMargin: 10
+    readonly property Item focusedItem: Window.activeFocusItem
 
     function scrollTo(x: real, y: real): void {
         flickable.contentX = Math.max(0, Math.min(flickable.contentWidth - flickable.width, x));
@@ -52,20 +53,18 @@ Flickable {
             flickable.forceActiveFocus();
     }
 
+    function followFocus(): void {
+        flickable.showFocusedItem();
+        flickable.takeIdleFocus();
+    }
+
     objectName: "flickable"
     boundsBehavior: Flickable.StopAtBounds
 
     onVisibleChanged: takeIdleFocus()
     Component.onCompleted: takeIdleFocus()
-
-    Connections {
-        target: flickable.Window.window
-
-        function onActiveFocusItemChanged(): void {
-            flickable.showFocusedItem();
-            flickable.takeIdleFocus();
-        }
-    }
+    // Once the focus has moved: taking it here would move it again inside its own change.
+    onFocusedItemChanged: Qt.callLater(flickable.followFocus) // qmllint disable type
 
     Keys.onPressed: event => {
         if (!flickable.activeFocus)
