@@ -200,21 +200,48 @@ bool ApplicationController::sendUartCommand(const QString &command)
 
 bool ApplicationController::sendUartCommandTo(PeltraxDevice *device, const QString &command)
 {
-    if (!m_selectedDevice)
-        return false;
-    if (!isSingleCommand(command)) {
-        qCWarning(lcApp) << "Refused a device command holding a line break or NUL inside:" << command;
-        return false;
-    }
-    if (device != m_selectedDevice) {
-        qCWarning(lcApp) << "Refused a command begun for a device that is no longer selected:" << command;
-        return false;
-    }
-    PeltraxDevice *target = textCommandTarget();
-    if (!target || !isReachable(target, command))
+    PeltraxDevice *target = commandTarget(device, command);
+    if (!target)
         return false;
     DeviceExchanges::of(target)->send(command);
     return true;
+}
+
+bool ApplicationController::sendSetting(const QString &command)
+{
+    return sendSettingTo(m_selectedDevice, command);
+}
+
+bool ApplicationController::sendSettingTo(PeltraxDevice *device, const QString &command)
+{
+    PeltraxDevice *target = commandTarget(device, command);
+    if (!target)
+        return false;
+    DeviceExchanges::of(target)->sendSetting(
+        command, this, [this, answered = QPointer<PeltraxDevice>(target), command](bool taken) {
+            if (!taken)
+                qCInfo(lcApp) << "The device did not take a setting:" << command.trimmed();
+            emit settingAnswered(answered, command, taken);
+        });
+    return true;
+}
+
+PeltraxDevice *ApplicationController::commandTarget(PeltraxDevice *device, const QString &command) const
+{
+    if (!m_selectedDevice)
+        return nullptr;
+    if (!isSingleCommand(command)) {
+        qCWarning(lcApp) << "Refused a device command holding a line break or NUL inside:" << command;
+        return nullptr;
+    }
+    if (device != m_selectedDevice) {
+        qCWarning(lcApp) << "Refused a command begun for a device that is no longer selected:" << command;
+        return nullptr;
+    }
+    PeltraxDevice *target = textCommandTarget();
+    if (!target || !isReachable(target, command))
+        return nullptr;
+    return target;
 }
 
 int ApplicationController::sendCustomEdidCommand(int hdmiInput, const QString &edidFilePath)

@@ -49,6 +49,10 @@ signals:
     // The end of a user EDID's write that sendCustomEdidCommandTo handed over: result 1 written, 0
     // not (the write failed, or the device left). device is null once it is gone.
     void customEdidWritten(Peltrax::Devices::PeltraxDevice *device, int hdmiInput, int result);
+    // The answer to a setting command that sendSettingTo handed over: taken when the device's reply
+    // ended in ACK; not taken when it refused it, answered something else or nothing, or the
+    // command could not be sent. device is null once it is gone.
+    void settingAnswered(Peltrax::Devices::PeltraxDevice *device, const QString &command, bool taken);
 
 public:
     // Shows the device at once, with what is known of it, and has it read in the background; ends
@@ -73,6 +77,11 @@ public:
     // As sendUartCommand, for a command begun for one device: handed over only while that device is
     // the selected one, so that a command never reaches a device it was not meant for.
     Q_INVOKABLE bool sendUartCommandTo(Peltrax::Devices::PeltraxDevice *device, const QString &command);
+    // As sendUartCommand, for a command that changes a setting: its reply is looked at and told with
+    // settingAnswered, and once the device has answered every setting handed over, it is read again
+    // (DeviceExchanges::sendSetting).
+    Q_INVOKABLE bool sendSetting(const QString &command);
+    Q_INVOKABLE bool sendSettingTo(Peltrax::Devices::PeltraxDevice *device, const QString &command);
     // Hands a 256-byte user EDID file for video input 0, 1 or 2 over as sendUartCommand does.
     // Returns 2 handed over (its result follows with customEdidWritten), 0 not handed over (no
     // device, a device in the maker's bootloader or one that left), -1 bad input, missing or
@@ -99,6 +108,10 @@ private:
     // The selected device, when it may take a text command: null without one, and (with a warning)
     // for a device in the maker's bootloader.
     Peltrax::Devices::PeltraxDevice *textCommandTarget() const;
+    // The device a text command begun for device goes to, or null (with a log line where one tells
+    // why).
+    Peltrax::Devices::PeltraxDevice *commandTarget(Peltrax::Devices::PeltraxDevice *device,
+                                                   const QString &command) const;
     // A command can reach the device: it has not left (else a log line tells of the command).
     static bool isReachable(const Peltrax::Devices::PeltraxDevice *device, const QString &command);
     // A reboot is pending for this device, which is then expected back.

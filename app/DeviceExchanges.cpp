@@ -6,6 +6,7 @@
 #include "PeltraxDevice.h"
 #include "QueuedCall.h"
 #include "ThreadName.h"
+#include "UARTTextProtocol.h"
 
 #include <QtDebug>
 
@@ -88,22 +89,34 @@ void DeviceExchanges::endReads()
 
 void DeviceExchanges::send(const QString &command, QObject *context, Done done)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_commands.push_back({command, {}, {context, std::move(done)}});
-        if (m_readRuns && !m_readEnded) {
-            m_readYields = true;
-            m_readStops = true;
-        }
-    }
-    m_wake.notify_all();
+    hand({command, {}, {context, std::move(done)}});
+}
+
+void DeviceExchanges::sendSetting(const QString &command, QObject *context, Done done)
+{
+    ++m_openSettings;
+    hand({command,
+          {},
+          {this,
+           [this, waiter = Waiter{context, std::move(done)}](bool taken) {
+               if (waiter.context && waiter.done)
+                   waiter.done(taken);
+               if (--m_openSettings == 0)
+                   read();
+           }},
+          true});
 }
 
 void DeviceExchanges::write(const QByteArray &report)
 {
+    hand({{}, report, {}});
+}
+
+void DeviceExchanges::hand(Command command)
+{
     {
         const std::lock_guard lock(m_mutex);
-        m_commands.push_back({{}, report, {}});
+        m_commands.push_back(std::move(command));
         if (m_readRuns && !m_readEnded) {
             m_readYields = true;
             m_readStops = true;
@@ -185,7 +198,10 @@ bool DeviceExchanges::execute(const Command &command)
     if (!command.report.isEmpty())
         return device->write(command.report);
     QString text = command.text;
-    return device->writeUARTCommand(&text);
+    if (!command.checked)
+        return device->writeUARTCommand(&text);
+    QString reply;
+    return device->readWriteUARTCommand(&text, &reply, Peltrax::Devices::UARTTextProtocol::READS_PER_CHUNK);
 }
 
 bool DeviceExchanges::readDetails()

@@ -57,6 +57,11 @@ public:
     void endReads();
     // One text command as the device's writeUARTCommand sends it; done(sent).
     void send(const QString &command, QObject *context = nullptr, Done done = {});
+    // One setting command whose reply is looked at: done(taken), taken only when the reply ends in
+    // ACK. Once every setting handed over so far is answered, the device is read once more, so that
+    // what the pages show of a setting the device did not take is what the device holds. That read
+    // is handed over after the answers, so it begins after every write the pages made for them.
+    void sendSetting(const QString &command, QObject *context = nullptr, Done done = {});
     // One raw report as the device's write sends it.
     void write(const QByteArray &report);
     // done(true) once everything handed over before it is done; no exchange of its own, and no
@@ -81,10 +86,13 @@ private:
         // A raw report instead of a text, when not empty.
         QByteArray report;
         Waiter waiter;
+        // The reply is read and must end in ACK.
+        bool checked = false;
     };
 
     explicit DeviceExchanges(Peltrax::Devices::PeltraxDevice *device);
 
+    void hand(Command command);
     void run();
     // The command as a log line names it.
     static QString describe(const Command &command);
@@ -112,6 +120,8 @@ private:
     // The device has left (and not come back): what its deletion drops is dropped for that, not
     // for the program's end.
     std::atomic_bool m_left{false};
+    // Setting commands not answered yet; on the GUI thread only.
+    int m_openSettings = 0;
     // Last: started once everything it uses stands.
     std::thread m_thread;
 };

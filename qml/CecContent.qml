@@ -20,7 +20,7 @@ RowLayout {
         if (!content.switcher)
             return;
         content.switcher.autoHdmiCecPwr = on;
-        ApplicationController.sendUartCommand(Commands.autoCecPower(on));
+        ApplicationController.sendSetting(Commands.autoCecPower(on));
     }
 
     // A key of the display's remote control: no state, one command per click.

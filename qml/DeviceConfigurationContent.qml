@@ -42,14 +42,14 @@ ColumnLayout {
         if (!product)
             return;
         product.operationModeValue = mode;
-        ApplicationController.sendUartCommand(Commands.operationMode(mode));
+        ApplicationController.sendSetting(Commands.operationMode(mode));
     }
 
     function setUsbc4k60(on) {
         if (!product)
             return;
         product.USBCSpeedValue = on ? 1 : 0;
-        ApplicationController.sendUartCommand(Commands.usbc4k60(on));
+        ApplicationController.sendSetting(Commands.usbc4k60(on));
     }
 
     // A host's power mask, or -1 while it is unknown: no device, or a reading whose value could not
@@ -67,7 +67,7 @@ ColumnLayout {
             return;
         const name = powerHosts[host].mask;
         device[name] = on ? (mask | bit) : (mask & ~bit);
-        ApplicationController.sendUartCommand(Commands.usbDevicePower(host, device[name]));
+        ApplicationController.sendSetting(Commands.usbDevicePower(host, device[name]));
     }
 
     // A caption bar over a setting control of the DEVICE CONFIGURATION menu.
@@ -201,7 +201,7 @@ ColumnLayout {
                         model: content.switchingEntries
                         source: content.product
                         propertyName: modelData.setting
-                        onChosen: value => ApplicationController.sendUartCommand(modelData.command(value))
+                        onChosen: value => ApplicationController.sendSetting(modelData.command(value))
                     }
                 }
             }
@@ -238,7 +238,7 @@ ColumnLayout {
                 model: [qsTr("Room PC"), qsTr("Laptop USB-C"), qsTr("Laptop USB-B"), qsTr("OFF")]
                 source: content.product
                 propertyName: "USBHostValue"
-                onChosen: index => ApplicationController.sendUartCommand(Commands.usbHost(index))
+                onChosen: index => ApplicationController.sendSetting(Commands.usbHost(index))
             }
         }
 

@@ -91,7 +91,7 @@ ColumnLayout {
             if (!content.switcher)
                 return;
             content.switcher.gpin1Mode = value;
-            ApplicationController.sendUartCommand(Commands.gpiFunction(1, value));
+            ApplicationController.sendSetting(Commands.gpiFunction(1, value));
         }
     }
 
@@ -117,7 +117,7 @@ ColumnLayout {
             if (!content.switcher)
                 return;
             content.switcher.gpin2Mode = value;
-            ApplicationController.sendUartCommand(Commands.gpiFunction(2, value));
+            ApplicationController.sendSetting(Commands.gpiFunction(2, value));
         }
     }
 
@@ -141,7 +141,7 @@ ColumnLayout {
             if (!content.switcher)
                 return;
             content.switcher.voutLevel = value;
-            ApplicationController.sendUartCommand(Commands.vout(value));
+            ApplicationController.sendSetting(Commands.vout(value));
         }
     }
 }

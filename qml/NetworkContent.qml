@@ -24,6 +24,25 @@ ColumnLayout {
         return !!product && product.IPMode === mode;
     }
 
+    // "Save": the three fields go out only when each is an address (the mask a subnet mask), so that
+    // no blank or stray text moves or changes the command's arguments; otherwise the fields at fault
+    // are marked and nothing is written or sent.
+    function saveStaticAddress(): void {
+        if (!content.device)
+            return;
+        const address = staticIpMenuIpTextField.text;
+        const mask = staticIpMenuMaskTextField.text;
+        const gateway = staticIpMenuGatewayTextField.text;
+        const faults = Commands.staticNetworkFaults(address, mask, gateway);
+        staticIpMenuIpTextField.faulty = faults.includes("address");
+        staticIpMenuMaskTextField.faulty = faults.includes("mask");
+        staticIpMenuGatewayTextField.faulty = faults.includes("gateway");
+        if (faults.length > 0)
+            return;
+        content.product.IPMode = 0;
+        ApplicationController.sendSetting(Commands.networkStatic(address, mask, gateway));
+    }
+
     spacing: 0
 
     onDeviceChanged: {
@@ -39,9 +58,32 @@ ColumnLayout {
         color: Style.fontColor
     }
 
+    // A field of the static form; a text that cannot be sent is framed in the error colour until
+    // it is edited.
     component AddressField: TextField {
+        id: field
+
+        property bool faulty: false
+
         Layout.leftMargin: 30
         Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+        onTextChanged: faulty = false
+        background: Rectangle {
+            implicitWidth: 200
+            implicitHeight: 40
+            color: field.palette.base
+            border.width: field.faulty || field.activeFocus ? 2 : 1
+            border.color: field.faulty ? Style.errorColor : field.activeFocus ? Style.accentColor : field.palette.mid
+        }
+    }
+
+    component FaultLine: Text {
+        required property AddressField field
+
+        Layout.leftMargin: 90
+        visible: field.faulty
+        color: Style.errorColor
+        textFormat: Text.PlainText
     }
 
     component AddressValue: Text {
@@ -92,7 +134,7 @@ ColumnLayout {
                 if (!content.device)
                     return;
                 content.product.IPMode = 1;
-                ApplicationController.sendUartCommand(Commands.networkDhcp());
+                ApplicationController.sendSetting(Commands.networkDhcp());
             }
         }
 
@@ -155,15 +197,25 @@ ColumnLayout {
                 text: qsTr("Save")
                 // Always drawn as the selected choice, with no hover look.
                 selected: true
-                onTriggered: {
-                    if (!content.device)
-                        return;
-                    content.product.IPMode = 0;
-                    ApplicationController.sendUartCommand(
-                        Commands.networkStatic(staticIpMenuIpTextField.text, staticIpMenuMaskTextField.text,
-                                               staticIpMenuGatewayTextField.text));
-                }
+                onTriggered: content.saveStaticAddress()
             }
+        }
+
+        // Which fields kept the form from being sent, one line each.
+        FaultLine {
+            objectName: "staticIpMenuIpFault"
+            field: staticIpMenuIpTextField
+            text: qsTr("Not sent: the IP address is not four numbers from 0 to 255.")
+        }
+        FaultLine {
+            objectName: "staticIpMenuMaskFault"
+            field: staticIpMenuMaskTextField
+            text: qsTr("Not sent: the subnet mask is not a mask of four numbers from 0 to 255.")
+        }
+        FaultLine {
+            objectName: "staticIpMenuGatewayFault"
+            field: staticIpMenuGatewayTextField
+            text: qsTr("Not sent: the gateway is not four numbers from 0 to 255.")
         }
     }
 

@@ -34,6 +34,8 @@ Item {
 
         padding: 0
 
+        FocusFrame {}
+
         background: Rectangle {
             implicitWidth: menuButton.buttonWidth
             implicitHeight: 45

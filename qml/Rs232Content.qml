@@ -39,6 +39,6 @@ ColumnLayout {
         propertyName: "rs232BaudRate"
         // Without a device the box shows its first entry.
         noDeviceValue: 0
-        onChosen: index => ApplicationController.sendUartCommand(Commands.baudRate(index))
+        onChosen: index => ApplicationController.sendSetting(Commands.baudRate(index))
     }
 }

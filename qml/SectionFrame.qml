@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kelvara.ApplicationController
 import KelvaraModule
+import "SettingCommands.js" as Commands
 
 // Frame of the settings and system pages: the background, a scroll that never passes the content's
 // edges, and one column of menus with a filler under the last one. The menus are never narrower
@@ -20,6 +22,8 @@ Rectangle {
     // The rows' width as the content takes it: once the menus' layouts have settled, as a width
     // that follows them within their own pass keeps the drop-downs from growing.
     property real settledRowsWidth: 0
+    // The settings the selected switcher did not take, by name, each said once until it takes it.
+    property var untakenSettings: []
 
     function settleRowsWidth() {
         settledRowsWidth = rowsWidth;
@@ -28,10 +32,47 @@ Rectangle {
     color: Style.section.backgroundColor
     onRowsWidthChanged: Qt.callLater(settleRowsWidth) // qmllint disable type
 
+    // The pages write a setting before its command goes out; the switcher's reply tells whether it
+    // took it, and the reading that follows the answers shows what it holds.
+    Connections {
+        target: ApplicationController
+
+        function onSettingAnswered(device: QtObject, command: string, taken: bool): void {
+            const name = Commands.settingName(command);
+            if (!device || device !== ApplicationController.selectedDevice || name === "")
+                return;
+            const others = background.untakenSettings.filter(setting => setting !== name);
+            background.untakenSettings = taken ? others : others.concat([name]);
+        }
+
+        function onSelectedDeviceChanged(): void {
+            background.untakenSettings = [];
+        }
+    }
+
+    Text {
+        id: untakenNotice
+        objectName: "untakenSettingsNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        visible: background.untakenSettings.length > 0
+        leftPadding: Style.menuTextLeftMargin
+        topPadding: 6
+        bottomPadding: 6
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        color: Style.errorColor
+        text: qsTr("The switcher did not take: %1. The page shows what it holds.").arg(background.untakenSettings.join(", "))
+    }
+
     PageScrollView {
         id: scrollView
         objectName: "scrollView"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: untakenNotice.visible ? untakenNotice.bottom : parent.top
         clip: true
         // Each bar shows, also at rest, while the page is wider (or taller) than its view.
         ScrollBar.horizontal.policy: flickable.contentWidth > flickable.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff

@@ -71,7 +71,7 @@ RowLayout {
             if (!content.switcher)
                 return;
             content.switcher.telnetEnabled = on;
-            ApplicationController.sendUartCommand(Commands.telnet(on));
+            ApplicationController.sendSetting(Commands.telnet(on));
         }
     }
 
@@ -84,7 +84,7 @@ RowLayout {
             if (!content.switcher)
                 return;
             content.switcher.httpEnabled = on;
-            ApplicationController.sendUartCommand(Commands.http(on));
+            ApplicationController.sendSetting(Commands.http(on));
         }
     }
 }

@@ -30,6 +30,8 @@ ComboBox {
     background: Rectangle {
         color: Style.comboBoxColor
     }
+    // The arrow keys change a focused box: the frame shows which one.
+    FocusFrame {}
     indicator: Image {
         x: box.width - width - 10
         y: box.topPadding + (box.availableHeight - height) / 2

@@ -132,3 +132,83 @@ function hostName(name) {
 function reboot() {
     return line("REBOOT");
 }
+
+// The setting a command changes, as the pages name it; empty for a command that changes none.
+function settingName(command) {
+    const words = String(command).trim().split(" ");
+    const inputs = { "0": "Room PC", "1": "Laptop USB-C", "2": "Laptop HDMI" };
+    const hosts = { "0": "Room PC", "1": "Laptop USB-C", "2": "Laptop USB-B", "3": "No host" };
+    switch (words[0]) {
+    case "OPMODE":
+        return qsTr("Operation mode");
+    case "DISPLAYSWMODE":
+        return qsTr("DISPLAY switching mode");
+    case "SHARESWMODE":
+        return qsTr("SHARE switching mode");
+    case "USBHOSTSWMODE":
+        return qsTr("USB switching mode");
+    case "USBHOST":
+        return qsTr("Selected USB host");
+    case "USBC4K60EN":
+        return qsTr("USB-C 4K60 support");
+    case "USBDEVEN":
+        return qsTr("USB devices power control, %1").arg(hosts[words[1]] ?? words[1]);
+    case "HDCPCTL":
+        return qsTr("HDCP, %1").arg(inputs[words[1]] ?? words[1]);
+    case "EDID":
+        return qsTr("EDID mode, %1").arg(inputs[words[1]] ?? words[1]);
+    case "DISPLAYSRC":
+        return qsTr("DISPLAY source");
+    case "SHARESRC":
+        return qsTr("SHARE source");
+    case "AUTOHDMICECPWR":
+        return qsTr("Automatic CEC power");
+    case "TELNETEN":
+        return qsTr("Telnet connection");
+    case "HTTPEN":
+        return qsTr("HTTP server");
+    case "NETWORK":
+        return words[1] === "dhcp" ? qsTr("IP mode DHCP") : qsTr("Static IP address");
+    case "BAUDRATE":
+        return qsTr("Baud rate");
+    case "GPICFG":
+        return qsTr("GPI%1").arg(words[1]);
+    case "VOUT":
+        return qsTr("VOUT");
+    default:
+        return "";
+    }
+}
+
+// The four numbers of a dotted IPv4 address, each 0 to 255 and written without leading zeros (a
+// device may read 010 as octal); null for any other text, a blank or a sign included.
+function octets(text) {
+    const match = /^(0|[1-9][0-9]{0,2})\.(0|[1-9][0-9]{0,2})\.(0|[1-9][0-9]{0,2})\.(0|[1-9][0-9]{0,2})$/.exec(String(text));
+    if (!match)
+        return null;
+    const numbers = match.slice(1).map(Number);
+    return numbers.every(n => n <= 255) ? numbers : null;
+}
+
+// A subnet mask: an address whose bits are ones from the top, then zeros, with at least one one.
+function isSubnetMask(text) {
+    const numbers = octets(text);
+    if (!numbers)
+        return false;
+    const bits = numbers.reduce((value, n) => value * 256 + n, 0);
+    const zeros = Math.pow(2, 32) - 1 - bits;
+    // The zeros below the ones form 2^k - 1 exactly when adding one leaves no bit of them set.
+    return bits !== 0 && (zeros & (zeros + 1)) === 0;
+}
+
+// The fields of the static address form that cannot be sent: "address", "mask", "gateway".
+function staticNetworkFaults(address, mask, gateway) {
+    const faults = [];
+    if (!octets(address))
+        faults.push("address");
+    if (!isSubnetMask(mask))
+        faults.push("mask");
+    if (!octets(gateway))
+        faults.push("gateway");
+    return faults;
+}

@@ -146,6 +146,8 @@ Item {
                         Layout.leftMargin: 120
                         text: qsTr("Browse")
 
+                        FocusFrame {}
+
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
@@ -197,6 +199,8 @@ Item {
                         // From the keyboard; the mouse reaches the same handler through the area.
                         onClicked: root.startUpload()
 
+                        FocusFrame {}
+
                         MouseArea {
                             id: clickableArea
                             objectName: "clickableArea"
@@ -227,6 +231,8 @@ Item {
                     background: Rectangle {
                         color: resetArea.containsMouse ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
                     }
+                    FocusFrame {}
+
                     contentItem: Text {
                         text: qsTr("Reset")
                         color: "#000000"

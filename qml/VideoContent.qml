@@ -193,6 +193,8 @@ ColumnLayout {
             visible: fileBox.shown
             text: qsTr("Browse")
             onClicked: fileBox.browse()
+
+            FocusFrame {}
         }
     }
 
@@ -240,6 +242,8 @@ ColumnLayout {
                 verticalAlignment: Text.AlignVCenter
             }
             onClicked: applyBox.apply()
+
+            FocusFrame {}
         }
     }
 
@@ -345,7 +349,7 @@ ColumnLayout {
                     model: settingRow.modelData.entries
                     source: content.device ? content.device[modelData.video] : null
                     propertyName: settingRow.modelData.setting
-                    onChosen: value => ApplicationController.sendUartCommand(settingRow.modelData.command(modelData.input, value))
+                    onChosen: value => ApplicationController.sendSetting(settingRow.modelData.command(modelData.input, value))
                 }
             }
         }
@@ -451,7 +455,7 @@ ColumnLayout {
                 model: content.sourceEntries
                 source: content.product
                 propertyName: modelData.setting
-                onChosen: value => ApplicationController.sendUartCommand(modelData.command(value))
+                onChosen: value => ApplicationController.sendSetting(modelData.command(value))
             }
         }
     }

@@ -17,6 +17,8 @@ QtObject {
     readonly property color buttonSecondaryColor: "#C6CCD3"
     readonly property color buttonSecondaryTextColor: "#000000"
     readonly property color errorColor: "red"
+    // The keyboard focus's frame: at least 3:1 against the pages' white and grey.
+    readonly property color accentColor: "#0B5CD5"
     readonly property color warningColor: "yellow"
     readonly property real menuFontPointSize: 13
     readonly property real menuTextLeftMargin: 42

@@ -1930,6 +1930,146 @@ bool shownAtOnce(const WindowDriver &driver, qint64 sinceStartMs)
                    [&] { return driver.window()->property("selectedDevice").value<QObject *>(); });
 }
 
+// The keyboard on a page taller than its view: with no control focused the arrow keys and End
+// scroll the page as the wheel does; Tab then takes the focus onto a combo box, which the page
+// scrolls into view and which shows its focus frame.
+void keyboardFocusShows(Fixture &fixture)
+{
+    const WindowDriver &driver = fixture.driver;
+    QQuickWindow *window = driver.window();
+    if (!showMenu(driver, "settingsTab", "configurationbutton", "firstSettingButtonDropDownArea") ||
+        !showMenu(driver, "settingsTab", "videoButton", "secondSettingButtonDropDownArea") ||
+        !exchangesDone(driver))
+        return;
+    auto *flickable = pageItem(driver, "flickable");
+    const auto contentY = [&] { return flickable->property("contentY").toReal(); };
+    const qreal limit = flickable->property("contentHeight").toReal() - flickable->height();
+    if (!check(limit > 200, "the settings page is taller than its view") ||
+        !waitFor("the page holds the keyboard focus with no control focused",
+                 [&] { return window->activeFocusItem() == flickable; }))
+        return;
+    flickable->setProperty("contentY", 0);
+    QTest::keyClick(window, Qt::Key_Down);
+    if (!check(contentY() == 60, "Down scrolls the page by a notch of the wheel"))
+        return;
+    QTest::keyClick(window, Qt::Key_End);
+    if (!check(qFuzzyCompare(contentY(), limit), "End scrolls the page to its bottom"))
+        return;
+    const QStringList before = settingCommands(*fixture.switcherEmulator);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QQuickItem *focused = window->activeFocusItem();
+    if (!check(focused && focused->objectName().endsWith(QLatin1String("ComboBox")),
+               "Tab takes the focus onto the page's first combo box"))
+        return;
+    auto *frame = focused->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
+    check(frame && frame->isVisible() && frame->width() == focused->width(),
+          "the focused box shows its focus frame") &&
+        check(inside(sceneRect(focused), sceneRect(flickable)),
+              "the page scrolled the focused box into view") &&
+        check(exchangesDone(driver) && settingCommands(*fixture.switcherEmulator) == before,
+              "the keys sent nothing");
+}
+
+// The static address form sends only addresses: a field that is not four numbers 0 to 255 (the
+// mask a subnet mask) is marked, its line says so, and nothing goes out; valid fields go out as
+// one command.
+void networkFormSendsOnlyAddresses(Fixture &fixture)
+{
+    const WindowDriver &driver = fixture.driver;
+    if (!showMenu(driver, "systemTab", "networkDropDownbutton", "dropDownNetworkControlArea"))
+        return;
+    auto *staticButton = pageItem(driver, "staticButton");
+    bringIntoView(driver, staticButton);
+    if (!check(driver.click(staticButton), "Static can be clicked") ||
+        !waitFor("the static form shows", [&] { return pageItem(driver, "staticIpMenu")->isVisible(); }))
+        return;
+    const struct
+    {
+        const char *name;
+        const char *field;
+        const char *fault;
+        const char *text;
+    } rows[] = {{"a mask typed after the address", "staticIpMenuIpTextField", "staticIpMenuIpFault",
+                 "192.168.7.80 24"},
+                {"an octet over 255", "staticIpMenuIpTextField", "staticIpMenuIpFault", "192.168.7.300"},
+                {"a blank mask", "staticIpMenuMaskTextField", "staticIpMenuMaskFault", ""},
+                {"a gateway octet over 255", "staticIpMenuGatewayTextField", "staticIpMenuGatewayFault",
+                 "192.168.7.256"}};
+    const auto fill = [&](const char *field, const QString &text) {
+        auto *item = pageItem(driver, field);
+        bringIntoView(driver, item);
+        if (!text.isEmpty())
+            return typeInto(driver, item, text);
+        if (!driver.click(item))
+            return false;
+        QTest::keyClick(driver.window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(driver.window(), Qt::Key_Delete);
+        return textOf(item).isEmpty();
+    };
+    const auto save = [&] {
+        auto *button = pageItem(driver, "saveButton");
+        bringIntoView(driver, button);
+        return waitFor("Save shows whole",
+                       [&] {
+                           return inside(sceneRect(button),
+                                         sceneRect(pageItem(driver, "dropDownNetworkControlArea")));
+                       }) &&
+               driver.click(button);
+    };
+    for (const auto &row : rows) {
+        std::printf("-- %s\n", row.name);
+        if (!check(fill("staticIpMenuIpTextField", QStringLiteral("192.168.7.80")) &&
+                       fill("staticIpMenuMaskTextField", QStringLiteral("255.255.255.0")) &&
+                       fill("staticIpMenuGatewayTextField", QStringLiteral("192.168.7.1")) &&
+                       fill(row.field, QLatin1String(row.text)),
+                   "the fields take the texts") ||
+            !exchangesDone(driver))
+            return;
+        const QStringList before = settingCommands(*fixture.switcherEmulator);
+        if (!save() || !exchangesDone(driver) ||
+            !check(settingCommands(*fixture.switcherEmulator) == before, "nothing is sent") ||
+            !check(pageItem(driver, row.field)->property("faulty").toBool(), "the field is marked") ||
+            !check(pageItem(driver, row.fault)->isVisible(), "a line says which field"))
+            return;
+    }
+    const QStringList before = settingCommands(*fixture.switcherEmulator);
+    if (!check(fill("staticIpMenuGatewayTextField", QStringLiteral("192.168.7.1")),
+               "the gateway is typed again") ||
+        !save())
+        return;
+    waitFor("the form's command is sent", [&] {
+        return settingCommands(*fixture.switcherEmulator) ==
+               before +
+                   QStringList{QStringLiteral("NETWORK static 192.168.7.80 255.255.255.0 192.168.7.1\r\n")};
+    });
+}
+
+// A setting the switcher does not take: Telnet "Off" whose command fails shows as written only
+// until the answer; within 2 s the page shows the switcher's "On" again and says which setting the
+// switcher did not take.
+void settingNotTakenShows(Fixture &fixture)
+{
+    const WindowDriver &driver = fixture.driver;
+    if (!showMenu(driver, "systemTab", "securityDropDownbutton", "dropDownSecurityControlArea") ||
+        !exchangesDone(driver))
+        return;
+    auto *on = pageItem(driver, "telnetOn");
+    auto *off = pageItem(driver, "telnetOff");
+    if (!check(on && off && on->property("selected").toBool(), "Telnet shows On"))
+        return;
+    // The switcher answers the next UART write, the command's, with an error status.
+    fixture.plugged.hid->injectFault(KelvaraRig::Fault::ErrorStatus, 1, 2, 0x0A);
+    if (!check(driver.click(off), "Telnet Off can be clicked") ||
+        !check(off->property("selected").toBool(), "Off shows as written at once"))
+        return;
+    if (!check(WindowDriver::waitUntil([&] { return on->property("selected").toBool(); }, 2000),
+               "within 2 s the page shows the switcher's On again"))
+        return;
+    auto *notice = pageItem(driver, "untakenSettingsNotice");
+    check(notice && notice->isVisible() && textOf(notice).contains(QLatin1String("Telnet connection")),
+          "a line names the setting the switcher did not take");
+}
+
 // The scenarios, each a ctest entry of its own (tst_window_e2e_<name>, listed by name in
 // CMakeLists.txt), picked by KELVARA_E2E_SCENARIO. A run holds one scenario from the program's fresh
 // start, so that a failure hides no other scenario and each one passes alone.
@@ -1973,6 +2113,9 @@ const struct Scenario
     {"discoveryNeverWaits",
      [](Fixture &f) { discoveryNeverHoldsTheWindow(f.driver, f.testbed, f.rig, f.switcher); }},
     {"discoveryAtStart", nullptr, presentAtStart, shownAtOnce},
+    {"keyboardFocus", keyboardFocusShows},
+    {"networkForm", networkFormSendsOnlyAddresses},
+    {"settingNotTaken", settingNotTakenShows},
 };
 
 // The scenario that the run names. Running without a name, or with one not in the table, is a

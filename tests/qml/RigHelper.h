@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -118,20 +119,26 @@ public:
         m_events.plugIn(descriptor);
     }
 
-    // Waits until what was handed to each listed switcher so far is done. A switcher that never
-    // gets there fails the running test here, as what the caller reads next would be cut short.
+    // Waits until what was handed to each listed switcher so far is done, the reading that the
+    // answers to setting commands hand over included. A switcher that never gets there fails the
+    // running test here, as what the caller reads next would be cut short.
     Q_INVOKABLE bool settle()
     {
-        QObject context;
-        int pending = 0;
-        for (Peltrax::Devices::PeltraxDevice *device : m_controller.connectedDevices()) {
-            ++pending;
-            DeviceExchanges::of(device)->whenDone(&context, [&pending](bool) { --pending; });
+        // The answers come before the end of the first round, and the reading they hand over ends
+        // within the second.
+        for (int round = 0; round < 2; ++round) {
+            QObject context;
+            int pending = 0;
+            for (Peltrax::Devices::PeltraxDevice *device : m_controller.connectedDevices()) {
+                ++pending;
+                DeviceExchanges::of(device)->whenDone(&context, [&pending](bool) { --pending; });
+            }
+            if (!QTest::qWaitFor([&pending] { return pending == 0; }, 30000)) {
+                QTest::qFail("A switcher's exchanges were not done within 30 s", __FILE__, __LINE__);
+                return false;
+            }
         }
-        if (QTest::qWaitFor([&pending] { return pending == 0; }, 30000))
-            return true;
-        QTest::qFail("A switcher's exchanges were not done within 30 s", __FILE__, __LINE__);
-        return false;
+        return true;
     }
 
     Q_INVOKABLE void fetch()
@@ -229,16 +236,25 @@ public:
                         : 0;
     }
 
-    // The text of each UART write report the switcher received, in order, once what was handed to
-    // it is done (see settle); the empty report that closes a command reads as an empty text.
+    // The text of each UART write report of the commands the switcher received, in order, once
+    // what was handed to it is done (see settle); the empty report that closes a command reads as an
+    // empty text. The queries of a details reading are left out, with their closing reports.
     Q_INVOKABLE QStringList textReports()
     {
         settle();
+        static const QRegularExpression query(QStringLiteral("^(STATUS|EDID \\d|HDCPCTL \\d)\r\n$"));
         QStringList texts;
+        bool closesQuery = false;
         if (const auto device = m_bus.devices.value(kSerial)) {
             for (const QByteArray &report : device->receivedReports()) {
-                if (report.size() > kUartData && static_cast<quint8>(report.at(2)) == kUartWrite)
-                    texts << QString::fromLatin1(report.mid(kUartData, static_cast<quint8>(report.at(3))));
+                if (report.size() <= kUartData || static_cast<quint8>(report.at(2)) != kUartWrite)
+                    continue;
+                const QString text =
+                    QString::fromLatin1(report.mid(kUartData, static_cast<quint8>(report.at(3))));
+                const bool skipped = (closesQuery && text.isEmpty()) || query.match(text).hasMatch();
+                closesQuery = !text.isEmpty() && skipped;
+                if (!skipped)
+                    texts << text;
             }
         }
         return texts;

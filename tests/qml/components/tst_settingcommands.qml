@@ -33,4 +33,46 @@ TestCase {
         compare(Commands.gpiFunction(2, 4), "GPICFG 2 0 4\r\n");
         compare(Commands.usbc4k60(false), "USBC4K60EN 0\r\n");
     }
+
+    // The static address form's fields: four decimal numbers 0 to 255 without leading zeros, the
+    // mask's ones from the top; anything else is at fault, so no blank or stray text reaches the
+    // command.
+    function test_staticNetworkFaults_data() {
+        return [
+            { tag: "valid", address: "192.168.7.80", mask: "255.255.255.0", gateway: "192.168.7.1", faults: [] },
+            { tag: "edges", address: "0.0.0.0", mask: "255.255.255.255", gateway: "255.255.255.255", faults: [] },
+            { tag: "shortest mask", address: "10.0.0.1", mask: "128.0.0.0", gateway: "10.0.0.254", faults: [] },
+            { tag: "mask after a blank", address: "192.168.7.80 24", mask: "255.255.255.0", gateway: "192.168.7.1", faults: ["address"] },
+            { tag: "octet over 255", address: "192.168.7.300", mask: "255.255.255.0", gateway: "192.168.7.1", faults: ["address"] },
+            { tag: "leading zero", address: "192.168.7.080", mask: "255.255.255.0", gateway: "192.168.7.1", faults: ["address"] },
+            { tag: "five octets", address: "1.2.3.4.5", mask: "255.255.255.0", gateway: "192.168.7.1", faults: ["address"] },
+            { tag: "sign", address: "+1.2.3.4", mask: "255.255.255.0", gateway: "-1.2.3.4", faults: ["address", "gateway"] },
+            { tag: "all empty", address: "", mask: "", gateway: "", faults: ["address", "mask", "gateway"] },
+            { tag: "mask with a gap", address: "10.0.0.1", mask: "255.0.255.0", gateway: "10.0.0.254", faults: ["mask"] },
+            { tag: "mask of no bits", address: "10.0.0.1", mask: "0.0.0.0", gateway: "10.0.0.254", faults: ["mask"] },
+            { tag: "mask low bit only", address: "10.0.0.1", mask: "0.0.0.1", gateway: "10.0.0.254", faults: ["mask"] },
+            { tag: "prefix length", address: "10.0.0.1", mask: "24", gateway: "10.0.0.254", faults: ["mask"] },
+            { tag: "gateway with a line end", address: "10.0.0.1", mask: "255.0.0.0", gateway: "10.0.0.254\n", faults: ["gateway"] }
+        ];
+    }
+
+    function test_staticNetworkFaults(data) {
+        compare(Commands.staticNetworkFaults(data.address, data.mask, data.gateway), data.faults);
+    }
+
+    // A command the switcher does not take is named by the setting it changes.
+    function test_settingName_data() {
+        return [
+            { tag: "telnet", command: Commands.telnet(true), name: "Telnet connection" },
+            { tag: "usb power", command: Commands.usbDevicePower(2, 7), name: "USB devices power control, Laptop USB-B" },
+            { tag: "hdcp", command: Commands.hdcp(1, 2), name: "HDCP, Laptop USB-C" },
+            { tag: "static address", command: Commands.networkStatic("10.0.0.1", "255.0.0.0", "10.0.0.254"), name: "Static IP address" },
+            { tag: "gpi", command: Commands.gpiFunction(2, 4), name: "GPI2" },
+            { tag: "no setting", command: Commands.reboot(), name: "" }
+        ];
+    }
+
+    function test_settingName(data) {
+        compare(Commands.settingName(data.command), data.name);
+    }
 }

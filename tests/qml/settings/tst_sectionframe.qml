@@ -185,5 +185,75 @@ Item {
                 verify(limit > 0);
             }
         }
+
+        // Inside the view of the page's flickable, which the page scrolls to show it.
+        function inView(item) {
+            const flickable = child("flickable");
+            const area = item.mapToItem(flickable, 0, 0, item.width, item.height);
+            return area.y >= 0 && area.y + area.height <= flickable.height && area.x >= 0 && area.x + area.width <= flickable.width;
+        }
+
+        // Tab moves the focus onto a control below the view: the page scrolls to show it, and it
+        // shows its focus frame in the accent colour. Nothing else shows one.
+        function test_tabShowsTheFocusedControl_data() {
+            return [
+                { tag: "settings, USB host box", page: "SettingsSection.qml", header: "configurationbutton", dropDown: "firstSettingButtonDropDownArea", control: "selectedUSBSourceComboBox", tabs: 1 },
+                { tag: "system, baud rate box", page: "SystemSection.qml", expanded: 3, dropDown: "dropDownRs232ControlArea", control: "baudRateComboBox", tabs: 1 },
+                { tag: "system, factory reset", page: "SystemSection.qml", expanded: 5, dropDown: "dropDownUpdateControlArea", control: "resetBtn", tabs: 2 }
+            ];
+        }
+
+        function test_tabShowsTheFocusedControl(data) {
+            main.height = 160;
+            load(data.page, data.expanded ? { defaultSectionExpanded: data.expanded } : {});
+            if (data.header)
+                mouseClick(child(data.header));
+            const dropDown = child(data.dropDown);
+            tryVerify(() => dropDown.height === dropDown.children[0].implicitHeight, 2000);
+            const control = child(data.control);
+            verify(control.visible);
+            verify(!inView(control));
+            const frame = findChild(control, "focusFrame");
+            verify(frame);
+            compare(frame.border.color, Style.accentColor);
+            verify(!frame.visible);
+            for (let tab = 0; tab < data.tabs; ++tab)
+                keyClick(Qt.Key_Tab);
+            verify(control.activeFocus);
+            verify(frame.visible);
+            compare(frame.border.width, 2);
+            verify(inView(control));
+            // The focus leaves: the frame goes with it.
+            child("flickable").forceActiveFocus();
+            verify(!control.activeFocus);
+            verify(!frame.visible);
+        }
+
+        function test_keysScrollThePageWithNothingFocused_data() {
+            return [
+                { tag: "down", key: Qt.Key_Down, from: 0, to: 60 },
+                { tag: "up", key: Qt.Key_Up, from: 200, to: 140 },
+                { tag: "page down", key: Qt.Key_PageDown, from: 0, to: 100 },
+                { tag: "page up", key: Qt.Key_PageUp, from: 300, to: 200 },
+                { tag: "end", key: Qt.Key_End, from: 0, to: -1 },
+                { tag: "home", key: Qt.Key_Home, from: 300, to: 0 }
+            ];
+        }
+
+        // With no control focused the page takes the keys and moves as the wheel does; a key sends
+        // nothing and moves no control.
+        function test_keysScrollThePageWithNothingFocused(data) {
+            main.height = 160;
+            load("SystemSection.qml", { defaultSectionExpanded: 5 });
+            mouseClick(child("securityDropDownbutton"));
+            const flickable = child("flickable");
+            tryVerify(() => flickable.contentHeight - flickable.height > 400, 2000);
+            const limit = flickable.contentHeight - flickable.height;
+            verify(flickable.activeFocus);
+            flickable.contentY = data.from;
+            keyClick(data.key);
+            compare(flickable.contentY, data.to < 0 ? limit : data.to);
+            verify(flickable.activeFocus);
+        }
     }
 }

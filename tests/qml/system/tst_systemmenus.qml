@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Kelvara
+import KelvaraModule
 
 // The SECURITY, NETWORK, RS-232 and GPI menus of the system page over the real controllers, the
 // real details poller and a room switcher on the emulated bus.
@@ -122,6 +123,14 @@ Item {
             tryCompare(box.popup, "visible", false);
         }
 
+        // A click in the button's middle, or near its corner.
+        function clickOn(button, nearCorner) {
+            if (nearCorner)
+                mouseClick(button, 4, 4);
+            else
+                mouseClick(button);
+        }
+
         function choiceButtons() {
             const names = ["telnetOn", "telnetOff", "httpOn", "httpOff", "dhcpButton", "staticButton"];
             for (let v = 0; v <= 4; ++v)
@@ -197,27 +206,51 @@ Item {
             compare(settings(), [data.text, data.text]);
         }
 
-        function test_refusedCommand_data() {
-            return [
-                { tag: "gpi button", menu: 4, act: () => mouseClick(item("gpi2Choice0")), shown: () => item("gpi2Choice0").selected, value: d => d.gpin2Mode, written: 0, reported: 3 },
-                { tag: "telnet button", menu: 1, act: () => mouseClick(item("telnetOff")), shown: () => item("telnetOff").selected, value: d => d.telnetEnabled, written: false, reported: true },
-                { tag: "baud rate box", menu: 3, act: () => pick(item("baudRateComboBox"), 0), shown: () => item("baudRateComboBox").displayText === "9600", value: d => d.rs232BaudRate, written: 0, reported: 3 }
+        function test_settingNotTaken_data() {
+            const rows = [
+                { tag: "gpi button", menu: 4, act: again => clickOn(item("gpi2Choice0"), again), shown: () => item("gpi2Choice0").selected, value: d => d.gpin2Mode, written: 0, reported: 3, command: "GPICFG 2 0 0\r\n", name: "GPI2" },
+                { tag: "telnet button", menu: 1, act: again => clickOn(item("telnetOff"), again), shown: () => item("telnetOff").selected, value: d => d.telnetEnabled, written: false, reported: true, command: "TELNETEN 0\r\n", name: "Telnet connection" },
+                { tag: "baud rate box", menu: 3, act: () => pick(item("baudRateComboBox"), 0), shown: () => item("baudRateComboBox").displayText === "9600", value: d => d.rs232BaudRate, written: 0, reported: 3, command: "BAUDRATE 0\r\n", name: "Baud rate" },
+                { tag: "static address", menu: 2, act: again => clickOn(item("saveButton"), again), shown: () => item("staticButton").selected, value: d => d.details.product.IPMode, written: 0, reported: 1, command: "NETWORK static 192.168.1.20 255.255.255.0 192.168.1.1\r\n", name: "Static IP address", status: { DHCP: "1" }, before: () => mouseClick(item("staticButton")) }
             ];
+            const answers = [
+                { how: "write refused", refuse: () => rig.refuseUartWrites(1) },
+                { how: "NACK", refuse: command => rig.refuse([command]) },
+                { how: "error line", refuse: command => rig.answer(command, "ERROR bad argument\r\n") }
+            ];
+            const table = [];
+            for (const row of rows) {
+                for (const answer of answers)
+                    table.push(Object.assign({}, row, { tag: row.tag + ", " + answer.how, refuse: answer.refuse }));
+            }
+            return table;
         }
 
-        // A command the switcher refuses leaves the written value on screen, without a message,
-        // until the next reading brings the device's own value back.
-        function test_refusedCommand(data) {
-            const device = connect();
+        // A setting the switcher does not take shows as written only until its answer: the page
+        // then reads the switcher, shows what it holds without a poll, and says which setting it did
+        // not take, once.
+        function test_settingNotTaken(data) {
+            const device = connect(data.status);
             load(data.menu);
-            rig.refuseUartWrites(1);
+            if (data.before)
+                data.before();
+            data.refuse(data.command);
+            const notice = item("untakenSettingsNotice");
+            verify(!notice.visible);
             data.act();
             compare(data.value(device), data.written);
             verify(data.shown());
-            compare(settings(), []);
-            pollOnce();
-            compare(data.value(device), data.reported);
+            tryVerify(() => data.value(device) === data.reported, 2000);
             verify(!data.shown());
+            tryVerify(() => notice.visible, 2000);
+            compare(notice.text, "The switcher did not take: " + data.name + ". The page shows what it holds.");
+            compare(notice.color, Style.errorColor);
+            // Taken once the switcher runs it again: the notice goes.
+            rig.answer(data.command, "");
+            // Away from the first click, which a second one there would make a double click.
+            data.act(true);
+            tryVerify(() => !notice.visible, 2000);
+            tryVerify(() => data.value(device) === data.written, 2000);
         }
 
         // A press in one row or column never moves another's highlight.
@@ -450,46 +483,75 @@ Item {
             compare(settings(), []);
         }
 
-        function test_lineBreakInAFieldSendsOneCommand_data() {
+        function test_staticFormSendsOnlyAddresses_data() {
+            const ip = "staticIpMenuIpTextField", mask = "staticIpMenuMaskTextField", gateway = "staticIpMenuGatewayTextField";
             return [
-                { tag: "pasted into the address", field: "staticIpMenuIpTextField", paste: true, text: "NETWORK static 1.2.3.4RSTR 255.255.255.0 192.168.1.1\r\n" },
-                { tag: "inserted into the mask", field: "staticIpMenuMaskTextField", paste: false, text: "NETWORK static 192.168.1.20 1.2.3.4RSTR 192.168.1.1\r\n" },
-                { tag: "inserted into the gateway", field: "staticIpMenuGatewayTextField", paste: false, text: "NETWORK static 192.168.1.20 255.255.255.0 1.2.3.4RSTR\r\n" }
+                { tag: "mask typed after the address", field: ip, text: "192.168.7.80 24" },
+                { tag: "octet over 255", field: ip, text: "192.168.7.300" },
+                { tag: "empty address", field: ip, text: "" },
+                { tag: "three octets", field: ip, text: "192.168.7" },
+                { tag: "leading zero", field: ip, text: "192.168.07.80" },
+                { tag: "line break pasted into the address", field: ip, text: "1.2.3.4\r\nRSTR", paste: true },
+                { tag: "host name", field: ip, text: "router" },
+                { tag: "mask as a prefix length", field: mask, text: "24" },
+                { tag: "mask with a gap", field: mask, text: "255.0.255.0" },
+                { tag: "mask of no bits", field: mask, text: "0.0.0.0" },
+                { tag: "mask octet over 255", field: mask, text: "255.255.256.0" },
+                { tag: "empty gateway", field: gateway, text: "" },
+                { tag: "gateway with a trailing blank", field: gateway, text: "192.168.1.1 " },
+                { tag: "gateway octet over 255", field: gateway, text: "192.168.1.999" }
             ];
         }
 
-        // A line break in a field cannot end the command early and start a second one.
-        function test_lineBreakInAFieldSendsOneCommand(data) {
-            const device = connect();
+        // "Save" sends nothing while a field holds no address (the mask no subnet mask): the field
+        // is framed in the error colour, a line names it, and the IP mode stays as it was. The first
+        // edit of the field takes the mark away.
+        function test_staticFormSendsOnlyAddresses(data) {
+            const device = connect({ DHCP: "1" });
             load(2);
+            mouseClick(item("staticButton"));
             const field = item(data.field);
-            field.forceActiveFocus();
-            field.selectAll();
+            const fault = item(data.field.replace("TextField", "Fault"));
             if (data.paste) {
-                clipboardSource.text = "1.2.3.4\r\nRSTR";
+                clipboardSource.text = data.text;
                 clipboardSource.selectAll();
                 clipboardSource.copy();
+                field.forceActiveFocus();
+                field.selectAll();
                 field.paste();
-                verify(/^1\.2\.3\.4\r?\nRSTR$/.test(field.text), JSON.stringify(field.text));
             } else {
-                field.remove(0, field.length);
-                field.insert(0, "1.2.3.4\r\nRSTR");
-                compare(field.text, "1.2.3.4\r\nRSTR");
+                field.text = data.text;
             }
+            grown(2);
+            verify(!fault.visible);
             mouseClick(item("saveButton"));
-            compareSent(data.text);
-            compare(device.details.product.IPMode, 0);
+            verify(field.faulty);
+            compare(field.background.border.color, Style.errorColor);
+            verify(fault.visible);
+            for (const other of ["staticIpMenuIpTextField", "staticIpMenuMaskTextField", "staticIpMenuGatewayTextField"]) {
+                if (other !== data.field) {
+                    verify(!item(other).faulty, other);
+                    verify(!item(other.replace("TextField", "Fault")).visible, other);
+                }
+            }
+            compare(device.details.product.IPMode, 1);
+            verify(item("dhcpButton").selected);
+            compare(rig.textReports(), []);
+            compare(settings(), []);
+
+            field.insert(0, "x");
+            verify(!field.faulty);
+            verify(!fault.visible);
         }
 
-        function test_saveSendsTheFieldsAsTyped_data() {
+        function test_saveSendsTheFields_data() {
             return [
-                { tag: "new address", ip: "10.0.0.7", mask: "255.0.0.0", gateway: "10.0.0.1", text: "NETWORK static 10.0.0.7 255.0.0.0 10.0.0.1\r\n", shown: "10.0.0.7" },
-                { tag: "all empty", ip: "", mask: "", gateway: "", text: "NETWORK static   \r\n", shown: "" },
-                { tag: "no address", ip: "router", mask: "255.255.255.0", gateway: "", text: "NETWORK static router 255.255.255.0 \r\n", shown: "" }
+                { tag: "new address", ip: "10.0.0.7", mask: "255.0.0.0", gateway: "10.0.0.1", text: "NETWORK static 10.0.0.7 255.0.0.0 10.0.0.1\r\n" },
+                { tag: "host mask, no gateway", ip: "192.168.7.80", mask: "255.255.255.255", gateway: "0.0.0.0", text: "NETWORK static 192.168.7.80 255.255.255.255 0.0.0.0\r\n" }
             ];
         }
 
-        function test_saveSendsTheFieldsAsTyped(data) {
+        function test_saveSendsTheFields(data) {
             const device = connect({ DHCP: "1" });
             load(2);
             verify(item("dhcpButton").selected);
@@ -512,10 +574,11 @@ Item {
             compare(device.details.product.IPMode, 0);
             verify(item("staticButton").selected);
             compareSent(data.text);
-            pollOnce();
+            // The switcher took it, and the reading after its answer shows it.
             compare(device.details.product.IPMode, 0);
-            compare(device.details.product.IPAddress, data.shown);
+            compare(device.details.product.IPAddress, data.ip);
             verify(item("staticIpMenu").visible);
+            verify(!item("untakenSettingsNotice").visible);
         }
 
         // The static form and an open list belong to the switcher they were opened for: when the
