@@ -1125,8 +1125,8 @@ bool updateWhoseSwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &tes
 
 // The only switcher listed, updated from its bootloader, is unplugged during the upload: the
 // window goes idle, which takes the system page away, and the window itself says that the update
-// was not installed, with no Retry, which would have nothing to retry. Several runs, each a little later in the upload, so that neither order of the
-// updater's error and the departure hides a silent end.
+// was not installed, with no Retry, which would have nothing to retry. Several runs, each a little later in
+// the upload, so that neither order of the updater's error and the departure hides a silent end.
 bool updateOfTheOnlySwitcherLeavesSaysSo(const WindowDriver &driver, UsbTestbed &testbed, RigTestbed &rig,
                                          const EmulatedUsbDevice &base)
 {
@@ -1644,10 +1644,12 @@ void smallestSize(const WindowDriver &driver, RigTestbed &rig, const EmulatedUsb
     const auto header = [&](const char *name) {
         return textOf(driver.find("deviceHeader")->findChild<QObject *>(QLatin1String(name)));
     };
-    if (!waitFor("the second switcher, alone in the list, is selected, its name in the header", [&] {
-            QObject *selected = window->property("selectedDevice").value<QObject *>();
-            return selected && selected != firstDevice && header("deviceFriendlyNameText") == second.productName;
-        }) ||
+    if (!waitFor("the second switcher, alone in the list, is selected, its name in the header",
+                 [&] {
+                     QObject *selected = window->property("selectedDevice").value<QObject *>();
+                     return selected && selected != firstDevice &&
+                            header("deviceFriendlyNameText") == second.productName;
+                 }) ||
         !check(sinceUnplug.elapsed() < 1000, "within a second of the unplug"))
         return;
     waitFor("its details are read", [&] { return header("firmwareVersion") == QLatin1String("3.14"); });
@@ -1819,17 +1821,22 @@ bool discoveryNeverHoldsTheWindow(const WindowDriver &driver, UsbTestbed &testbe
     rig.plug(second, std::make_shared<KelvaraRig::JuniperEmulator>());
     if (!waitFor("two switchers are listed", [&] { return list->property("count").toInt() == 2; }))
         return false;
+    // The settings page's first load compiles its types on this thread, which a loaded machine
+    // takes its time over; the watch times discovery, so that load comes before it.
+    const auto settingsShow = [&] {
+        return check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked") &&
+               waitFor("the settings page shows",
+                       [&] { return pageItem(driver, "selectedUSBSourceComboBox") != nullptr; });
+    };
+    if (!settingsShow() || !backToTheFirstSwitcher(driver, first))
+        return false;
     TickWatch ticks;
     ticks.start();
     for (const EmulatedUsbDevice &device : devicesWithoutSwitcherInterface(QStringLiteral("3-"))) {
         std::printf("-- %04x:%04x %s plugged in\n", device.vendorId, device.productId,
                     device.hasHidInterface ? "with a consumer-control interface" : "without HID interface");
         testbed.plug(device);
-        if (!selectSwitcher(driver, second) ||
-            !check(driver.click(driver.find("settingsTab")), "SETTINGS can be clicked") ||
-            !waitFor("the settings page shows",
-                     [&] { return pageItem(driver, "selectedUSBSourceComboBox") != nullptr; }) ||
-            !backToTheFirstSwitcher(driver, first))
+        if (!selectSwitcher(driver, second) || !settingsShow() || !backToTheFirstSwitcher(driver, first))
             return false;
     }
 
