@@ -11,7 +11,7 @@ Item {
     width: 1600
     height: 1000
 
-    // The window's names that the page reads.
+    // The device the window gives the page.
     property var selectedDevice: ApplicationController.selectedDevice
 
     DetailsPoller {
@@ -22,6 +22,13 @@ Item {
     Loader {
         id: page
         anchors.fill: parent
+    }
+
+    Binding {
+        target: page.item
+        property: "device"
+        value: main.selectedDevice
+        when: page.status === Loader.Ready
     }
 
     TextEdit {
