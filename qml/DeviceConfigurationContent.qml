@@ -71,6 +71,14 @@ ColumnLayout {
         ApplicationController.sendSetting(Commands.usbDevicePower(host, device[name]));
     }
 
+    // The ports and the host's mask reach each row of the power grid from here, as a delegate
+    // reaches nothing of the page.
+    function wirePowerRow(host: int, row: PowerHostRow): void {
+        row.ports = content.powerPorts;
+        row.mask = Qt.binding(() => content.powerMask(host));
+        row.switched.connect((bit, on) => content.setPortPower(host, bit, on));
+    }
+
     // A caption bar over a setting control of the DEVICE CONFIGURATION menu.
     component SettingCaption: CaptionBar {
         Layout.preferredWidth: 300
@@ -124,6 +132,14 @@ ColumnLayout {
 
         spacing: 0
 
+        // The row's host and mask reach each cell from here, as a delegate reaches nothing of the
+        // row.
+        function wireCell(cell: PowerCell): void {
+            cell.host = hostRow.index;
+            cell.mask = Qt.binding(() => hostRow.mask);
+            cell.switched.connect(on => hostRow.switched(cell.bit, on));
+        }
+
         // The label is drawn whole into the first column.
         Text {
             Layout.preferredWidth: 150
@@ -139,14 +155,7 @@ ColumnLayout {
                 bit: modelData.bit
             }
 
-            // The row's host and mask reach each cell from here, as a delegate reaches nothing of
-            // the row.
-            onItemAdded: (index, item) => {
-                const cell = item as PowerCell;
-                cell.host = hostRow.index;
-                cell.mask = Qt.binding(() => hostRow.mask);
-                cell.switched.connect(on => hostRow.switched(cell.bit, on));
-            }
+            onItemAdded: (index, item) => hostRow.wireCell(item)
         }
     }
 
@@ -253,6 +262,9 @@ ColumnLayout {
                         const box = item as SettingComboBox;
                         box.model = content.switchingEntries;
                         box.source = Qt.binding(() => content.product);
+                        // A model given to a built box selects its first entry: the box shows
+                        // the device's again.
+                        box.follow();
                     }
                 }
             }
@@ -362,12 +374,7 @@ ColumnLayout {
 
             PowerHostRow {}
 
-            onItemAdded: (index, item) => {
-                const row = item as PowerHostRow;
-                row.ports = content.powerPorts;
-                row.mask = Qt.binding(() => content.powerMask(index));
-                row.switched.connect((bit, on) => content.setPortPower(index, bit, on));
-            }
+            onItemAdded: (index, item) => content.wirePowerRow(index, item)
         }
     }
 }

@@ -40,7 +40,7 @@ Rectangle {
 
     // Entry i's video as the switcher reported it, else the fall-back for no signal; "Undefined"
     // while no reading brought it or it could not be read.
-    function videoText(list, i, fallback) {
+    function videoText(list: IOVideoDetails, i: int, fallback: string): string {
         const entries = list ? list.inputs : null;
         if (!entries || i >= entries.length)
             return fallback;
@@ -122,11 +122,11 @@ Rectangle {
     Connections {
         target: ApplicationController
 
-        function onSelectedDeviceChanged() {
+        function onSelectedDeviceChanged(): void {
             deviceHeader.closeEditor();
         }
 
-        function onConnectedDevicesChanged() {
+        function onConnectedDevicesChanged(): void {
             const listed = ApplicationController.connectedDevices;
             if (deviceHeader.typedNames.some(entry => listed.indexOf(entry.device) < 0))
                 deviceHeader.typedNames = deviceHeader.typedNames.filter(entry => listed.indexOf(entry.device) >= 0);
@@ -246,7 +246,7 @@ Rectangle {
 
         // The widest need of the rows in these blocks, in whole pixels as the grid gives them out,
         // with the blocks' margins.
-        function rowsNeed(blocks) {
+        function rowsNeed(blocks: var): real {
             let need = 0;
             for (const block of blocks) {
                 for (let i = 0; i < block.children.length; ++i)

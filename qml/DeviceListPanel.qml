@@ -69,14 +69,6 @@ ColumnLayout {
         }
     }
 
-    // The list with what its rows show of the panel: a row reaches the panel through its view.
-    component DeviceListView: ListView {
-        property ConnectedDevicesModel devices
-        property DeviceHeader deviceHeader
-        property real gapScale: 1
-        property bool busy: false
-    }
-
     component DeviceRowText: Text {
         font.pointSize: Style.main.detectedDevicesInfosFontPointSize
         color: Style.fontColor

@@ -52,8 +52,24 @@ ColumnLayout {
         readonly property real naturalWidth: {
             let width = 0;
             for (let i = 0; i < buttons.count; ++i)
-                width += (buttons.itemAt(i) ? (buttons.itemAt(i) as ChoiceRowButton).naturalWidth : narrowestButton) + spacing;
+                width += row.buttonWidth(buttons.itemAt(i)) + spacing;
             return width;
+        }
+
+        // A button's natural width; a button not built yet takes the narrowest.
+        function buttonWidth(button: ChoiceRowButton): real {
+            return button ? button.naturalWidth : row.narrowestButton;
+        }
+
+        // The row's bounds, name and value reach each button from here, as a delegate reaches
+        // nothing of the row.
+        function wireButton(index: int, button: ChoiceRowButton): void {
+            const value = row.choices[index].value;
+            button.objectName = row.objectPrefix + value;
+            button.narrowest = row.narrowestButton;
+            button.widest = row.widestButton;
+            button.selected = Qt.binding(() => row.current === value);
+            button.triggered.connect(() => row.chosen(value));
         }
 
         Layout.fillWidth: true
@@ -68,17 +84,7 @@ ColumnLayout {
 
             ChoiceRowButton {}
 
-            // The row's bounds, name and value reach each button from here, as a delegate reaches
-            // nothing of the row.
-            onItemAdded: (index, item) => {
-                const button = item as ChoiceRowButton;
-                const value = row.choices[index].value;
-                button.objectName = row.objectPrefix + value;
-                button.narrowest = row.narrowestButton;
-                button.widest = row.widestButton;
-                button.selected = Qt.binding(() => row.current === value);
-                button.triggered.connect(() => row.chosen(value));
-            }
+            onItemAdded: (index, item) => row.wireButton(index, item)
         }
 
         // Takes the rest of the row, so the buttons keep their own widths.

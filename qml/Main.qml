@@ -109,7 +109,7 @@ ApplicationWindow {
     Connections {
         target: connectedDevices
 
-        function onRowsInserted(parent, first, last) {
+        function onRowsInserted(parent: var, first: int, last: int): void {
             if (connectedDevices.rowCount() === last - first + 1)
                 Qt.callLater(main.selectFirstArrival); // qmllint disable type
         }
@@ -118,7 +118,7 @@ ApplicationWindow {
     Connections {
         target: ApplicationController
 
-        function onApplicationBusyStateChanged(isBusy) {
+        function onApplicationBusyStateChanged(isBusy: bool): void {
             main.isApplicationBusy = isBusy;
             if (isBusy)
                 detailsPoller.stop();
@@ -126,7 +126,7 @@ ApplicationWindow {
                 detailsPoller.start();
         }
 
-        function onCurrentDeviceModeChanged(inBootloaderMode) {
+        function onCurrentDeviceModeChanged(inBootloaderMode: bool): void {
             if (inBootloaderMode) {
                 // The mode is signalled before the new selection, so the binding has not followed yet.
                 deviceController.setDevice(ApplicationController.selectedDevice);
@@ -150,7 +150,7 @@ ApplicationWindow {
 
         // The choice is about the switcher it was opened for, and goes with that switcher's
         // selection.
-        function onSelectedDeviceChanged() {
+        function onSelectedDeviceChanged(): void {
             if (deviceNextActionChoiceDialog.visible && deviceNextActionChoiceDialog.device !== ApplicationController.selectedDevice)
                 deviceNextActionChoiceDialog.close();
         }
@@ -359,12 +359,14 @@ ApplicationWindow {
                         Component.onCompleted: console.debug("loader", height, width)
                     }
 
-                    // Every page shows the selected device.
+                    // Every page shows the selected device. Nothing is written back to the page
+                    // left behind: the loader is destroying it, and Qt 6.4 crashes writing to it.
                     Binding {
                         target: tabLoader.item
                         property: "device"
                         value: main.selectedDevice
                         when: tabLoader.status === Loader.Ready
+                        restoreMode: Binding.RestoreNone
                     }
                 }
             }
@@ -475,7 +477,7 @@ ApplicationWindow {
         target: bootloaderDeviceFoundDialog.visible ? main.selectedDevice : null
         ignoreUnknownSignals: true
 
-        function onDeviceReconnectionFailed() {
+        function onDeviceReconnectionFailed(): void {
             main.rebootGaveUp();
         }
     }

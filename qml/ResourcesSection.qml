@@ -15,7 +15,7 @@ Item {
     property bool isDropDownMenuPDCertifOpened: false
     property int selectedMenuItemPDCertifButtonIndex: -1
 
-    function openLink(link) {
+    function openLink(link: string): void {
         Qt.openUrlExternally(link);
     }
 

@@ -18,7 +18,7 @@ Item {
 
     // The text of a setting's value among its choices. A value never read, or not readable (-1, or
     // out of range), is unknown and reads "Undefined", as the device's own setting texts do.
-    function choiceText(value, texts) {
+    function choiceText(value: int, texts: var): string {
         return value >= 0 && value < texts.length ? texts[value] : qsTr("Undefined");
     }
 

@@ -362,7 +362,7 @@ Item {
     Connections {
         target: ApplicationController
 
-        function onCurrentDeviceModeChanged(isDeviceInBootloaderMode) {
+        function onCurrentDeviceModeChanged(isDeviceInBootloaderMode: bool): void {
             if (!isDeviceInBootloaderMode)
                 firmwareUpdateCancellationDlg.close();
         }
@@ -428,7 +428,7 @@ Item {
     Connections {
         target: ApplicationController
 
-        function onSelectedDeviceChanged() {
+        function onSelectedDeviceChanged(): void {
             firmwareDlg.openedFor = null;
         }
     }

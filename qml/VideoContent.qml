@@ -49,7 +49,7 @@ ColumnLayout {
         { caption: qsTr("SHARE"), box: "shareComboBox", setting: "selectedShareSourceValue", command: Commands.shareSource }
     ]
 
-    function basename(str): string {
+    function basename(str: string): string {
         const text = String(str);
         const name = text.substring(text.lastIndexOf("/") + 1);
         try {
@@ -59,12 +59,12 @@ ColumnLayout {
         }
     }
 
-    function handleUserEdidFileSelection(fileNameLabel, edidDialog) {
+    function handleUserEdidFileSelection(fileNameLabel: Text, edidDialog: EdidFileDialog): void {
         const name = basename(edidDialog.selectedFile);
         fileNameLabel.text = name.length > edidNameLength ? name.substring(0, edidNameLength) + "[...].bin" : name;
     }
 
-    function handleSendCustomEdidCommandReturnValue(result, cmdResponseLabel, edidDialog) {
+    function handleSendCustomEdidCommandReturnValue(result: int, cmdResponseLabel: Text, edidDialog: EdidFileDialog): void {
         switch (result) {
         case 1:
             cmdResponseLabel.text = qsTr("EDID applied");
@@ -104,11 +104,37 @@ ColumnLayout {
             handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog); // qmllint disable type
     }
 
+    // The page's inputs and device reach each row of the video input grid from here, as a
+    // delegate reaches nothing of the page; so do the entries and product each output's box.
+    function wireInputRow(row: VideoInputSettingRow): void {
+        row.device = Qt.binding(() => content.device);
+        row.inputs = content.videoInputs;
+    }
+
+    function wireSourceBox(box: VideoSettingBox): void {
+        box.model = content.sourceEntries;
+        box.source = Qt.binding(() => content.product);
+        box.follow();
+    }
+
+    // Each user-EDID box's column, dialog and file reach it from here.
+    function wireUserEdidFile(column: int, fileBox: UserEdidFileBox): void {
+        const dialog = content.edidDialogs[column];
+        fileBox.shown = Qt.binding(() => content.showsUserEdid(column));
+        fileBox.browse.connect(() => dialog.open());
+        dialog.chosen.connect(() => content.handleUserEdidFileSelection(fileBox.label, dialog));
+    }
+
+    function wireUserEdidApply(column: int, applyBox: UserEdidApplyBox): void {
+        applyBox.shown = Qt.binding(() => content.showsUserEdid(column));
+        applyBox.apply.connect(() => content.applyUserEdid(column));
+    }
+
     Connections {
         target: ApplicationController
 
         // The end of a write this page's device was given; the input names the column.
-        function onCustomEdidWritten(device, hdmiInput, result) {
+        function onCustomEdidWritten(device: PeltraxDevice, hdmiInput: int, result: int): void {
             if (!device || device !== content.device)
                 return;
             const column = content.videoInputs.findIndex(entry => entry.input === hdmiInput);
@@ -162,7 +188,7 @@ ColumnLayout {
         property bool shown: false
         signal browse
 
-        function clear() {
+        function clear(): void {
             fileLabel.text = qsTr("Choose file");
         }
 
@@ -208,7 +234,7 @@ ColumnLayout {
         property bool shown: false
         signal apply
 
-        function clear() {
+        function clear(): void {
             resultLabel.text = "";
         }
 
@@ -260,6 +286,19 @@ ColumnLayout {
         Layout.topMargin: 1
         spacing: 25
 
+        // The row's setting and device reach each box from here, as a delegate reaches nothing of
+        // the row.
+        function wireBox(index: int, box: VideoSettingBox): void {
+            const input = settingRow.inputs[index];
+            box.objectName = settingRow.modelData.boxes[index];
+            box.model = settingRow.modelData.entries;
+            box.propertyName = settingRow.modelData.setting;
+            box.source = Qt.binding(() => settingRow.device ? settingRow.device[input.video] : null);
+            // A model given to a built box selects its first entry: the box shows the device's again.
+            box.follow();
+            box.chosen.connect(value => ApplicationController.sendSetting(settingRow.modelData.command(input.input, value)));
+        }
+
         VideoRowLabel {
             text: settingRow.modelData.label
         }
@@ -269,17 +308,7 @@ ColumnLayout {
 
             VideoSettingBox {}
 
-            // The row's setting and device reach each box from here, as a delegate reaches
-            // nothing of the row.
-            onItemAdded: (index, item) => {
-                const box = item as VideoSettingBox;
-                const input = settingRow.inputs[index];
-                box.objectName = settingRow.modelData.boxes[index];
-                box.model = settingRow.modelData.entries;
-                box.propertyName = settingRow.modelData.setting;
-                box.source = Qt.binding(() => settingRow.device ? settingRow.device[input.video] : null);
-                box.chosen.connect(value => ApplicationController.sendSetting(settingRow.modelData.command(input.input, value)));
-            }
+            onItemAdded: (index, item) => settingRow.wireBox(index, item)
         }
     }
 
@@ -300,7 +329,7 @@ ColumnLayout {
         // An accept for the device the dialog was opened for, which is still the one shown.
         signal chosen
 
-        function forget() {
+        function forget(): void {
             if (visible)
                 close();
             acceptedFile = "";
@@ -369,13 +398,7 @@ ColumnLayout {
 
         VideoInputSettingRow {}
 
-        // The page's inputs and device reach each row from here, as a delegate reaches nothing of
-        // the page.
-        onItemAdded: (index, item) => {
-            const row = item as VideoInputSettingRow;
-            row.device = Qt.binding(() => content.device);
-            row.inputs = content.videoInputs;
-        }
+        onItemAdded: (index, item) => content.wireInputRow(item)
     }
 
     RowLayout {
@@ -399,15 +422,7 @@ ColumnLayout {
                 labelName: modelData.fileLabel
             }
 
-            // Each box's column, dialog and file reach it from here, as a delegate reaches
-            // nothing of the page.
-            onItemAdded: (index, item) => {
-                const fileBox = item as UserEdidFileBox;
-                const dialog = content.edidDialogs[index];
-                fileBox.shown = Qt.binding(() => content.showsUserEdid(index));
-                fileBox.browse.connect(() => dialog.open());
-                dialog.chosen.connect(() => content.handleUserEdidFileSelection(fileBox.label, dialog));
-            }
+            onItemAdded: (index, item) => content.wireUserEdidFile(index, item)
         }
     }
 
@@ -428,11 +443,7 @@ ColumnLayout {
                 labelName: modelData.resultLabel
             }
 
-            onItemAdded: (index, item) => {
-                const applyBox = item as UserEdidApplyBox;
-                applyBox.shown = Qt.binding(() => content.showsUserEdid(index));
-                applyBox.apply.connect(() => content.applyUserEdid(index));
-            }
+            onItemAdded: (index, item) => content.wireUserEdidApply(index, item)
         }
     }
 
@@ -478,13 +489,7 @@ ColumnLayout {
                 onChosen: value => ApplicationController.sendSetting(modelData.command(value))
             }
 
-            // The entries and the page's product reach each box from here, as a delegate reaches
-            // nothing of the page.
-            onItemAdded: (index, item) => {
-                const box = item as VideoSettingBox;
-                box.model = content.sourceEntries;
-                box.source = Qt.binding(() => content.product);
-            }
+            onItemAdded: (index, item) => content.wireSourceBox(item)
         }
     }
 }

@@ -27,7 +27,7 @@ Item {
 
     Connections {
         target: root.Window.window
-        function onWindowStateChanged() {
+        function onWindowStateChanged(): void {
             root.windowStateRevision++;
         }
     }
