@@ -106,7 +106,7 @@ Item {
             compare(rig.textReports(), chunks);
         }
 
-        // Lets the window's poller read the details once more, as it does between user actions. The
+        // Lets the poller read the details once more, as the window's does between user actions. The
         // input 0 HDCP query is a reading's last exchange; its values then reach the device object.
         function pollOnce() {
             const finished = () => rig.commands().filter(c => c === "HDCPCTL 0\r\n").length;
