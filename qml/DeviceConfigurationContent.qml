@@ -25,12 +25,14 @@ ColumnLayout {
         { caption: qsTr("USB switching mode"), box: "usbSwitchingModeComboBox", setting: "USBHostSwitchingModeValue", command: Commands.usbHostSwitchingMode }
     ]
 
-    // The rows of the USB power grid: each USB host number's power mask on the device.
+    // The rows of the USB power grid: each USB host number's power mask on the device, and the
+    // columns, which a row builds with itself: cells added to a row hidden with its menu would
+    // leave the row its old size.
     readonly property var powerHosts: [
-        { label: qsTr("Room PC"), mask: "roompcDevVbusEnable" },
-        { label: qsTr("Laptop USB-C"), mask: "usbcDevVbusEnable" },
-        { label: qsTr("Laptop USB-B"), mask: "laptopDevVbusEnable" },
-        { label: qsTr("No host"), mask: "noHostDevVbusEnable" }
+        { label: qsTr("Room PC"), mask: "roompcDevVbusEnable", ports: powerPorts },
+        { label: qsTr("Laptop USB-C"), mask: "usbcDevVbusEnable", ports: powerPorts },
+        { label: qsTr("Laptop USB-B"), mask: "laptopDevVbusEnable", ports: powerPorts },
+        { label: qsTr("No host"), mask: "noHostDevVbusEnable", ports: powerPorts }
     ]
     // Its columns: the device ports, their bits in every mask and the room after each column.
     readonly property var powerPorts: [
@@ -71,10 +73,9 @@ ColumnLayout {
         ApplicationController.sendSetting(Commands.usbDevicePower(host, device[name]));
     }
 
-    // The ports and the host's mask reach each row of the power grid from here, as a delegate
-    // reaches nothing of the page.
+    // The host's mask reaches each row of the power grid from here, as a delegate reaches nothing
+    // of the page.
     function wirePowerRow(host: int, row: PowerHostRow): void {
-        row.ports = content.powerPorts;
         row.mask = Qt.binding(() => content.powerMask(host));
         row.switched.connect((bit, on) => content.setPortPower(host, bit, on));
     }
@@ -126,7 +127,6 @@ ColumnLayout {
 
         required property int index
         required property var modelData
-        property var ports: []
         property int mask: -1
         signal switched(int bit, bool on)
 
@@ -147,7 +147,7 @@ ColumnLayout {
             text: hostRow.modelData.label
         }
         Repeater {
-            model: hostRow.ports
+            model: hostRow.modelData.ports
 
             PowerCell {
                 required property var modelData

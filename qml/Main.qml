@@ -359,10 +359,10 @@ ApplicationWindow {
                         Component.onCompleted: console.debug("loader", height, width)
                     }
 
-                    // Every page shows the selected device. Nothing is written back to the page
-                    // left behind: the loader is destroying it, and Qt 6.4 crashes writing to it.
+                    // Every page that shows a device shows the selected one. Nothing is written
+                    // back to the page left behind, which the loader is destroying.
                     Binding {
-                        target: tabLoader.item
+                        target: tabLoader.item && tabLoader.item.hasOwnProperty("device") ? tabLoader.item : null
                         property: "device"
                         value: main.selectedDevice
                         when: tabLoader.status === Loader.Ready
