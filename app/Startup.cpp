@@ -85,6 +85,8 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QGuiApplication application(argc, argv);
+    // The side panel shows it, as Qt.application.version.
+    application.setApplicationVersion(QStringLiteral(KELVARA_VERSION_STRING));
     // A logout and login while this runs make the runtime folder anew, without this lock in it.
     QTimer lockRenewal;
     QObject::connect(&lockRenewal, &QTimer::timeout, [&instance] { instance.renewInRuntimeFolder(); });
@@ -103,8 +105,6 @@ int Startup::run(int argc, char *argv[], const QUrl &window,
                 QCoreApplication::exit(-1);
         },
         Qt::QueuedConnection);
-    engine->rootContext()->setContextProperty(QStringLiteral("version"),
-                                              QStringLiteral(KELVARA_VERSION_STRING));
 
     Peltrax::Infrastructure::OperatingSystemConnectionEvents events;
     Peltrax::Devices::DeviceFactory factory;

@@ -16,7 +16,7 @@ RowLayout {
 
     spacing: 25
 
-    function setAutoCecPower(on: bool) {
+    function setAutoCecPower(on: bool): void {
         if (!content.switcher)
             return;
         content.switcher.autoHdmiCecPwr = on;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import KelvaraModule
 import "SettingCommands.js" as Commands
 
@@ -10,8 +11,8 @@ ColumnLayout {
     id: content
 
     // The selected room switcher and its product details, null while none is selected.
-    property var device: null
-    property QtObject product: null
+    property PeltraxDevice device: null
+    property Product product: null
     // The page's width, which the separators span.
     property real pageWidth: 0
 
@@ -24,28 +25,30 @@ ColumnLayout {
         { caption: qsTr("USB switching mode"), box: "usbSwitchingModeComboBox", setting: "USBHostSwitchingModeValue", command: Commands.usbHostSwitchingMode }
     ]
 
-    // The rows of the USB power grid: each USB host number's power mask on the device.
+    // The rows of the USB power grid: each USB host number's power mask on the device, and the
+    // columns, which a row builds with itself: cells added to a row hidden with its menu would
+    // leave the row its old size.
     readonly property var powerHosts: [
-        { label: qsTr("Room PC"), mask: "roompcDevVbusEnable" },
-        { label: qsTr("Laptop USB-C"), mask: "usbcDevVbusEnable" },
-        { label: qsTr("Laptop USB-B"), mask: "laptopDevVbusEnable" },
-        { label: qsTr("No host"), mask: "noHostDevVbusEnable" }
+        { label: qsTr("Room PC"), mask: "roompcDevVbusEnable", ports: powerPorts },
+        { label: qsTr("Laptop USB-C"), mask: "usbcDevVbusEnable", ports: powerPorts },
+        { label: qsTr("Laptop USB-B"), mask: "laptopDevVbusEnable", ports: powerPorts },
+        { label: qsTr("No host"), mask: "noHostDevVbusEnable", ports: powerPorts }
     ]
-    // Its columns: the device ports and their bits in every mask.
+    // Its columns: the device ports, their bits in every mask and the room after each column.
     readonly property var powerPorts: [
-        { title: qsTr("USB #1"), bit: 1 },
-        { title: qsTr("USB #2"), bit: 2 },
-        { title: qsTr("USB #3"), bit: 4 }
+        { title: qsTr("USB #1"), bit: 1, gap: 25 },
+        { title: qsTr("USB #2"), bit: 2, gap: 25 },
+        { title: qsTr("USB #3"), bit: 4, gap: 0 }
     ]
 
-    function setOperationMode(mode) {
+    function setOperationMode(mode: int): void {
         if (!product)
             return;
         product.operationModeValue = mode;
         ApplicationController.sendSetting(Commands.operationMode(mode));
     }
 
-    function setUsbc4k60(on) {
+    function setUsbc4k60(on: bool): void {
         if (!product)
             return;
         product.USBCSpeedValue = on ? 1 : 0;
@@ -54,20 +57,27 @@ ColumnLayout {
 
     // A host's power mask, or -1 while it is unknown: no device, or a reading whose value could not
     // be read (the device then holds a negative mask).
-    function powerMask(host) {
+    function powerMask(host: int): int {
         const mask = device ? device[powerHosts[host].mask] : -1;
         return mask >= 0 ? mask : -1;
     }
 
     // One port of one host: the host's whole new mask goes out. Nothing is derived from an
     // unknown mask.
-    function setPortPower(host, bit, on) {
+    function setPortPower(host: int, bit: int, on: bool): void {
         const mask = powerMask(host);
         if (mask < 0)
             return;
         const name = powerHosts[host].mask;
         device[name] = on ? (mask | bit) : (mask & ~bit);
         ApplicationController.sendSetting(Commands.usbDevicePower(host, device[name]));
+    }
+
+    // The host's mask reaches each row of the power grid from here, as a delegate reaches nothing
+    // of the page.
+    function wirePowerRow(host: int, row: PowerHostRow): void {
+        row.mask = Qt.binding(() => content.powerMask(host));
+        row.switched.connect((bit, on) => content.setPortPower(host, bit, on));
     }
 
     // A caption bar over a setting control of the DEVICE CONFIGURATION menu.
@@ -111,6 +121,44 @@ ColumnLayout {
         }
     }
 
+    // One host's row of the USB power grid: its label, then a cell per port.
+    component PowerHostRow: RowLayout {
+        id: hostRow
+
+        required property int index
+        required property var modelData
+        property int mask: -1
+        signal switched(int bit, bool on)
+
+        spacing: 0
+
+        // The row's host and mask reach each cell from here, as a delegate reaches nothing of the
+        // row.
+        function wireCell(cell: PowerCell): void {
+            cell.host = hostRow.index;
+            cell.mask = Qt.binding(() => hostRow.mask);
+            cell.switched.connect(on => hostRow.switched(cell.bit, on));
+        }
+
+        // The label is drawn whole into the first column.
+        Text {
+            Layout.preferredWidth: 150
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+            text: hostRow.modelData.label
+        }
+        Repeater {
+            model: hostRow.modelData.ports
+
+            PowerCell {
+                required property var modelData
+                Layout.rightMargin: modelData.gap
+                bit: modelData.bit
+            }
+
+            onItemAdded: (index, item) => hostRow.wireCell(item)
+        }
+    }
+
     component PowerPortTitle: Rectangle {
         property alias text: portTitleText.text
 
@@ -146,8 +194,14 @@ ColumnLayout {
                 Layout.preferredHeight: 40
                 Layout.leftMargin: index === 0 ? Style.subSectionTextLeftMargin : 0
                 text: modelData
-                selected: !!content.product && content.product.operationModeValue === index
-                onTriggered: content.setOperationMode(index)
+            }
+
+            // The page's product and mode setter reach each button from here, as a delegate
+            // reaches nothing of the page.
+            onItemAdded: (index, item) => {
+                const button = item as ChoiceButton;
+                button.selected = Qt.binding(() => !!content.product && content.product.operationModeValue === index);
+                button.triggered.connect(() => content.setOperationMode(index));
             }
         }
     }
@@ -157,7 +211,7 @@ ColumnLayout {
     Item {
         id: switchingModeBlock
 
-        readonly property bool custom: !!content.product && content.product.operationModeValue === 2 // qmllint disable type
+        readonly property bool custom: !!content.product && content.product.operationModeValue === 2
 
         Layout.topMargin: 5
         Layout.preferredWidth: switchingModes.implicitWidth
@@ -198,10 +252,19 @@ ColumnLayout {
                         Layout.preferredHeight: 40
                         Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                         Layout.leftMargin: index === 0 ? Style.subSectionTextLeftMargin : 0
-                        model: content.switchingEntries
-                        source: content.product
                         propertyName: modelData.setting
                         onChosen: value => ApplicationController.sendSetting(modelData.command(value))
+                    }
+
+                    // The entries and the page's product reach each box from here, as a delegate
+                    // reaches nothing of the page.
+                    onItemAdded: (index, item) => {
+                        const box = item as SettingComboBox;
+                        box.model = content.switchingEntries;
+                        box.source = Qt.binding(() => content.product);
+                        // A model given to a built box selects its first entry: the box shows
+                        // the device's again.
+                        box.follow();
                     }
                 }
             }
@@ -256,7 +319,7 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignLeft | Qt.AlignTop
                     text: qsTr("On")
                     lightStyle: true
-                    selected: !!content.product && content.product.USBCSpeedValue === 1 // qmllint disable type
+                    selected: !!content.product && content.product.USBCSpeedValue === 1
                     onTriggered: content.setUsbc4k60(true)
                 }
                 ChoiceButton {
@@ -265,7 +328,7 @@ ColumnLayout {
                     Layout.preferredHeight: 45
                     text: qsTr("Off")
                     lightStyle: true
-                    selected: !!content.product && content.product.USBCSpeedValue === 0 // qmllint disable type
+                    selected: !!content.product && content.product.USBCSpeedValue === 0
                     onTriggered: content.setUsbc4k60(false)
                 }
             }
@@ -299,9 +362,8 @@ ColumnLayout {
                 model: content.powerPorts
 
                 PowerPortTitle {
-                    required property int index
                     required property var modelData
-                    Layout.rightMargin: index < content.powerPorts.length - 1 ? 25 : 0
+                    Layout.rightMargin: modelData.gap
                     text: modelData.title
                 }
             }
@@ -310,34 +372,9 @@ ColumnLayout {
         Repeater {
             model: content.powerHosts
 
-            RowLayout {
-                id: hostRow
+            PowerHostRow {}
 
-                required property int index
-                required property var modelData
-
-                spacing: 0
-
-                // The label is drawn whole into the first column.
-                Text {
-                    Layout.preferredWidth: 150
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-                    text: hostRow.modelData.label
-                }
-                Repeater {
-                    model: content.powerPorts
-
-                    PowerCell {
-                        required property int index
-                        required property var modelData
-                        Layout.rightMargin: index < content.powerPorts.length - 1 ? 25 : 0
-                        host: hostRow.index
-                        bit: modelData.bit
-                        mask: content.powerMask(hostRow.index)
-                        onSwitched: on => content.setPortPower(host, bit, on)
-                    }
-                }
-            }
+            onItemAdded: (index, item) => content.wirePowerRow(index, item)
         }
     }
 }

@@ -6,11 +6,17 @@ import KelvaraModule
 import "SettingCommands.js" as Commands
 
 // Top band of the main panel: the selected room switcher's name with its editor, a summary of its
-// state, and the reboot and operation-mode actions. It reads the window's selectedDevice,
-// selectedTab, isApplicationBusy and editingFriendlyName.
+// state, and the reboot and operation-mode actions.
 Rectangle {
     id: deviceHeader
     objectName: "deviceHeader"
+
+    // The selected switcher, the window's tab and its busy state, as the window gives them.
+    property PeltraxDevice device: null
+    property int selectedTab: 1
+    property bool busy: false
+    // While the name's editor is open.
+    property bool editingFriendlyName: false
 
     readonly property alias friendlyNameText: deviceFriendlyNameText.text
     // The names committed here, each its own switcher's ({ device, name }): shown for it until that
@@ -18,35 +24,35 @@ Rectangle {
     // name back: the device's own name is its USB product string.
     property var typedNames: []
     // The switcher the open editor was opened for; a commit goes to it alone.
-    property var editedDevice: null
+    property PeltraxDevice editedDevice: null
 
     // A switcher's name as the header and the device list show it: the one typed for it, else its own.
-    function nameOf(device) {
+    function nameOf(device: PeltraxDevice): string {
         if (!device)
             return "";
         const typed = typedNames.find(entry => entry.device === device);
         return typed ? typed.name : device.name;
     }
 
-    function orFallback(text, fallback) {
+    function orFallback(text: string, fallback: string): string {
         return text ? text : fallback;
     }
 
     // Entry i's video as the switcher reported it, else the fall-back for no signal; "Undefined"
     // while no reading brought it or it could not be read.
-    function videoText(list, i, fallback) {
+    function videoText(list: IOVideoDetails, i: int, fallback: string): string {
         const entries = list ? list.inputs : null;
         if (!entries || i >= entries.length)
             return fallback;
         return entries[i].videoInfoKnown ? orFallback(entries[i].videoInfo, fallback) : qsTr("Undefined");
     }
 
-    function inputVideo(i) {
-        return videoText(selectedDevice ? selectedDevice.details.IOVideoDetailsInputs : null, i, qsTr("No Video"));
+    function inputVideo(i: int): string {
+        return videoText(deviceHeader.device ? deviceHeader.device.details.IOVideoDetailsInputs : null, i, qsTr("No Video"));
     }
 
-    function outputVideo(i) {
-        return videoText(selectedDevice ? selectedDevice.details.IOVideoDetailsOutputs : null, i, qsTr("No Output"));
+    function outputVideo(i: int): string {
+        return videoText(deviceHeader.device ? deviceHeader.device.details.IOVideoDetailsOutputs : null, i, qsTr("No Output"));
     }
 
     // What the user adds to a name can only be blanks, digits and ASCII letters; what the name held
@@ -76,20 +82,20 @@ Rectangle {
         field.textBefore = field.text;
     }
 
-    function openEditor() {
-        editedDevice = selectedDevice;
+    function openEditor(): void {
+        editedDevice = deviceHeader.device;
         deviceFriendlyNameTextInput.text = deviceFriendlyNameText.text;
         deviceFriendlyNameTextInput.textBefore = deviceFriendlyNameTextInput.text;
-        editingFriendlyName = true;
+        deviceHeader.editingFriendlyName = true;
         // The keys typed next replace the name, and Return commits them.
         deviceFriendlyNameTextInput.selectAll();
         deviceFriendlyNameTextInput.forceActiveFocus();
     }
 
     // The editor belongs to the switcher it was opened for: it only ever commits to that one.
-    function commitFriendlyName() {
+    function commitFriendlyName(): void {
         const device = editedDevice;
-        if (!device || device !== selectedDevice)
+        if (!device || device !== deviceHeader.device)
             return;
         const name = deviceFriendlyNameTextInput.text;
         typedNames = typedNames.filter(entry => entry.device !== device).concat([{
@@ -101,8 +107,8 @@ Rectangle {
 
     // The hidden field lets go of the keyboard, which would otherwise go on typing into it, its
     // cursor blinking unseen.
-    function closeEditor() {
-        editingFriendlyName = false;
+    function closeEditor(): void {
+        deviceHeader.editingFriendlyName = false;
         editedDevice = null;
         deviceFriendlyNameTextInput.focus = false;
     }
@@ -116,11 +122,11 @@ Rectangle {
     Connections {
         target: ApplicationController
 
-        function onSelectedDeviceChanged() {
+        function onSelectedDeviceChanged(): void {
             deviceHeader.closeEditor();
         }
 
-        function onConnectedDevicesChanged() {
+        function onConnectedDevicesChanged(): void {
             const listed = ApplicationController.connectedDevices;
             if (deviceHeader.typedNames.some(entry => listed.indexOf(entry.device) < 0))
                 deviceHeader.typedNames = deviceHeader.typedNames.filter(entry => listed.indexOf(entry.device) >= 0);
@@ -193,6 +199,8 @@ Rectangle {
         property alias textColor: actionLabel.color
         property alias bold: actionLabel.font.bold
         readonly property bool hovered: hover.hovered
+        // While the program is busy, a click does nothing.
+        property bool busy: false
         signal clicked
 
         x: 5
@@ -228,7 +236,7 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            visible: !isApplicationBusy
+            visible: !actionButton.busy
             onClicked: actionButton.clicked()
         }
     }
@@ -238,7 +246,7 @@ Rectangle {
 
         // The widest need of the rows in these blocks, in whole pixels as the grid gives them out,
         // with the blocks' margins.
-        function rowsNeed(blocks) {
+        function rowsNeed(blocks: var): real {
             let need = 0;
             for (const block of blocks) {
                 for (let i = 0; i < block.children.length; ++i)
@@ -260,7 +268,7 @@ Rectangle {
         // information blocks, which move down under it, their titles 10 px under its line.
         // So does the open editor where the cell gives it less than about twelve characters.
         readonly property real nameRoom: nameWidth - 30 - pencil.width - 5
-        readonly property bool nameApart: deviceFriendlyNameText.implicitWidth > nameRoom || editingFriendlyName && nameRoom < editorMetrics.averageCharacterWidth * 12 + deviceFriendlyNameTextInput.leftPadding + deviceFriendlyNameTextInput.rightPadding
+        readonly property bool nameApart: deviceFriendlyNameText.implicitWidth > nameRoom || deviceHeader.editingFriendlyName && nameRoom < editorMetrics.averageCharacterWidth * 12 + deviceFriendlyNameTextInput.leftPadding + deviceFriendlyNameTextInput.rightPadding
         readonly property real nameLineShift: nameApart ? nameRow.height : 0
         readonly property real blockTop: nameApart ? 10 : 24
 
@@ -326,23 +334,23 @@ Rectangle {
                 InfoRow {
                     label: qsTr("Firmware version")
                     valueName: "firmwareVersion"
-                    value: !selectedDevice ? "" : selectedDevice.details.firmware.versionKnown ? selectedDevice.details.firmware.version : qsTr("Undefined")
+                    value: !deviceHeader.device ? "" : deviceHeader.device.details.firmware.versionKnown ? deviceHeader.device.details.firmware.version : qsTr("Undefined")
                 }
                 InfoRow {
                     labelColor: "black"
                     label: qsTr("MAC address")
                     valueName: "macAddress"
-                    value: !selectedDevice ? "" : selectedDevice.details.product.MACAddressKnown ? selectedDevice.details.product.MACAddress : qsTr("Undefined")
+                    value: !deviceHeader.device ? "" : deviceHeader.device.details.product.MACAddressKnown ? deviceHeader.device.details.product.MACAddress : qsTr("Undefined")
                 }
                 InfoRow {
                     label: qsTr("IP address")
                     valueName: "ipAddress"
-                    value: !selectedDevice ? qsTr("Not Detected") : selectedDevice.details.product.IPAddressKnown ? deviceHeader.orFallback(selectedDevice.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Undefined")
+                    value: !deviceHeader.device ? qsTr("Not Detected") : deviceHeader.device.details.product.IPAddressKnown ? deviceHeader.orFallback(deviceHeader.device.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Undefined")
                 }
                 InfoRow {
                     label: qsTr("Serial number")
                     valueName: "serialNumber"
-                    value: selectedDevice ? selectedDevice.details.product.serialNumber : ""
+                    value: deviceHeader.device ? deviceHeader.device.details.product.serialNumber : ""
                 }
             }
 
@@ -362,7 +370,7 @@ Rectangle {
                 InfoRow {
                     label: qsTr("Selected USB Host")
                     valueName: "usbHost"
-                    value: selectedDevice ? selectedDevice.details.product.USBHost : ""
+                    value: deviceHeader.device ? deviceHeader.device.details.product.USBHost : ""
                 }
             }
         }
@@ -462,6 +470,7 @@ Rectangle {
                 ActionButton {
                     id: rebootButton
                     objectName: "rebootButton"
+                    busy: deviceHeader.busy
                     color: hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
                     text: qsTr("REBOOT DEVICE")
                     textColor: Style.fontColor
@@ -471,19 +480,20 @@ Rectangle {
                 ActionButton {
                     id: operationModeButton
                     objectName: "operationModeButton"
+                    busy: deviceHeader.busy
 
-                    readonly property bool laptopHosts: !!selectedDevice && selectedDevice.details.product.operationModeValue === 1
+                    readonly property bool laptopHosts: !!deviceHeader.device && deviceHeader.device.details.product.operationModeValue === 1
 
                     color: laptopHosts ? Style.buttonSelectedColor : hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
                     text: qsTr("LAPTOP HOSTS THE MEETING")
                     textColor: laptopHosts ? Style.buttonTextSelectedColor : Style.buttonTextNotSelectedColor
                     bold: laptopHosts
                     onClicked: {
-                        if (!selectedDevice)
+                        if (!deviceHeader.device)
                             return;
-                        const product = selectedDevice.details.product;
+                        const product = deviceHeader.device.details.product;
                         // The settings pages read the property instead of the poller on tabs 2 and 3.
-                        const pagesWriteProperties = selectedTab === 2 || selectedTab === 3;
+                        const pagesWriteProperties = deviceHeader.selectedTab === 2 || deviceHeader.selectedTab === 3;
                         if (product.operationModeValue === 0) {
                             if (pagesWriteProperties)
                                 product.operationModeValue = 1;
@@ -524,8 +534,8 @@ Rectangle {
                 anchors.left: parent.left
                 width: Math.min(implicitWidth, Math.max(0, parent.width - pencil.width - 5))
                 wrapMode: Text.Wrap
-                visible: !editingFriendlyName
-                text: deviceHeader.nameOf(selectedDevice)
+                visible: !deviceHeader.editingFriendlyName
+                text: deviceHeader.nameOf(deviceHeader.device)
                 textFormat: Text.PlainText
                 font.pointSize: Style.main.friendlyNameFontPointSize
                 color: Style.fontColor
@@ -544,14 +554,14 @@ Rectangle {
                 anchors.right: pencil.left
                 anchors.rightMargin: 5
                 clip: true
-                visible: editingFriendlyName
+                visible: deviceHeader.editingFriendlyName
                 font.pointSize: Style.main.friendlyNameFontPointSize
                 placeholderText: qsTr("enter a friendly name...")
 
                 onTextEdited: deviceHeader.keepTypedOnly()
                 // An empty name is incomplete: Return leaves the editor open.
                 onAccepted: {
-                    if (editingFriendlyName && text.length > 0) {
+                    if (deviceHeader.editingFriendlyName && text.length > 0) {
                         deviceHeader.commitFriendlyName();
                         deviceHeader.closeEditor();
                     }
@@ -579,7 +589,7 @@ Rectangle {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
-                        if (!editingFriendlyName) {
+                        if (!deviceHeader.editingFriendlyName) {
                             deviceHeader.openEditor();
                             return;
                         }

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Kelvara.ApplicationController
 import Kelvara.ConnectedDevicesModel
+import Kelvara.Devices
 import KelvaraModule
 
 // The window's side panel: the program's logo, the list of the detected room switchers, where a
@@ -130,9 +131,14 @@ ColumnLayout {
         ScrollBar.vertical.policy: deviceList.contentHeight > deviceList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
-        ListView {
+        DeviceListView {
             id: deviceList
             objectName: "deviceList"
+
+            devices: panel.devices
+            deviceHeader: panel.header
+            gapScale: panel.gapScale
+            busy: panel.busy
 
             // The rows are all of one height.
             readonly property real rowHeight: count > 0 ? contentHeight / count : 0
@@ -165,8 +171,9 @@ ColumnLayout {
 
                 required property int index
                 required property string friendlyName
+                readonly property DeviceListView list: ListView.view as DeviceListView
                 // Every value of a row is its own device's, whichever device is selected.
-                readonly property var device: panel.devices.source[deviceRow.index] ?? null
+                readonly property PeltraxDevice device: deviceRow.list.devices.source[deviceRow.index] ?? null
 
                 width: ListView.view.width
                 height: rowGrid.implicitHeight + 5 + rowLine.height
@@ -195,7 +202,7 @@ ColumnLayout {
                         id: nameText
                         objectName: "nameText"
                         // The name the header shows for this row's device, typed or read.
-                        text: deviceRow.device ? panel.header.nameOf(deviceRow.device) || deviceRow.device.serialNumber : ""
+                        text: deviceRow.device ? deviceRow.list.deviceHeader.nameOf(deviceRow.device) || deviceRow.device.serialNumber : ""
 
                         // Two names alike but for their ends tell apart: one cut short shows whole
                         // while the pointer is on its row.
@@ -221,7 +228,7 @@ ColumnLayout {
                     }
                     DeviceRowValue {
                         objectName: "connectionText"
-                        Layout.leftMargin: 30 * panel.gapScale
+                        Layout.leftMargin: 30 * deviceRow.list.gapScale
                         text: qsTr("USB")
                     }
 
@@ -231,7 +238,7 @@ ColumnLayout {
                     }
                     DeviceRowValue {
                         objectName: "firmwareText"
-                        Layout.leftMargin: 50 * panel.gapScale
+                        Layout.leftMargin: 50 * deviceRow.list.gapScale
                         text: !deviceRow.device ? "" : deviceRow.device.details.firmware.versionKnown ? deviceRow.device.details.firmware.version : qsTr("Undefined")
                     }
                 }
@@ -252,15 +259,15 @@ ColumnLayout {
                 MouseArea {
                     anchors.fill: rowGrid
                     cursorShape: Qt.PointingHandCursor
-                    visible: !panel.busy
+                    visible: !deviceRow.list.busy
                     onClicked: {
                         // A row that is already current is selected again: after the
                         // selected device left, the row that moved into its place
                         // keeps the current index without being selected.
-                        if (deviceList.currentIndex === deviceRow.index)
+                        if (deviceRow.list.currentIndex === deviceRow.index)
                             ApplicationController.select(deviceRow.index);
                         else
-                            deviceList.currentIndex = deviceRow.index;
+                            deviceRow.list.currentIndex = deviceRow.index;
                     }
                 }
             }
@@ -300,7 +307,7 @@ ColumnLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, notes.width - kelvara.width)
                     wrapMode: Text.Wrap
-                    text: qsTr("Beta version - v%1").arg(version)
+                    text: qsTr("Beta version - v%1").arg(Qt.application.version)
                     color: Style.fontColor
                 }
             }

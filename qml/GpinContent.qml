@@ -16,6 +16,25 @@ ColumnLayout {
 
     spacing: 0
 
+    // One choice of a ChoiceRow, within the row's bounds.
+    component ChoiceRowButton: ChoiceButton {
+        required property var modelData
+        property real narrowest: 0
+        property real widest: 0
+        // The text's natural width with its padding, within the bounds.
+        readonly property real naturalWidth: Math.max(narrowest, Math.min(label.implicitWidth, widest))
+
+        Layout.preferredHeight: 80
+        Layout.minimumWidth: narrowest
+        Layout.maximumWidth: widest
+        Layout.preferredWidth: naturalWidth
+        text: modelData.text
+        label.textFormat: Text.StyledText
+        label.leftPadding: modelData.padding
+        label.rightPadding: modelData.padding
+        label.wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
+    }
+
     // One row of choices for one device property; each choice is
     // { text, value, padding, wrap }.
     component ChoiceRow: RowLayout {
@@ -33,8 +52,24 @@ ColumnLayout {
         readonly property real naturalWidth: {
             let width = 0;
             for (let i = 0; i < buttons.count; ++i)
-                width += (buttons.itemAt(i) ? buttons.itemAt(i).naturalWidth : narrowestButton) + spacing;
+                width += row.buttonWidth(buttons.itemAt(i)) + spacing;
             return width;
+        }
+
+        // A button's natural width; a button not built yet takes the narrowest.
+        function buttonWidth(button: ChoiceRowButton): real {
+            return button ? button.naturalWidth : row.narrowestButton;
+        }
+
+        // The row's bounds, name and value reach each button from here, as a delegate reaches
+        // nothing of the row.
+        function wireButton(index: int, button: ChoiceRowButton): void {
+            const value = row.choices[index].value;
+            button.objectName = row.objectPrefix + value;
+            button.narrowest = row.narrowestButton;
+            button.widest = row.widestButton;
+            button.selected = Qt.binding(() => row.current === value);
+            button.triggered.connect(() => row.chosen(value));
         }
 
         Layout.fillWidth: true
@@ -47,24 +82,9 @@ ColumnLayout {
             id: buttons
             model: row.choices
 
-            ChoiceButton {
-                required property var modelData
-                // The text's natural width with its padding, within the bounds.
-                readonly property real naturalWidth: Math.max(row.narrowestButton, Math.min(label.implicitWidth, row.widestButton))
+            ChoiceRowButton {}
 
-                objectName: row.objectPrefix + modelData.value
-                Layout.preferredHeight: 80
-                Layout.minimumWidth: row.narrowestButton
-                Layout.maximumWidth: row.widestButton
-                Layout.preferredWidth: naturalWidth
-                text: modelData.text
-                label.textFormat: Text.StyledText
-                label.leftPadding: modelData.padding
-                label.rightPadding: modelData.padding
-                label.wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
-                selected: row.current === modelData.value
-                onTriggered: row.chosen(modelData.value)
-            }
+            onItemAdded: (index, item) => row.wireButton(index, item)
         }
 
         // Takes the rest of the row, so the buttons keep their own widths.

@@ -6,13 +6,13 @@ import Kelvara
 import KelvaraModule
 
 // The program's window: its own title bar, then either the idle view or the device list with the
-// selected device's header, navigation bar and page. The title bar and the pages reach main,
-// selectedDevice, selectedTab, tabLoader and detailsPoller through this window's scope.
+// selected device's header, navigation bar and page. The window hands the header and the page
+// the selected device and the state they show, and carries out the title bar's requests.
 ApplicationWindow {
     id: main
 
-    property bool editingFriendlyName: false
-    property var selectedDevice: ApplicationController.selectedDevice
+    readonly property bool editingFriendlyName: deviceHeader.editingFriendlyName
+    property PeltraxDevice selectedDevice: ApplicationController.selectedDevice
     property int selectedTab: 1
     property bool isApplicationBusy: false
 
@@ -36,7 +36,7 @@ ApplicationWindow {
     flags: Qt.Window | Qt.CustomizeWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinimizeButtonHint
 
     // The "Reboot" choice: the device restarts into its normal firmware while the window waits.
-    function rebootIntoFirmware() {
+    function rebootIntoFirmware(): void {
         // Announced, so the device stays listed and selected while it restarts, and its return ends
         // the wait in whatever mode it comes back.
         ApplicationController.rebootIntoFirmwareRequested();
@@ -47,7 +47,7 @@ ApplicationWindow {
     }
 
     // The device did not come back in its normal mode: the wait ends and the user is told.
-    function rebootGaveUp() {
+    function rebootGaveUp(): void {
         bootloaderDeviceFoundDialog.close();
         ApplicationController.cancelReboot();
         ApplicationController.markApplicationAsBusy(false);
@@ -61,15 +61,15 @@ ApplicationWindow {
     }
 
     // The first row of a list that was empty, unless something is selected by now.
-    function selectFirstArrival() {
+    function selectFirstArrival(): void {
         if (!ApplicationController.selectedDevice && connectedDevices.rowCount() > 0)
             ApplicationController.select(0);
     }
 
     // A navigation tab's page. The page shown stays, however it was loaded: "Update" leaves the
     // loader with the page's resolved address, the tabs name the file.
-    function showTab(tab, page) {
-        selectedTab = tab;
+    function showTab(tab: int, page: string): void {
+        main.selectedTab = tab;
         if (String(Qt.resolvedUrl(tabLoader.source)) !== String(Qt.resolvedUrl(page)))
             tabLoader.source = page;
     }
@@ -109,7 +109,7 @@ ApplicationWindow {
     Connections {
         target: connectedDevices
 
-        function onRowsInserted(parent, first, last) {
+        function onRowsInserted(parent: var, first: int, last: int): void {
             if (connectedDevices.rowCount() === last - first + 1)
                 Qt.callLater(main.selectFirstArrival); // qmllint disable type
         }
@@ -118,15 +118,15 @@ ApplicationWindow {
     Connections {
         target: ApplicationController
 
-        function onApplicationBusyStateChanged(isBusy) {
-            isApplicationBusy = isBusy;
+        function onApplicationBusyStateChanged(isBusy: bool): void {
+            main.isApplicationBusy = isBusy;
             if (isBusy)
                 detailsPoller.stop();
             else
                 detailsPoller.start();
         }
 
-        function onCurrentDeviceModeChanged(inBootloaderMode) {
+        function onCurrentDeviceModeChanged(inBootloaderMode: bool): void {
             if (inBootloaderMode) {
                 // The mode is signalled before the new selection, so the binding has not followed yet.
                 deviceController.setDevice(ApplicationController.selectedDevice);
@@ -140,7 +140,7 @@ ApplicationWindow {
                 deviceNextActionChoiceDialog.openFor(ApplicationController.selectedDevice);
             } else {
                 ApplicationController.markApplicationAsBusy(false);
-                isApplicationBusy = false;
+                main.isApplicationBusy = false;
                 bootloaderDeviceFoundDialog.close();
                 // The choice is about a device in its bootloader, which this one no longer is.
                 deviceNextActionChoiceDialog.close();
@@ -150,7 +150,7 @@ ApplicationWindow {
 
         // The choice is about the switcher it was opened for, and goes with that switcher's
         // selection.
-        function onSelectedDeviceChanged() {
+        function onSelectedDeviceChanged(): void {
             if (deviceNextActionChoiceDialog.visible && deviceNextActionChoiceDialog.device !== ApplicationController.selectedDevice)
                 deviceNextActionChoiceDialog.close();
         }
@@ -190,6 +190,20 @@ ApplicationWindow {
             main.x = main.x + mouse.x - previousX;
             main.y = main.y + mouse.y - previousY;
         }
+        // The shortcuts switch the tab without touching the poller.
+        onResourcesRequested: {
+            main.selectedTab = 5;
+            tabLoader.source = "ResourcesSection.qml";
+        }
+        onSettingsRequested: {
+            main.selectedTab = 2;
+            tabLoader.source = "SettingsSection.qml";
+        }
+        // The poller's thread stops before the device objects go away with the application.
+        onQuitRequested: {
+            detailsPoller.stop();
+            main.selectedDevice = null;
+        }
     }
 
     component NavigationButton: Rectangle {
@@ -197,13 +211,16 @@ ApplicationWindow {
 
         required property int tab
         required property string label
+        // The window's tab, and whether the window is busy, when a click does nothing.
+        property int selectedTab: 1
+        property bool busy: false
         signal clicked
 
         Layout.fillWidth: true
         Layout.fillHeight: true
         // Equal preferred widths, so the four buttons share the bar equally.
         Layout.preferredWidth: 1
-        color: selectedTab === tab ? Style.buttonSelectedColor : hover.hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
+        color: navigationButton.selectedTab === navigationButton.tab ? Style.buttonSelectedColor : hover.hovered ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
 
         Text {
             anchors.fill: parent
@@ -212,7 +229,7 @@ ApplicationWindow {
             verticalAlignment: Text.AlignVCenter
             text: navigationButton.label
             font.pointSize: Style.main.menuTabEntryFontPointSize
-            color: selectedTab === navigationButton.tab ? Style.selectedElementFontColor : Style.fontColor
+            color: navigationButton.selectedTab === navigationButton.tab ? Style.selectedElementFontColor : Style.fontColor
         }
 
         HoverHandler {
@@ -222,7 +239,7 @@ ApplicationWindow {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            visible: !isApplicationBusy
+            visible: !navigationButton.busy
             onClicked: navigationButton.clicked()
         }
     }
@@ -244,7 +261,7 @@ ApplicationWindow {
                 devices: connectedDevices
                 header: deviceHeader
                 availableHeight: content.height
-                busy: isApplicationBusy
+                busy: main.isApplicationBusy
             }
 
             ColumnLayout {
@@ -259,6 +276,9 @@ ApplicationWindow {
 
                 DeviceHeader {
                     id: deviceHeader
+                    device: main.selectedDevice
+                    selectedTab: main.selectedTab
+                    busy: main.isApplicationBusy
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
                     Layout.rightMargin: 10
@@ -275,6 +295,8 @@ ApplicationWindow {
 
                     NavigationButton {
                         objectName: "statusTab"
+                        selectedTab: main.selectedTab
+                        busy: main.isApplicationBusy
                         tab: 1
                         label: qsTr("STATUS")
                         onClicked: {
@@ -284,6 +306,8 @@ ApplicationWindow {
                     }
                     NavigationButton {
                         objectName: "settingsTab"
+                        selectedTab: main.selectedTab
+                        busy: main.isApplicationBusy
                         tab: 2
                         label: qsTr("SETTINGS")
                         onClicked: {
@@ -294,6 +318,8 @@ ApplicationWindow {
                     }
                     NavigationButton {
                         objectName: "systemTab"
+                        selectedTab: main.selectedTab
+                        busy: main.isApplicationBusy
                         tab: 3
                         label: qsTr("SYSTEM")
                         onClicked: {
@@ -304,6 +330,8 @@ ApplicationWindow {
                     }
                     NavigationButton {
                         objectName: "resourcesTab"
+                        selectedTab: main.selectedTab
+                        busy: main.isApplicationBusy
                         tab: 5
                         label: qsTr("RESOURCES")
                         onClicked: {
@@ -330,6 +358,16 @@ ApplicationWindow {
 
                         Component.onCompleted: console.debug("loader", height, width)
                     }
+
+                    // Every page that shows a device shows the selected one. Nothing is written
+                    // back to the page left behind, which the loader is destroying.
+                    Binding {
+                        target: tabLoader.item && tabLoader.item.hasOwnProperty("device") ? tabLoader.item : null
+                        property: "device"
+                        value: main.selectedDevice
+                        when: tabLoader.status === Loader.Ready
+                        restoreMode: Binding.RestoreNone
+                    }
                 }
             }
 
@@ -347,7 +385,7 @@ ApplicationWindow {
                     // or whose switcher has just left, is said by the window instead.
                     const page = tabLoader.item;
                     const lost = page && page.lostUpdate ? page.lostUpdate() : [];
-                    selectedTab = 1;
+                    main.selectedTab = 1;
                     tabLoader.source = "StatusSection.qml";
                     if (deviceNextActionChoiceDialog.visible)
                         deviceNextActionChoiceDialog.close();
@@ -367,9 +405,9 @@ ApplicationWindow {
         // The device was rebooted into its firmware and came back in its bootloader all the same.
         property bool restartedInBootloader: false
         // The switcher in its bootloader that the choice is about.
-        property QtObject device: null
+        property PeltraxDevice device: null
 
-        function openFor(switcher) {
+        function openFor(switcher: PeltraxDevice): void {
             deviceNextActionChoiceDialog.device = switcher;
             open();
         }
@@ -396,10 +434,12 @@ ApplicationWindow {
             if (!device || device !== ApplicationController.selectedDevice)
                 return;
             detailsPoller.stop();
-            selectedTab = 3;
-            // A system page already shown is made anew, so that it opens on the update.
+            main.selectedTab = 3;
+            // A system page already shown is made anew, so that it opens on the update, with its
+            // device from the start.
             tabLoader.source = "";
             tabLoader.setSource("SystemSection.qml", {
+                "device": main.selectedDevice,
                 "defaultSectionExpanded": 5,
                 "runManualUpdate": true
             });
@@ -437,7 +477,7 @@ ApplicationWindow {
         target: bootloaderDeviceFoundDialog.visible ? main.selectedDevice : null
         ignoreUnknownSignals: true
 
-        function onDeviceReconnectionFailed() {
+        function onDeviceReconnectionFailed(): void {
             main.rebootGaveUp();
         }
     }
@@ -463,7 +503,7 @@ ApplicationWindow {
 
         // The switcher that did not come back. Retry reboots it while it is selected and in its
         // bootloader; otherwise the message only closes.
-        property QtObject device: null
+        property PeltraxDevice device: null
 
         contentItem: ErrorMessageDialog {
             id: rebootFailedMessage

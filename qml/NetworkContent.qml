@@ -20,7 +20,7 @@ ColumnLayout {
     property bool staticFormShown: modeShows(0)
     property bool dhcpViewShown: modeShows(1)
 
-    function modeShows(mode) {
+    function modeShows(mode: int): bool {
         return !!product && product.IPMode === mode;
     }
 

@@ -15,7 +15,7 @@ Item {
     property bool isDropDownMenuPDCertifOpened: false
     property int selectedMenuItemPDCertifButtonIndex: -1
 
-    function openLink(link) {
+    function openLink(link: string): void {
         Qt.openUrlExternally(link);
     }
 
@@ -110,17 +110,18 @@ Item {
                 model: menuButton.documents
 
                 delegate: MenuItem {
-                    required property int index
                     required property var modelData
 
                     text: modelData.title
                     spacing: 0
-                    font.bold: menuButton.selectedIndex === index
-                    onTriggered: menuButton.chosen(index, modelData.path)
                 }
 
                 // The button owns each separator; without an owner the garbage collector would take it.
+                // The item shows and takes its choice through the button, which only the menu reaches.
                 onObjectAdded: (index, object) => {
+                    const item = object as MenuItem;
+                    item.font.bold = Qt.binding(() => menuButton.selectedIndex === index);
+                    item.triggered.connect(() => menuButton.chosen(index, menuButton.documents[index].path));
                     if (index > 0)
                         dropDownMenu.insertItem(2 * index - 1, separator.createObject(menuButton));
                     dropDownMenu.insertItem(2 * index, object);

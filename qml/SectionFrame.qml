@@ -25,7 +25,7 @@ Rectangle {
     // The settings the selected switcher did not take, by name, each said once until it takes it.
     property var untakenSettings: []
 
-    function settleRowsWidth() {
+    function settleRowsWidth(): void {
         settledRowsWidth = rowsWidth;
     }
 

@@ -18,7 +18,7 @@ ComboBox {
 
     signal chosen(int index)
 
-    function follow() {
+    function follow(): void {
         currentIndex = Qt.binding(() => box.deviceValue);
     }
 

@@ -1,17 +1,18 @@
 import QtQuick 2.15
+import Kelvara.Devices
 
 // Page of the SETTINGS tab: the room switcher's configuration, video and CEC display control.
-// Every setting control writes its property on the window's selectedDevice first, then sends its
-// command; nothing is sent while the page loads or when a reading moves a control.
+// Every setting control writes its property on the device first, then sends its command; nothing
+// is sent while the page loads or when a reading moves a control.
 Item {
     id: root
 
-    readonly property QtObject product: selectedDevice ? selectedDevice.details.product : null
-    // The device the page shows.
-    readonly property var device: selectedDevice
+    // The device the page shows, as the window gives it; null while none is selected.
+    property PeltraxDevice device: null
+    readonly property Product product: device ? device.details.product : null
 
     // Uploads the user EDID file chosen for a video input column (see VideoContent).
-    function applyUserEdid(column) {
+    function applyUserEdid(column: int): void {
         contentExpandableArea.applyUserEdid(column);
     }
 

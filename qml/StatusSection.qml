@@ -1,44 +1,48 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kelvara.Devices
 import KelvaraModule
 
 // Read-only view of the selected room switcher: GENERAL and VIDEO INPUTS on the left, DEVICE
-// CONFIGURATION and VIDEO OUTPUTS on the right. It reads the window's selectedDevice.
+// CONFIGURATION and VIDEO OUTPUTS on the right.
 Item {
     id: root
 
-    function orFallback(text, fallback) {
+    // The switcher shown, as the window gives it; null while none is selected.
+    property PeltraxDevice device: null
+
+    function orFallback(text: string, fallback: string): string {
         return text ? text : fallback;
     }
 
     // The text of a setting's value among its choices. A value never read, or not readable (-1, or
     // out of range), is unknown and reads "Undefined", as the device's own setting texts do.
-    function choiceText(value, texts) {
+    function choiceText(value: int, texts: var): string {
         return value >= 0 && value < texts.length ? texts[value] : qsTr("Undefined");
     }
 
     // A reported value: "Undefined" while no reading brought it or it could not be read, as the
     // settings beside it; else its text, or the fall-back where the device reported none.
-    function readText(known, text, fallback) {
+    function readText(known: bool, text: string, fallback: string): string {
         return known ? orFallback(text, fallback) : qsTr("Undefined");
     }
 
     // Input i's resolution and HDCP state as read, with the device's words for a port without a
     // signal.
-    function inputResolution(i) {
+    function inputResolution(i: int): string {
         const port = input(i);
         return port ? readText(port.videoInfoKnown, port.videoInfo, qsTr("No Video")) : qsTr("No Video");
     }
 
-    function inputHdcp(i) {
+    function inputHdcp(i: int): string {
         const port = input(i);
         return port ? readText(port.ioVideoHDCPModeKnown, port.ioVideoHDCPMode, qsTr("OFF")) : qsTr("OFF");
     }
 
     // Whether a value that two columns side by side would cut shows whole with one column under
     // the other (values too long for either are cut in both and do not count).
-    function stackedColumns(twoColumns, oneColumn) {
+    function stackedColumns(twoColumns: real, oneColumn: real): bool {
         for (const grid of valueGrids) {
             for (let i = 0; i < grid.children.length; ++i) {
                 const need = grid.children[i].valueNeed ?? 0;
@@ -52,8 +56,8 @@ Item {
     readonly property var valueGrids: [generalItemLayout, videoInputsFirstItemLayout, videoInputsSecondItemLayout, videoInputsThirdItemLayout, deviceConfigurationItemsLayout, videoOutputsFirstItemLayout, videoOutputsSecondItemLayout]
 
     // Entry i of the device's video inputs, or null while there is none to show.
-    function input(i) {
-        const inputs = selectedDevice ? selectedDevice.details.IOVideoDetailsInputs.inputs : null;
+    function input(i: int): IOVideo {
+        const inputs = root.device ? root.device.details.IOVideoDetailsInputs.inputs : null;
         return inputs && i < inputs.length ? inputs[i] : null;
     }
 
@@ -198,7 +202,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "firmwareVersion"
-                                    text: selectedDevice ? root.readText(selectedDevice.details.firmware.versionKnown, selectedDevice.details.firmware.version, "") : ""
+                                    text: root.device ? root.readText(root.device.details.firmware.versionKnown, root.device.details.firmware.version, "") : ""
                                 }
                                 RowSeparator {}
 
@@ -207,7 +211,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "hardwareRevision"
-                                    text: selectedDevice ? selectedDevice.details.firmware.boardRevision : ""
+                                    text: root.device ? root.device.details.firmware.boardRevision : ""
                                 }
                                 RowSeparator {}
 
@@ -216,7 +220,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "macAddress"
-                                    text: selectedDevice ? root.readText(selectedDevice.details.product.MACAddressKnown, selectedDevice.details.product.MACAddress, qsTr("Not Detected")) : qsTr("Not Detected")
+                                    text: root.device ? root.readText(root.device.details.product.MACAddressKnown, root.device.details.product.MACAddress, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -225,7 +229,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "ipMode"
-                                    text: !selectedDevice ? qsTr("Not Detected") : root.choiceText(selectedDevice.details.product.IPMode, ["STATIC", "DHCP"])
+                                    text: !root.device ? qsTr("Not Detected") : root.choiceText(root.device.details.product.IPMode, ["STATIC", "DHCP"])
                                 }
                                 RowSeparator {}
 
@@ -234,7 +238,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "ipAddress"
-                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPAddressKnown, selectedDevice.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Not Detected")
+                                    text: root.device ? root.readText(root.device.details.product.IPAddressKnown, root.device.details.product.IPAddress, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -243,7 +247,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "subnetMask"
-                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPSubnetMaskKnown, selectedDevice.details.product.IPSubnetMask, qsTr("Not Detected")) : qsTr("Not Detected")
+                                    text: root.device ? root.readText(root.device.details.product.IPSubnetMaskKnown, root.device.details.product.IPSubnetMask, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                                 RowSeparator {}
 
@@ -252,7 +256,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "gateway"
-                                    text: selectedDevice ? root.readText(selectedDevice.details.product.IPGatewayKnown, selectedDevice.details.product.IPGateway, qsTr("Not Detected")) : qsTr("Not Detected")
+                                    text: root.device ? root.readText(root.device.details.product.IPGatewayKnown, root.device.details.product.IPGateway, qsTr("Not Detected")) : qsTr("Not Detected")
                                 }
                             }
                         }
@@ -448,7 +452,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "operationMode"
-                                    text: selectedDevice ? selectedDevice.details.product.operationMode : ""
+                                    text: root.device ? root.device.details.product.operationMode : ""
                                 }
                                 RowSeparator {}
 
@@ -458,7 +462,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "displaySwitchingMode"
-                                    text: selectedDevice ? selectedDevice.details.product.displaySwitchingMode : ""
+                                    text: root.device ? root.device.details.product.displaySwitchingMode : ""
                                 }
                                 RowSeparator {}
 
@@ -468,7 +472,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "shareSwitchingMode"
-                                    text: selectedDevice ? selectedDevice.details.product.shareSwitchingMode : ""
+                                    text: root.device ? root.device.details.product.shareSwitchingMode : ""
                                 }
                                 RowSeparator {}
 
@@ -478,7 +482,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "usbSwitchingMode"
-                                    text: selectedDevice ? selectedDevice.details.product.USBHostSwitchingMode : ""
+                                    text: root.device ? root.device.details.product.USBHostSwitchingMode : ""
                                 }
                                 RowSeparator {}
 
@@ -487,7 +491,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "selectedDisplaySource"
-                                    text: selectedDevice ? selectedDevice.details.product.selectedDisplaySource : ""
+                                    text: root.device ? root.device.details.product.selectedDisplaySource : ""
                                 }
                                 RowSeparator {}
 
@@ -496,7 +500,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "selectedShareSource"
-                                    text: selectedDevice ? selectedDevice.details.product.selectedShareSource : ""
+                                    text: root.device ? root.device.details.product.selectedShareSource : ""
                                 }
                                 RowSeparator {}
 
@@ -505,7 +509,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "selectedUsbHost"
-                                    text: selectedDevice ? selectedDevice.details.product.USBHost : ""
+                                    text: root.device ? root.device.details.product.USBHost : ""
                                 }
                                 RowSeparator {}
 
@@ -514,7 +518,7 @@ Item {
                                 }
                                 RowValue {
                                     objectName: "usbc4k60"
-                                    text: !selectedDevice ? "" : root.choiceText(selectedDevice.details.product.USBCSpeedValue, [qsTr("OFF"), qsTr("ON")])
+                                    text: !root.device ? "" : root.choiceText(root.device.details.product.USBCSpeedValue, [qsTr("OFF"), qsTr("ON")])
                                 }
                             }
                         }
@@ -554,7 +558,7 @@ Item {
                                     objectName: "displaySelectedSource"
                                     Layout.alignment: Qt.AlignLeft
                                     lineHeight: 1
-                                    text: selectedDevice ? selectedDevice.details.product.selectedDisplaySource : ""
+                                    text: root.device ? root.device.details.product.selectedDisplaySource : ""
                                 }
                                 RowSeparator {}
                             }
@@ -590,7 +594,7 @@ Item {
                                     objectName: "shareSelectedSource"
                                     Layout.alignment: Qt.AlignLeft
                                     lineHeight: 1
-                                    text: selectedDevice ? selectedDevice.details.product.selectedShareSource : ""
+                                    text: root.device ? root.device.details.product.selectedShareSource : ""
                                 }
                                 RowSeparator {}
                             }

@@ -5,6 +5,7 @@ import QtQuick.Dialogs
 import Kelvara.ApplicationController
 import Kelvara.SystemSectionController
 import Kelvara.DeviceUpdaterFactory
+import Kelvara.Devices
 import KelvaraModule
 import "SettingCommands.js" as Commands
 
@@ -17,6 +18,8 @@ Item {
     property int defaultSectionExpanded: 0
     // With the UPDATE menu open at creation, ask for the firmware package at once.
     property bool runManualUpdate: false
+    // The switcher the page's settings are of, as the window gives it; null while none is selected.
+    property PeltraxDevice device: null
 
     SectionFrame {
         id: systemLayout
@@ -37,7 +40,7 @@ Item {
                 id: contentSecurity
                 objectName: "contentSecurity"
                 width: parent.width
-                device: selectedDevice
+                device: root.device
             }
         }
 
@@ -56,7 +59,7 @@ Item {
                 id: contentNetwork
                 objectName: "contentNetwork"
                 width: parent.width
-                device: selectedDevice
+                device: root.device
             }
         }
 
@@ -76,7 +79,7 @@ Item {
                 id: contentRs232
                 objectName: "contentRs232"
                 width: parent.width
-                device: selectedDevice
+                device: root.device
             }
         }
 
@@ -95,7 +98,7 @@ Item {
                 id: contentGpin
                 objectName: "contentGpin"
                 width: parent.width
-                device: selectedDevice
+                device: root.device
             }
         }
 
@@ -254,18 +257,18 @@ Item {
 
     // Firmware update: the controller, its dialogs and timers.
 
-    function resetAndCloseProgress() {
+    function resetAndCloseProgress(): void {
         uploadProgressDlg.updateProgression("", 0);
         uploadProgressionDialog.close();
     }
 
-    function showError(title, message) {
+    function showError(title: string, message: string): void {
         errorMsgDlg.setMessage(title, message);
         uploadProgressionErrorDialog.open();
     }
 
     // The switcher of an update that is said to be lost leaves the list, as any switcher that left.
-    function letGoOfTheLostDevice() {
+    function letGoOfTheLostDevice(): void {
         if (ApplicationController.selectedDevice !== backend.device)
             return;
         ApplicationController.markApplicationAsBusy(false);
@@ -286,7 +289,7 @@ Item {
     // restarts nor closes anything of this one. The automatic restart is a run of its own kind: its
     // failure restarts nothing, so that only the user's next act starts another run.
     // Retry and the automatic restart go to the device of the failed run alone.
-    function runUpdate(refusedTitle, kind) {
+    function runUpdate(refusedTitle: string, kind: string): void {
         restartUploadDelay.stop();
         closingDialogDelay.stop();
         uploadProgressionDialog.open();
@@ -296,12 +299,12 @@ Item {
         showError(refusedTitle, backend.getRetryPreventingError());
     }
 
-    function startUpload() {
+    function startUpload(): void {
         if (uploadBtn.enabled)
             runUpdate(qsTr("Update unavailable"), "upload");
     }
 
-    function restartAfterError(kind) {
+    function restartAfterError(kind: string): void {
         uploadProgressionErrorDialog.cleanOnClose = false;
         uploadProgressionErrorDialog.close();
         runUpdate(qsTr("Retry unavailable"), kind);
@@ -359,7 +362,7 @@ Item {
     Connections {
         target: ApplicationController
 
-        function onCurrentDeviceModeChanged(isDeviceInBootloaderMode) {
+        function onCurrentDeviceModeChanged(isDeviceInBootloaderMode: bool): void {
             if (!isDeviceInBootloaderMode)
                 firmwareUpdateCancellationDlg.close();
         }
@@ -393,7 +396,7 @@ Item {
 
         // The switcher the dialog was opened for. A platform dialog may outlive its close(), so an
         // accept that comes once another switcher is selected chooses no package.
-        property var openedFor: null
+        property PeltraxDevice openedFor: null
 
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Zip files (*.zip)")]
@@ -425,7 +428,7 @@ Item {
     Connections {
         target: ApplicationController
 
-        function onSelectedDeviceChanged() {
+        function onSelectedDeviceChanged(): void {
             firmwareDlg.openedFor = null;
         }
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Dialogs
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import KelvaraModule
 import "SettingCommands.js" as Commands
 
@@ -14,8 +15,8 @@ ColumnLayout {
     // The selected room switcher and its product details, null while none is selected. The user
     // EDID files, their names and results belong to the device they were chosen for and applied
     // to: another device (or none) starts without them.
-    property var device: null
-    property QtObject product: null
+    property PeltraxDevice device: null
+    property Product product: null
     // The page's width, which the separators span.
     property real pageWidth: 0
 
@@ -48,7 +49,7 @@ ColumnLayout {
         { caption: qsTr("SHARE"), box: "shareComboBox", setting: "selectedShareSourceValue", command: Commands.shareSource }
     ]
 
-    function basename(str) {
+    function basename(str: string): string {
         const text = String(str);
         const name = text.substring(text.lastIndexOf("/") + 1);
         try {
@@ -58,12 +59,12 @@ ColumnLayout {
         }
     }
 
-    function handleUserEdidFileSelection(fileNameLabel, edidDialog) {
+    function handleUserEdidFileSelection(fileNameLabel: Text, edidDialog: EdidFileDialog): void {
         const name = basename(edidDialog.selectedFile);
         fileNameLabel.text = name.length > edidNameLength ? name.substring(0, edidNameLength) + "[...].bin" : name;
     }
 
-    function handleSendCustomEdidCommandReturnValue(result, cmdResponseLabel, edidDialog) {
+    function handleSendCustomEdidCommandReturnValue(result: int, cmdResponseLabel: Text, edidDialog: EdidFileDialog): void {
         switch (result) {
         case 1:
             cmdResponseLabel.text = qsTr("EDID applied");
@@ -86,7 +87,7 @@ ColumnLayout {
 
     // Whether an input column's EDID-mode box shows User EDID; a binding that calls it follows the
     // box once the grid is built.
-    function showsUserEdid(column) {
+    function showsUserEdid(column: int): bool {
         const row = videoInputRows.count > edidModeRow ? videoInputRows.itemAt(edidModeRow) : null;
         const box = row && row.boxes.count > column ? row.boxes.itemAt(column) : null; // qmllint disable type
         return !!box && box.currentIndex === userEdidMode;
@@ -94,7 +95,7 @@ ColumnLayout {
 
     // A file the device's thread takes shows its result when the write ends (customEdidWritten);
     // the last result goes until then.
-    function applyUserEdid(column) {
+    function applyUserEdid(column: int): void {
         const dialog = edidDialogs[column];
         const result = ApplicationController.sendCustomEdidCommandTo(dialog.acceptedFor, videoInputs[column].input, dialog.acceptedFile);
         if (result === edidHandedOver)
@@ -103,11 +104,37 @@ ColumnLayout {
             handleSendCustomEdidCommandReturnValue(result, userEdidResults.itemAt(column).label, dialog); // qmllint disable type
     }
 
+    // The page's inputs and device reach each row of the video input grid from here, as a
+    // delegate reaches nothing of the page; so do the entries and product each output's box.
+    function wireInputRow(row: VideoInputSettingRow): void {
+        row.device = Qt.binding(() => content.device);
+        row.inputs = content.videoInputs;
+    }
+
+    function wireSourceBox(box: VideoSettingBox): void {
+        box.model = content.sourceEntries;
+        box.source = Qt.binding(() => content.product);
+        box.follow();
+    }
+
+    // Each user-EDID box's column, dialog and file reach it from here.
+    function wireUserEdidFile(column: int, fileBox: UserEdidFileBox): void {
+        const dialog = content.edidDialogs[column];
+        fileBox.shown = Qt.binding(() => content.showsUserEdid(column));
+        fileBox.browse.connect(() => dialog.open());
+        dialog.chosen.connect(() => content.handleUserEdidFileSelection(fileBox.label, dialog));
+    }
+
+    function wireUserEdidApply(column: int, applyBox: UserEdidApplyBox): void {
+        applyBox.shown = Qt.binding(() => content.showsUserEdid(column));
+        applyBox.apply.connect(() => content.applyUserEdid(column));
+    }
+
     Connections {
         target: ApplicationController
 
         // The end of a write this page's device was given; the input names the column.
-        function onCustomEdidWritten(device, hdmiInput, result) {
+        function onCustomEdidWritten(device: PeltraxDevice, hdmiInput: int, result: int): void {
             if (!device || device !== content.device)
                 return;
             const column = content.videoInputs.findIndex(entry => entry.input === hdmiInput);
@@ -161,7 +188,7 @@ ColumnLayout {
         property bool shown: false
         signal browse
 
-        function clear() {
+        function clear(): void {
             fileLabel.text = qsTr("Choose file");
         }
 
@@ -207,7 +234,7 @@ ColumnLayout {
         property bool shown: false
         signal apply
 
-        function clear() {
+        function clear(): void {
             resultLabel.text = "";
         }
 
@@ -247,6 +274,44 @@ ColumnLayout {
         }
     }
 
+    // One row of the video input grid: its label, then one box per input column.
+    component VideoInputSettingRow: RowLayout {
+        id: settingRow
+
+        required property var modelData
+        readonly property alias boxes: boxes
+        property PeltraxDevice device: null
+        property var inputs: []
+
+        Layout.topMargin: 1
+        spacing: 25
+
+        // The row's setting and device reach each box from here, as a delegate reaches nothing of
+        // the row.
+        function wireBox(index: int, box: VideoSettingBox): void {
+            const input = settingRow.inputs[index];
+            box.objectName = settingRow.modelData.boxes[index];
+            box.model = settingRow.modelData.entries;
+            box.propertyName = settingRow.modelData.setting;
+            box.source = Qt.binding(() => settingRow.device ? settingRow.device[input.video] : null);
+            // A model given to a built box selects its first entry: the box shows the device's again.
+            box.follow();
+            box.chosen.connect(value => ApplicationController.sendSetting(settingRow.modelData.command(input.input, value)));
+        }
+
+        VideoRowLabel {
+            text: settingRow.modelData.label
+        }
+        Repeater {
+            id: boxes
+            model: settingRow.inputs
+
+            VideoSettingBox {}
+
+            onItemAdded: (index, item) => settingRow.wireBox(index, item)
+        }
+    }
+
     // The EDID file dialog of one video input column.
     component EdidFileDialog: FileDialog {
         id: edidDialog
@@ -254,15 +319,17 @@ ColumnLayout {
         // The file of the last accept and the device it was chosen for; browsing without accepting
         // changes nothing.
         property string acceptedFile
-        property var acceptedFor: null
+        property PeltraxDevice acceptedFor: null
         // The device the dialog was opened for. A platform dialog may outlive its close(), so an
         // accept that comes once another device is shown is that of a dialog already given up.
-        property var openedFor: null
+        property PeltraxDevice openedFor: null
+        // The device shown.
+        property PeltraxDevice device: null
 
         // An accept for the device the dialog was opened for, which is still the one shown.
         signal chosen
 
-        function forget() {
+        function forget(): void {
             if (visible)
                 close();
             acceptedFile = "";
@@ -274,12 +341,12 @@ ColumnLayout {
         nameFilters: [qsTr("Binary File (*.bin)")]
         onVisibleChanged: {
             if (visible)
-                openedFor = content.device;
+                openedFor = edidDialog.device;
         }
         onAccepted: {
-            if (!openedFor || openedFor !== content.device)
+            if (!openedFor || openedFor !== edidDialog.device)
                 return;
-            acceptedFile = selectedFile.toString();
+            acceptedFile = String(selectedFile);
             acceptedFor = openedFor;
             edidDialog.chosen();
         }
@@ -291,16 +358,19 @@ ColumnLayout {
     EdidFileDialog {
         id: userEDIDLaptopUSBC
         objectName: "userEDIDLaptopUSBC"
+        device: content.device
     }
 
     EdidFileDialog {
         id: userEDIDLaptopHDMI
         objectName: "userEDIDLaptopHDMI"
+        device: content.device
     }
 
     EdidFileDialog {
         id: userEDIDRoomPC
         objectName: "userEDIDRoomPC"
+        device: content.device
     }
 
     SubSectionTitle {
@@ -326,33 +396,9 @@ ColumnLayout {
         id: videoInputRows
         model: content.videoInputSettings
 
-        RowLayout {
-            id: settingRow
+        VideoInputSettingRow {}
 
-            required property var modelData
-            readonly property alias boxes: boxes
-
-            Layout.topMargin: 1
-            spacing: 25
-
-            VideoRowLabel {
-                text: settingRow.modelData.label
-            }
-            Repeater {
-                id: boxes
-                model: content.videoInputs
-
-                VideoSettingBox {
-                    required property int index
-                    required property var modelData
-                    objectName: settingRow.modelData.boxes[index]
-                    model: settingRow.modelData.entries
-                    source: content.device ? content.device[modelData.video] : null
-                    propertyName: settingRow.modelData.setting
-                    onChosen: value => ApplicationController.sendSetting(settingRow.modelData.command(modelData.input, value))
-                }
-            }
-        }
+        onItemAdded: (index, item) => content.wireInputRow(item)
     }
 
     RowLayout {
@@ -372,23 +418,11 @@ ColumnLayout {
             model: content.videoInputs
 
             UserEdidFileBox {
-                id: fileBox
-
-                required property int index
                 required property var modelData
-                readonly property FileDialog dialog: content.edidDialogs[index]
-
                 labelName: modelData.fileLabel
-                shown: content.showsUserEdid(index)
-                onBrowse: dialog.open()
-
-                Connections {
-                    target: fileBox.dialog
-                    function onChosen() {
-                        content.handleUserEdidFileSelection(fileBox.label, fileBox.dialog);
-                    }
-                }
             }
+
+            onItemAdded: (index, item) => content.wireUserEdidFile(index, item)
         }
     }
 
@@ -405,12 +439,11 @@ ColumnLayout {
             model: content.videoInputs
 
             UserEdidApplyBox {
-                required property int index
                 required property var modelData
                 labelName: modelData.resultLabel
-                shown: content.showsUserEdid(index)
-                onApply: content.applyUserEdid(index)
             }
+
+            onItemAdded: (index, item) => content.wireUserEdidApply(index, item)
         }
     }
 
@@ -452,11 +485,11 @@ ColumnLayout {
                 required property var modelData
                 objectName: modelData.box
                 Layout.preferredHeight: 45
-                model: content.sourceEntries
-                source: content.product
                 propertyName: modelData.setting
                 onChosen: value => ApplicationController.sendSetting(modelData.command(value))
             }
+
+            onItemAdded: (index, item) => content.wireSourceBox(item)
         }
     }
 }

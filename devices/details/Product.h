@@ -27,7 +27,8 @@ class CORVANE_EXPORT Product : public QObject
     Q_PROPERTY(bool IPGatewayKnown READ isIPGatewayKnown NOTIFY ipDetailKnownChanged)
     Q_PROPERTY(QString IPSubnetMask READ getIPSubnetMask NOTIFY ipDetailChanged)
     Q_PROPERTY(bool IPSubnetMaskKnown READ isIPSubnetMaskKnown NOTIFY ipDetailKnownChanged)
-    Q_PROPERTY(short IPMode READ getIPMode WRITE writeIPMode NOTIFY ipModeChanged)
+    // An int to QML, which knows no short.
+    Q_PROPERTY(int IPMode READ getIPMode WRITE writeIPMode NOTIFY ipModeChanged)
     Q_PROPERTY(QString USBHost READ getActifUSBHost NOTIFY usbHostChanged)
     Q_PROPERTY(int USBHostValue READ usbHostValue WRITE setUsbHostValue NOTIFY usbHostChanged)
     Q_PROPERTY(

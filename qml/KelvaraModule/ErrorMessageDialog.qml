@@ -12,7 +12,7 @@ Item {
     signal retryBtnClicked
     signal cancelBtnClicked
 
-    function setMessage(title, message) {
+    function setMessage(title: string, message: string): void {
         contentDialog.header = qsTr("Error: %1").arg(title);
         contentDialog.contentText = message;
     }

@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Window
 
-// The window's own title bar. It reaches the hosting window's main, selectedTab, tabLoader,
-// detailsPoller and selectedDevice through the scope it is created in, so it only works inside
-// the application window.
+// The window's own title bar. It minimizes, maximizes and restores the window it is in; the tab
+// shortcuts and the close are the window's to carry out.
 Item {
     id: root
 
@@ -15,15 +14,20 @@ Item {
     // window manager that moves the window takes the pointer from then on; taken at the press, it
     // would take the second click of a double-click as well.
     signal moveStarted(var mouse)
+    signal resourcesRequested
+    signal settingsRequested
+    // Inside the click, before the application quits once the click has returned: the window
+    // lets go of what the devices' threads hold.
+    signal quitRequested
 
     // Some window systems report a new window state without a visibility change signal; the
     // revision makes the maximize icon follow either.
     property int windowStateRevision: 0
-    readonly property bool windowMaximized: windowStateRevision >= 0 && main.visibility === Window.Maximized
+    readonly property bool windowMaximized: windowStateRevision >= 0 && root.Window.window && root.Window.window.visibility === Window.Maximized
 
     Connections {
-        target: main
-        function onWindowStateChanged() {
+        target: root.Window.window
+        function onWindowStateChanged(): void {
             root.windowStateRevision++;
         }
     }
@@ -111,10 +115,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: {
-                    selectedTab = 5;
-                    tabLoader.source = "ResourcesSection.qml";
-                }
+                onClicked: root.resourcesRequested()
             }
         }
 
@@ -137,10 +138,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: {
-                    selectedTab = 2;
-                    tabLoader.source = "SettingsSection.qml";
-                }
+                onClicked: root.settingsRequested()
             }
         }
 
@@ -163,7 +161,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: main.showMinimized()
+                onClicked: root.Window.window.showMinimized()
             }
         }
 
@@ -190,11 +188,12 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: {
-                    console.debug("maximized", main.visibility);
-                    if (main.visibility === Window.Maximized)
-                        main.showNormal();
+                    const window = root.Window.window;
+                    console.debug("maximized", window.visibility);
+                    if (window.visibility === Window.Maximized)
+                        window.showNormal();
                     else
-                        main.showMaximized();
+                        window.showMaximized();
                 }
             }
         }
@@ -221,11 +220,9 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: {
-                    // Stop the poller's thread before the device objects go away with the
-                    // application, and let the click return before quitting.
-                    detailsPoller.stop();
-                    selectedDevice = null;
-                    Qt.callLater(Qt.quit);
+                    // The click returns before the application quits.
+                    root.quitRequested();
+                    Qt.callLater(Qt.quit); // qmllint disable type
                 }
             }
         }

@@ -1,6 +1,6 @@
 // Runs the program's start-up in this process, for the process tests.
 // Usage: kelvara_startup_probe version|folders|desktop-file|broken-window [Qt arguments]
-//   version        prints the value that QML reads from the context property "version", then quits
+//   version        prints the program's version as QML reads it (Qt.application.version), then quits
 //   folders        prints the temporary and runtime folders that Qt uses, then quits
 //   desktop-file   prints the desktop file name that the application gives the desktop, then quits
 //   broken-window  starts with a window file that cannot load
@@ -34,7 +34,8 @@ int main(int argc, char *argv[])
         } else if (desktopFile) {
             std::printf("desktopFileName=%s\n", qPrintable(QGuiApplication::desktopFileName()));
         } else {
-            QQmlExpression expression(engine.rootContext(), nullptr, QStringLiteral("version"));
+            QQmlExpression expression(engine.rootContext(), nullptr,
+                                      QStringLiteral("Qt.application.version"));
             std::printf("version=%s\n", qPrintable(expression.evaluate().toString()));
         }
         std::fflush(stdout);

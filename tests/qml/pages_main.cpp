@@ -5,6 +5,7 @@
 #include "UpdateRigHelper.h"
 #endif
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -35,7 +36,7 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty(QStringLiteral("rig"), m_rig.get());
-        engine->rootContext()->setContextProperty(QStringLiteral("version"), QStringLiteral("1.0.0"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 #ifdef KELVARA_QML_UPDATE_RIG
         engine->rootContext()->setContextProperty(QStringLiteral("updateRig"), m_updateRig.get());
 #endif

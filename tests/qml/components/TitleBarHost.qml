@@ -1,7 +1,7 @@
 import QtQuick
 import KelvaraModule
 
-// Stands in for the application window: the names the title bar reaches through its scope.
+// Stands in for the application window: what the window does with the title bar's requests.
 Window {
     id: main
 
@@ -46,5 +46,18 @@ Window {
         id: titleBar
         width: main.width
         height: 42
+
+        onResourcesRequested: {
+            main.selectedTab = 5;
+            tabLoader.source = "ResourcesSection.qml";
+        }
+        onSettingsRequested: {
+            main.selectedTab = 2;
+            tabLoader.source = "SettingsSection.qml";
+        }
+        onQuitRequested: {
+            detailsPoller.stop();
+            main.selectedDevice = null;
+        }
     }
 }

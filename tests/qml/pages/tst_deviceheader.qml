@@ -8,11 +8,11 @@ Item {
     width: 1500
     height: 300
 
-    // The window's names that the header reads and writes.
+    // What the window gives the header, and the editor's state that it binds back.
     property var selectedDevice: ApplicationController.selectedDevice
     property int selectedTab: 1
     property bool isApplicationBusy: false
-    property bool editingFriendlyName: false
+    readonly property bool editingFriendlyName: header.item ? header.item.editingFriendlyName : false
 
     Loader {
         id: header
@@ -20,6 +20,25 @@ Item {
         height: 240
         active: false
         source: "qrc:/DeviceHeader.qml"
+    }
+
+    Binding {
+        target: header.item
+        property: "device"
+        value: root.selectedDevice
+        when: header.status === Loader.Ready
+    }
+    Binding {
+        target: header.item
+        property: "selectedTab"
+        value: root.selectedTab
+        when: header.status === Loader.Ready
+    }
+    Binding {
+        target: header.item
+        property: "busy"
+        value: root.isApplicationBusy
+        when: header.status === Loader.Ready
     }
 
     Component {
@@ -38,7 +57,6 @@ Item {
             rig.unplug();
             root.selectedTab = 1;
             root.isApplicationBusy = false;
-            root.editingFriendlyName = false;
             header.active = true;
             tryCompare(header, "status", Loader.Ready);
         }

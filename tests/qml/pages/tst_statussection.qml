@@ -8,7 +8,7 @@ Item {
     width: 1600
     height: 700
 
-    // The window's property that the page reads unqualified.
+    // The device the window gives the page.
     property var selectedDevice: null
 
     Loader {
@@ -16,6 +16,13 @@ Item {
         anchors.fill: parent
         active: false
         source: "qrc:/StatusSection.qml"
+    }
+
+    Binding {
+        target: page.item
+        property: "device"
+        value: root.selectedDevice
+        when: page.status === Loader.Ready
     }
 
     TestCase {

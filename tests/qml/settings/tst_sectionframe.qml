@@ -5,16 +5,23 @@ import KelvaraModule
 // The frame of the settings and system pages: the menus' open and closed looks, separators,
 // animations, the scroll clamp and the system page's menu open at creation.
 Item {
-    // The window's names that the pages read: its root id and the selected device.
     id: main
     width: 1600
     height: 900
 
+    // The device the window gives the page.
     property var selectedDevice: null
 
     Loader {
         id: page
         anchors.fill: parent
+    }
+
+    Binding {
+        target: page.item
+        property: "device"
+        value: main.selectedDevice
+        when: page.status === Loader.Ready
     }
 
     TestCase {

@@ -13,7 +13,7 @@ Item {
     width: 1600
     height: 900
 
-    // The window's property that the page reads unqualified.
+    // The device the window gives the page.
     property var selectedDevice: null
 
     DetailsPoller {
@@ -25,6 +25,13 @@ Item {
         anchors.fill: parent
         active: false
         source: "qrc:/SettingsSection.qml"
+    }
+
+    Binding {
+        target: page.item
+        property: "device"
+        value: root.selectedDevice
+        when: page.status === Loader.Ready
     }
 
     TestCase {

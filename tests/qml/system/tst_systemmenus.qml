@@ -11,7 +11,7 @@ Item {
     width: 1600
     height: 1000
 
-    // The window's names that the page reads.
+    // The device the window gives the page.
     property var selectedDevice: ApplicationController.selectedDevice
 
     DetailsPoller {
@@ -22,6 +22,13 @@ Item {
     Loader {
         id: page
         anchors.fill: parent
+    }
+
+    Binding {
+        target: page.item
+        property: "device"
+        value: main.selectedDevice
+        when: page.status === Loader.Ready
     }
 
     TextEdit {
@@ -99,7 +106,7 @@ Item {
             compare(rig.textReports(), chunks);
         }
 
-        // Lets the window's poller read the details once more, as it does between user actions. The
+        // Lets the poller read the details once more, as the window's does between user actions. The
         // input 0 HDCP query is a reading's last exchange; its values then reach the device object.
         function pollOnce() {
             const finished = () => rig.commands().filter(c => c === "HDCPCTL 0\r\n").length;
