@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import KelvaraModule
 import Kelvara.ApplicationController
+import Kelvara.Devices
 import "SettingCommands.js" as Commands
 
 // NETWORK: the device's address, mask and gateway, and the choice between DHCP and a static
@@ -11,8 +12,8 @@ ColumnLayout {
     id: content
 
     // The selected room switcher, null while none is selected.
-    property var device: null
-    readonly property var product: device ? device.details.product : null
+    property PeltraxDevice device: null
+    readonly property Product product: device ? device.details.product : null
 
     // Until the first press of "DHCP" or "Static" the device's IP mode decides which form shows;
     // the press replaces these bindings with plain values, for that device only: another device
