@@ -1971,6 +1971,7 @@ void keyboardFocusShows(Fixture &fixture)
     auto *frame = focused->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
     check(frame && frame->isVisible() && frame->width() == focused->width(),
           "the focused box shows its focus frame") &&
+        checkDrawn(driver, QStringLiteral("keyboard-focus.png"), "focus frame screenshot is drawn") &&
         check(inside(sceneRect(focused), sceneRect(flickable)),
               "the page scrolled the focused box into view") &&
         check(exchangesDone(driver) && settingCommands(*fixture.switcherEmulator) == before,
@@ -2036,7 +2037,14 @@ void networkFormSendsOnlyAddresses(Fixture &fixture)
         if (!save() || !exchangesDone(driver) ||
             !check(settingCommands(*fixture.switcherEmulator) == before, "nothing is sent") ||
             !check(pageItem(driver, row.field)->property("faulty").toBool(), "the field is marked") ||
-            !check(pageItem(driver, row.fault)->isVisible(), "a line says which field"))
+            !waitFor("a line says which field, inside the menu", [&] {
+                auto *line = pageItem(driver, row.fault);
+                return line->isVisible() &&
+                       inside(sceneRect(line), sceneRect(pageItem(driver, "dropDownNetworkControlArea")));
+            }))
+            return;
+        if (&row == &rows[0] && !checkDrawn(driver, QStringLiteral("network-form-refused.png"),
+                                            "refused field screenshot is drawn"))
             return;
     }
     const QStringList before = settingCommands(*fixture.switcherEmulator);
@@ -2074,7 +2082,8 @@ void settingNotTakenShows(Fixture &fixture)
         return;
     auto *notice = pageItem(driver, "untakenSettingsNotice");
     check(notice && notice->isVisible() && textOf(notice).contains(QLatin1String("Telnet connection")),
-          "a line names the setting the switcher did not take");
+          "a line names the setting the switcher did not take") &&
+        checkDrawn(driver, QStringLiteral("setting-not-taken.png"), "refused setting screenshot is drawn");
 }
 
 // The scenarios, each a ctest entry of its own (tst_window_e2e_<name>, listed by name in
