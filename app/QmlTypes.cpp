@@ -56,7 +56,8 @@ void QmlTypes::registerAll(ApplicationController *applicationController, DeviceU
     registerElement<ConnectedDevicesModel>("Kelvara.ConnectedDevicesModel", "ConnectedDevicesModel");
     registerElement<SystemSectionController>("Kelvara.SystemSectionController", "SystemSectionController");
     registerElement<JuniperController>("Kelvara.JuniperController", "JuniperController");
-    registerSingleton<IUpdaterFactory>("Kelvara.DeviceUpdaterFactory", "DeviceUpdaterFactory", updaterFactory);
+    registerSingleton<IUpdaterFactory>("Kelvara.DeviceUpdaterFactory", "DeviceUpdaterFactory",
+                                       updaterFactory);
     registerDeviceType<Peltrax::Devices::PeltraxDevice>("PeltraxDevice");
     registerDeviceType<Peltrax::Devices::PeltraxJuniper>("PeltraxJuniper");
     registerDeviceType<Peltrax::DeviceDetail::Details>("Details");
