@@ -6,8 +6,10 @@ QDebug operator<<(QDebug debug, const DeviceNameTag &tag)
 {
     if (tag.text.isEmpty())
         return debug;
-    // A character string goes out unquoted, whatever the line's own quoting.
-    return debug << tag.text.constData();
+    // A character string goes out unquoted, whatever the line's own quoting; a blank parts it from
+    // the line also in a line written without spaces.
+    debug << tag.text.constData();
+    return debug.autoInsertSpaces() ? debug : debug << ' ';
 }
 
 DeviceNameTag nameDevice(const QLoggingCategory &category, const DeviceLogName &device)

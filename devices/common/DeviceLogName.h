@@ -33,13 +33,14 @@ struct Q_DECL_HIDDEN DeviceNameTag
 
 Q_DECL_HIDDEN QDebug operator<<(QDebug debug, const DeviceNameTag &tag);
 
-Q_DECL_HIDDEN DeviceNameTag nameDevice(const QLoggingCategory &category, const DeviceLogName &device);
+[[nodiscard]] Q_DECL_HIDDEN DeviceNameTag nameDevice(const QLoggingCategory &category,
+                                                     const DeviceLogName &device);
 
 // The same for a device whose descriptor another thread may change: read while bridge lets no
 // exchange run, and only while category is on.
 template<typename Bridge, typename Descriptor>
-Q_DECL_HIDDEN DeviceNameTag nameDevice(const QLoggingCategory &category, Bridge &bridge,
-                                       const Descriptor &descriptor)
+[[nodiscard]] Q_DECL_HIDDEN DeviceNameTag nameDevice(const QLoggingCategory &category, Bridge &bridge,
+                                                     const Descriptor &descriptor)
 {
     if (!category.isInfoEnabled())
         return {};

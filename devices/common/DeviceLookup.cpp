@@ -137,16 +137,16 @@ HidInterface retrieveSupportedHIDInterface(IDeviceSystem &system, const QString 
     int size = 0;
     TreeResult result = system.hidInterfaceListSize(deviceId, &size);
     if (result != TreeResult::Success) {
-        nameDevice(lcLookupDevice(), {QString(), deviceId, QString()});
         qCDebug(lcLookup).noquote().nospace()
+            << nameDevice(lcLookupDevice(), {QString(), deviceId, QString()})
             << "error from retrieveSupportedHIDInterface A :: " << system.errorCode(result);
         return {};
     }
     QStringList paths;
     result = system.hidInterfaceList(deviceId, &paths);
     if (result != TreeResult::Success) {
-        nameDevice(lcLookupDevice(), {QString(), deviceId, QString()});
         qCDebug(lcLookup).noquote().nospace()
+            << nameDevice(lcLookupDevice(), {QString(), deviceId, QString()})
             << "error from retrieveSupportedHIDInterface B :: " << system.errorCode(result);
         return {};
     }
@@ -171,8 +171,8 @@ std::unique_ptr<IHidInterface> open_device(IDeviceSystem &system, const QString 
     int error = 0;
     auto device = system.openHidInterface(path, &error);
     if (!device) {
-        nameDevice(lcLookupDevice(), {QString(), QString(), path});
-        qCDebug(lcLookup).noquote().nospace() << " error when opening a device :: " << error;
+        qCDebug(lcLookup).noquote().nospace() << nameDevice(lcLookupDevice(), {QString(), QString(), path})
+                                              << " error when opening a device :: " << error;
     }
     return device;
 }

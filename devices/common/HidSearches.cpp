@@ -113,8 +113,8 @@ void HidSearches::retry(const QString &instanceId)
     if (search == m_pending.end())
         return;
     if (search->tries == hidSearchTries) {
-        nameDevice(lcLookupDevice(), DeviceLogName::of(search->device));
-        qCDebug(lcLookup).noquote() << "no HID interface of the maker's usage pages found under"
+        qCDebug(lcLookup).noquote() << nameDevice(lcLookupDevice(), DeviceLogName::of(search->device))
+                                    << "no HID interface of the maker's usage pages found under"
                                     << search->device.instanceId << "after" << hidSearchTries
                                     << "tries: announced without one";
         finish(search, {});

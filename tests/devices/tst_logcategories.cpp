@@ -2,9 +2,11 @@
 // by default; rules turn a category off and on; a line about one device names the device at its head
 // while a category of its own, off unless turned on, is on.
 #include "DeviceFactory.h"
+#include "DeviceLookup.h"
 #include "DeviceMatching.h"
 #include "HIDDeviceBridge.h"
 #include "JuniperFixture.h"
+#include "MemoryDeviceSystem.h"
 #include "PeltraxDevice.h"
 
 #include <QLoggingCategory>
@@ -48,6 +50,12 @@ void writeLine(const QString &which)
         arriving.serialNumber = QStringLiteral("JNP00042");
         arriving.hardwareLocationPath = QStringLiteral("PCIROOT(0)#USB(2)");
         Matching::arrival({known}, arriving);
+    } else if (which == QLatin1String("HID interface not opened")) {
+        Kelvara::Testing::MemoryDeviceSystem system;
+        system.addUsbDevice(QStringLiteral("USB\\VID_2F8A&PID_0021\\JNP00042"), QString(), QString());
+        system.addInterface(QStringLiteral("USB\\VID_2F8A&PID_0021\\JNP00042"),
+                            {QStringLiteral("/dev/hidraw9"), 0xFFA0, {}, {}, 13});
+        Kelvara::DeviceLogic::DeviceLookup::open_device(system, QStringLiteral("/dev/hidraw9"));
     } else {
         qFatal("no line %s", qPrintable(which));
     }
@@ -130,6 +138,12 @@ private slots:
             << "arrival matched"
             << "kelvara.lookup debug: find already created when peltrax mode ..."
             << "kelvara.lookup.device" << bySerial;
+        // A line of its own spacing: the name is parted from it all the same.
+        QTest::newRow("look-up, a line written without spaces")
+            << "HID interface not opened"
+            << "kelvara.lookup debug:  error when opening a device :: 13"
+            << "kelvara.lookup.device"
+            << "Device on HID node /dev/hidraw9:";
     }
     // By default each line goes out under its category, and the line that names its device does not.
     void deviceLines()
