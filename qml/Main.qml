@@ -191,14 +191,8 @@ ApplicationWindow {
             main.y = main.y + mouse.y - previousY;
         }
         // The shortcuts switch the tab without touching the poller.
-        onResourcesRequested: {
-            main.selectedTab = 5;
-            tabLoader.source = "ResourcesSection.qml";
-        }
-        onSettingsRequested: {
-            main.selectedTab = 2;
-            tabLoader.source = "SettingsSection.qml";
-        }
+        onResourcesRequested: main.showTab(5, "ResourcesSection.qml")
+        onSettingsRequested: main.showTab(2, "SettingsSection.qml")
         // The poller's thread stops before the device objects go away with the application.
         onQuitRequested: {
             detailsPoller.stop();

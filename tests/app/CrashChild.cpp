@@ -1,6 +1,8 @@
 // A child process that crashes on purpose in a named function, for the crash dump tests.
-// Usage: kelvara_crash_child DUMP-PATH segv|abort|terminate|thread|overflow|threads
+// Usage: kelvara_crash_child DUMP-PATH segv|abort|terminate|thread|overflow|unreadable|threads
 //   overflow: a thread that covers itself overflows its stack.
+//   unreadable: the process lets no other process read it (as under Yama's admin-only scope), then
+//   writes through a bad pointer.
 //   threads: starts threads that each stay in a function of their own (one holding a lock, one
 //   waiting for it, one busy, one blocking every signal and waiting in the kernel, one blocking
 //   every signal and busy), prints "thread FUNCTION TID" for each and for the main thread once all
@@ -15,8 +17,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <mutex>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -166,6 +170,21 @@ __attribute__((noinline)) void kelvaraThreadCrashing()
 
 namespace {
 
+// Without the capability to trace any process, which root has, no other process of the user may
+// trace or read one that is not dumpable.
+void becomeUnreadable()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, capabilities) != 0)
+        std::_Exit(4);
+    const uint32_t ptrace = 1u << (CAP_SYS_PTRACE % 32);
+    capabilities[CAP_SYS_PTRACE / 32].effective &= ~ptrace;
+    capabilities[CAP_SYS_PTRACE / 32].permitted &= ~ptrace;
+    if (syscall(SYS_capset, &header, capabilities) != 0 || prctl(PR_SET_DUMPABLE, 0) != 0)
+        std::_Exit(4);
+}
+
 [[noreturn]] void crashAmongThreads()
 {
     if (pipe(gNeverWritten) != 0 || pipe(gGo) != 0)
@@ -197,7 +216,8 @@ namespace {
 int main(int argc, char *argv[])
 {
     if (argc != 3 || !CrashHandler::install(QByteArray(argv[1]))) {
-        std::fprintf(stderr, "usage: %s DUMP-PATH segv|abort|terminate|thread|overflow|threads\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DUMP-PATH segv|abort|terminate|thread|overflow|unreadable|threads\n",
+                     argv[0]);
         return 2;
     }
     const char *mode = argv[2];
@@ -211,7 +231,10 @@ int main(int argc, char *argv[])
         std::thread(kelvaraCrashByBadPointerWrite).join();
     else if (std::strcmp(mode, "overflow") == 0)
         std::thread(kelvaraCoveredThreadOverflowing).join();
-    else if (std::strcmp(mode, "threads") == 0)
+    else if (std::strcmp(mode, "unreadable") == 0) {
+        becomeUnreadable();
+        kelvaraCrashByBadPointerWrite();
+    } else if (std::strcmp(mode, "threads") == 0)
         crashAmongThreads();
     return 3;
 }

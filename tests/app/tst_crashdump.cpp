@@ -34,6 +34,8 @@ private slots:
         QTest::newRow("crash in a second thread") << "thread" << SIGSEGV << "kelvaraCrashByBadPointerWrite";
         QTest::newRow("stack overflow in a second thread")
             << "overflow" << SIGSEGV << "kelvaraCrashByStackOverflow";
+        QTest::newRow("process no other one may read")
+            << "unreadable" << SIGSEGV << "kelvaraCrashByBadPointerWrite";
     }
 
     void crashWritesDump()
