@@ -11,7 +11,6 @@ import KelvaraModule
 ApplicationWindow {
     id: main
 
-    readonly property bool editingFriendlyName: deviceHeader.editingFriendlyName
     property PeltraxDevice selectedDevice: ApplicationController.selectedDevice
     property int selectedTab: 1
     property bool isApplicationBusy: false
