@@ -15,6 +15,8 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -45,16 +47,31 @@ void readUntilClosed(int fd)
     }
 }
 
+// The helper's exit status when it may not read the crashing process (Yama's admin-only scope, a
+// process that is not dumpable, a sandbox): the process itself reads its own memory still.
+constexpr int kHelperCannotRead = 2;
+
+bool readsCrashedProcess()
+{
+    char byte;
+    iovec local{&byte, 1};
+    iovec remote{&gCrash, 1};
+    return syscall(SYS_process_vm_readv, gCrash.process, &local, 1UL, &remote, 1UL, 0UL) == 1;
+}
+
 int runHelper(void *)
 {
     // Attaching to the threads has to wait until the crashing process has made us its tracer.
     close(gGo[1]);
     readUntilClosed(gGo[0]);
     close(gGo[0]);
+    if (!readsCrashedProcess())
+        return kHelperCannotRead;
     return MinidumpWriter::write(gDumpFile, gCrash) ? 0 : 1;
 }
 
-// Writes the dump from a helper process; false when none could be started.
+// Writes the dump from a helper process; false when none could be started or it may not read
+// the process, having written nothing.
 bool writeThroughHelper(int fd)
 {
     if (pipe2(gGo, O_CLOEXEC) != 0)
@@ -73,11 +90,12 @@ bool writeThroughHelper(int fd)
     prctl(PR_SET_PTRACER, static_cast<unsigned long>(helper), 0UL, 0UL, 0UL);
     close(gGo[1]);
     int status = 0;
-    if (ChildWait(kHelperWaitNanoseconds).next(helper, status) == 0) {
+    const pid_t reported = ChildWait(kHelperWaitNanoseconds).next(helper, status);
+    if (reported == 0) {
         kill(helper, SIGKILL);
         syscall(SYS_wait4, helper, &status, __WALL, nullptr);
     }
-    return true;
+    return reported != helper || !WIFEXITED(status) || WEXITSTATUS(status) != kHelperCannotRead;
 }
 
 void onCrash(int signal, siginfo_t *info, void *context)

@@ -10,8 +10,8 @@
 // process that the handler starts stops every thread with ptrace, also one that blocks every signal
 // or runs, and writes the dump; the crashing thread's registers are those its signal interrupted.
 // The handler waits at most 10 s for the helper, which waits at most 2 s for the threads to stop.
-// Without a helper (none could be started) the other threads hold only what the kernel shows of
-// them while they wait in it: their stack and instruction pointers.
+// Without a helper (none could be started, or it may not read the process) the other threads hold
+// only what the kernel shows of them while they wait in it: their stack and instruction pointers.
 class CrashHandler
 {
 public:
