@@ -28,7 +28,8 @@ public:
 
     // Stops every thread of process but skipped, and returns how many were recorded into threads,
     // in the kernel's order, at most capacity. The stopped threads stay stopped until the calling
-    // process ends. Call it once, from the helper.
+    // process ends. Call it once, from the helper; called from the crashed process itself, it stops
+    // none (ptrace attaches to no thread of its own process) and each holds what the kernel shows.
     static size_t collect(pid_t process, uint32_t skipped, Thread *threads, size_t capacity);
 
     // For a thread that crashes while another one handles the crash: records the context of its
