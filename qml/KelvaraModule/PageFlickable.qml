@@ -12,6 +12,8 @@ Flickable {
     // Room kept between a focused control and the view's edge.
     readonly property real focusMargin: 10
     readonly property Item focusedItem: Window.activeFocusItem
+    // A hidden item keeps the keyboard focus, and the keys would go on reaching it unseen.
+    readonly property bool focusedItemHidden: !!focusedItem && !focusedItem.visible
 
     function scrollTo(x: real, y: real): void {
         flickable.contentX = Math.max(0, Math.min(flickable.contentWidth - flickable.width, x));
@@ -37,16 +39,17 @@ Flickable {
 
     function showFocusedItem(): void {
         const item = flickable.Window.activeFocusItem;
-        if (!item || !flickable.holds(item))
+        if (!item || !item.visible || !flickable.holds(item))
             return;
         const area = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height);
         flickable.scrollTo(flickable.shown(flickable.contentX, flickable.width, area.x, area.x + area.width), flickable.shown(flickable.contentY, flickable.height, area.y, area.y + area.height));
     }
 
-    // No control holds the focus: no item does, or one that holds the page (the window's own).
+    // No control holds the focus: no item does, one that holds the page (the window's own), or a
+    // control of the page that is hidden.
     function takeIdleFocus(): void {
         const item = flickable.Window.activeFocusItem;
-        let idle = !item;
+        let idle = !item || !item.visible && flickable.holds(item);
         for (let ancestor = flickable.parent; ancestor && !idle; ancestor = ancestor.parent)
             idle = ancestor === item;
         if (flickable.visible && idle)
@@ -65,6 +68,7 @@ Flickable {
     Component.onCompleted: takeIdleFocus()
     // Once the focus has moved: taking it here would move it again inside its own change.
     onFocusedItemChanged: Qt.callLater(flickable.followFocus) // qmllint disable type
+    onFocusedItemHiddenChanged: Qt.callLater(flickable.followFocus) // qmllint disable type
 
     Keys.onPressed: event => {
         if (!flickable.activeFocus)

@@ -680,6 +680,22 @@ Item {
             compare(gateway.text, "192.168.1.254");
         }
 
+        // The static form hides under the field that holds the keyboard: the field lets go of it,
+        // and a key typed next reaches no hidden field.
+        function test_aHiddenFieldLetsGoOfTheKeyboard() {
+            connect();
+            load(2);
+            const ip = item("staticIpMenuIpTextField");
+            mouseClick(ip);
+            verify(ip.activeFocus);
+            mouseClick(item("dhcpButton"));
+            verify(!item("staticIpMenu").visible);
+            tryVerify(() => !ip.activeFocus);
+            const text = ip.text;
+            keyClick(Qt.Key_7);
+            compare(ip.text, text);
+        }
+
         function test_withoutSelectedDevice_data() {
             return [
                 { tag: "security", menu: 1 },
