@@ -1955,7 +1955,7 @@ void keyboardFocusShows(Fixture &fixture)
         !waitFor("the page holds the keyboard focus with no control focused",
                  [&] { return window->activeFocusItem() == flickable; }))
         return;
-    flickable->setProperty("contentY", 0);
+    QTest::keyClick(window, Qt::Key_Home);
     QTest::keyClick(window, Qt::Key_Down);
     if (!check(contentY() == 60, "Down scrolls the page by a notch of the wheel"))
         return;
