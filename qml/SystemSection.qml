@@ -148,6 +148,8 @@ Item {
                         objectName: "browseBtn"
                         Layout.leftMargin: 120
                         text: qsTr("Browse")
+                        // From the keyboard; the mouse reaches the same handler through the area.
+                        onClicked: firmwareDlg.open()
 
                         FocusFrame {}
 
@@ -234,6 +236,9 @@ Item {
                     background: Rectangle {
                         color: resetArea.containsMouse ? Style.buttonNotSelectedHightlightColor : Style.buttonNotSelectedColor
                     }
+                    // From the keyboard; the mouse reaches the same handler through the area.
+                    onClicked: ApplicationController.sendUartCommand(Commands.factoryReset())
+
                     FocusFrame {}
 
                     contentItem: Text {

@@ -702,6 +702,10 @@ Item {
             clickOnPage(reset);
             mouseClick(reset);
             tryVerify(() => updateRig.commands().filter(c => c === "RSTR\r\n").length === before + 2, deadline);
+            // The key that presses a focused button does what a click does.
+            reset.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            tryVerify(() => updateRig.commands().filter(c => c === "RSTR\r\n").length === before + 3, deadline);
             verify(dialogsClosed());
         }
     }
